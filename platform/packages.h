@@ -1,0 +1,74 @@
+#pragma once
+// Interfaces of the packages the game drives: the vehicle controller, the on-foot character controller,
+// the city traffic system and the path follower. The engine implements their behaviour.
+
+#include "platform/declare.h"
+
+namespace cr {
+
+/// A drivable car. The driving model reads its input through the global mobile input mode
+/// (Runtime::vehicles()).
+class VehicleController final : public Component {
+  CR_COMPONENT(VehicleController)
+ public:
+  /// Engine-sound volumes at full throttle and at idle, 0..1.
+  float maxEngineSoundVolume = 1;
+  float idleEngineSoundVolume = 0.5f;
+  float maxSpeedKmh = 120;
+
+  /// Current speed in km/h (may be NaN if a simulation blew up: readers must cope).
+  float currentSpeedKmh() const { return speedKmh_; }
+  /// Set by the driving model, or by tests.
+  void setCurrentSpeedKmh(float kmh) { speedKmh_ = kmh; }
+
+  /// Driving input, -1..1 each.
+  float throttle = 0, steering = 0, brake = 0;
+  bool handbrake = false;
+
+  static void describe(Declaration<VehicleController>& d);
+
+ private:
+  float speedKmh_ = 0;
+};
+
+/// The on-foot hero's controller. The game only switches its objects on and off and places its
+/// transform; movement comes from the on-foot input.
+class CharacterController final : public Component {
+  CR_COMPONENT(CharacterController)
+ public:
+  float walkSpeed = 2;  // world units per second
+  float runSpeed = 6;
+  Vec3 moveInput{0, 0, 0};  // x right, z forward, -1..1
+  bool run = false;
+  static void describe(Declaration<CharacterController>& d);
+};
+
+/// City traffic managed around a player transform.
+class TrafficSystem final : public Component {
+  CR_COMPONENT(TrafficSystem)
+ public:
+  /// The vehicle (or hero) around which traffic is spawned and removed.
+  Ref<Transform> player;
+  int budget = 24;     // cars at most
+  float radius = 150;  // world units
+  static void describe(Declaration<TrafficSystem>& d);
+};
+
+/// Moves its object along a route of markers, once enabled, at `speed`.
+class PathFollower final : public Component {
+  CR_COMPONENT(PathFollower)
+ public:
+  RefArray<Transform> route;
+  float speed = 1.5f;  // world units per second (scaled time)
+  bool loop = false;
+  /// Index of the marker it heads for; route.size() once the route is done.
+  size_t nextMarker() const { return next_; }
+
+  void update() override;
+  static void describe(Declaration<PathFollower>& d);
+
+ private:
+  size_t next_ = 0;
+};
+
+}  // namespace cr

@@ -1,0 +1,86 @@
+#pragma once
+// Timed sequences: C++20 coroutines that run in steps separated by waits of scaled time.
+//
+//   cr::Sequence Splash::splashy() {
+//     Loading->setActive(true);
+//     co_await cr::wait(1.5);
+//     ...
+//   }
+//
+// Rules the scheduler keeps:
+// - An operation returning Sequence makes a new instance that has not run yet (lazy start). It owns its
+//   coroutine frame until Component::startSequence takes it over; a Sequence dropped unstarted is freed.
+// - Starting it runs its first step inside the starting call, up to its first wait or its end.
+// - `co_await wait(s)` resumes it in the first frame whose scaled time has reached the start of the wait
+//   plus s, and never in the frame the wait began, even for s = 0. Time scale 0 holds it.
+// - Component::stopAllSequences() ends every sequence of that component, the calling one included; the
+//   caller's current step still runs to its next wait, and no later step of any of them runs.
+// - Switching the owner's object off (in the hierarchy), destroying it or replacing its scene ends them.
+// - An exception escaping a step (a MissingReference) is logged as one error line and ends that sequence.
+
+#include <coroutine>
+#include <exception>
+#include <utility>
+
+namespace cr {
+
+class Component;
+class SequenceScheduler;
+
+namespace detail {
+struct SequenceState;
+}
+
+class Sequence {
+ public:
+  struct promise_type {
+    detail::SequenceState* state = nullptr;  // set by the scheduler when started
+    std::exception_ptr error;
+
+    Sequence get_return_object() { return Sequence(Handle::from_promise(*this)); }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept { return {}; }
+    void return_void() noexcept {}
+    void unhandled_exception() noexcept { error = std::current_exception(); }
+  };
+  using Handle = std::coroutine_handle<promise_type>;
+
+  Sequence() = default;
+  Sequence(Sequence&& o) noexcept : h_(std::exchange(o.h_, {})) {}
+  Sequence& operator=(Sequence&& o) noexcept {
+    if (this != &o) {
+      reset();
+      h_ = std::exchange(o.h_, {});
+    }
+    return *this;
+  }
+  Sequence(const Sequence&) = delete;
+  Sequence& operator=(const Sequence&) = delete;
+  ~Sequence() { reset(); }
+
+  /// True while this object holds an unstarted instance.
+  bool valid() const { return static_cast<bool>(h_); }
+  /// Hands the frame to the scheduler.
+  Handle release() { return std::exchange(h_, {}); }
+
+ private:
+  explicit Sequence(Handle h) : h_(h) {}
+  void reset() {
+    if (h_) h_.destroy();
+    h_ = {};
+  }
+  Handle h_;
+};
+
+/// Awaitable returned by wait(): suspends the sequence for `seconds` of scaled time.
+struct Wait {
+  double seconds;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Sequence::Handle h) const;
+  void await_resume() const noexcept {}
+};
+
+/// Wait `seconds` of scaled time (negative counts as 0).
+inline Wait wait(double seconds) { return Wait{seconds}; }
+
+}  // namespace cr

@@ -1,0 +1,101 @@
+#pragma once
+// User-interface components. Their state is kept exactly; the window draws them where `rect` places
+// them, while their object is active in the hierarchy.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/declare.h"
+
+namespace cr {
+
+/// Placement on a 1280 x 720 reference screen, in its pixels: x, y of the top-left corner, width,
+/// height. Data for the front end only.
+struct UIRect {
+  float x = 0, y = 0, w = 0, h = 0;
+};
+
+class UIText final : public Component {
+  CR_COMPONENT(UIText)
+ public:
+  std::string text;
+  float fontSize = 24;
+  Color color{1, 1, 1, 1};
+  static void describe(Declaration<UIText>& d);
+};
+
+class Image final : public Component {
+  CR_COMPONENT(Image)
+ public:
+  /// Name of the picture shown.
+  std::string sprite;
+  Color color{1, 1, 1, 1};
+  static void describe(Declaration<Image>& d);
+};
+
+class Slider final : public Component {
+  CR_COMPONENT(Slider)
+ public:
+  using Listener = std::function<void(float)>;
+  float minValue = 0;
+  float maxValue = 1;
+
+  float value() const { return value_; }
+  /// Clamps to the range; when the value changes, runs the value-changed listeners in the order added.
+  void setValue(float v);
+  void addListener(Listener l) { listeners_.push_back(std::move(l)); }
+  size_t listenerCount() const { return listeners_.size(); }
+
+  static void describe(Declaration<Slider>& d);
+
+ private:
+  float value_ = 0;
+  std::vector<Listener> listeners_;
+};
+
+class Button final : public Component {
+  CR_COMPONENT(Button)
+ public:
+  using Action = std::function<void()>;
+  bool interactable = true;
+  /// Label drawn on the button.
+  std::string label;
+
+  /// A click: runs the bound operations in order, if the button is interactable.
+  void click();
+  void addAction(Action a) { actions_.push_back(std::move(a)); }
+  size_t actionCount() const { return actions_.size(); }
+
+  static void describe(Declaration<Button>& d);
+
+ private:
+  std::vector<Action> actions_;
+};
+
+class InputField final : public Component {
+  CR_COMPONENT(InputField)
+ public:
+  using Listener = std::function<void(const std::string&)>;
+  std::string text;
+  std::string placeholder;
+
+  /// The end of an edit: runs the bound operations with the current text.
+  void endEdit();
+  void addEndEditListener(Listener l) { listeners_.push_back(std::move(l)); }
+
+  static void describe(Declaration<InputField>& d);
+
+ private:
+  std::vector<Listener> listeners_;
+};
+
+/// Screen placement of a UI object, read by the window front end.
+class UIElement final : public Component {
+  CR_COMPONENT(UIElement)
+ public:
+  UIRect rect;
+  static void describe(Declaration<UIElement>& d);
+};
+
+}  // namespace cr
