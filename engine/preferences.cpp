@@ -2,7 +2,8 @@
 //
 // File layout: {"version": 1, "values": {"Coins": {"int": 5000}, "Name": {"string": "x"},
 // "Volume": {"float": 0.5}}}. Floats are stored as JSON numbers (float -> double -> float is exact);
-// JSON has no NaN or infinity, so those are stored as the strings "nan", "inf" and "-inf".
+// JSON has no NaN or infinity, so those are stored as the strings "nan", "inf" and "-inf" (a NaN comes
+// back as the plain quiet NaN).
 
 #include "platform/preferences.h"
 
@@ -13,7 +14,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -118,7 +118,12 @@ std::optional<Preferences::Stored> decode(const json& entry) {
     return static_cast<int>(s);
   }
   if (kind == "float") {
-    if (v.is_number()) return static_cast<float>(v.get<double>());
+    if (v.is_number()) {
+      const double d = v.get<double>();
+      // Beyond the float range no float was ever written there.
+      if (!(std::fabs(d) <= std::numeric_limits<float>::max())) return std::nullopt;
+      return static_cast<float>(d);
+    }
     if (v == "nan") return std::numeric_limits<float>::quiet_NaN();
     if (v == "inf") return std::numeric_limits<float>::infinity();
     if (v == "-inf") return -std::numeric_limits<float>::infinity();
@@ -221,7 +226,7 @@ void Preferences::load() {
     problem = "is not a valid preferences file";
   }
 
-  // Keep the damaged file for inspection instead of overwriting it with the next save.
+  // Keep the damaged file to be looked at later instead of overwriting it with the next save.
   fs::path bad = file_;
   bad += ".bad";
   std::error_code ec;

@@ -47,7 +47,8 @@ enum FieldFlags : unsigned {
   kPrivate = 1u << 3,   // internal state: readable by playtests, not required
 };
 
-/// Type-erased access to one field of one component class.
+/// Type-erased access to one field of one component class. For a static field (kStatic) the component
+/// argument is not used: any component may be passed.
 class FieldAccess {
  public:
   virtual ~FieldAccess() = default;
@@ -211,7 +212,12 @@ template <class C, class F, class Getter>
 class FieldAccessImpl final : public FieldAccess {
  public:
   explicit FieldAccessImpl(Getter g) : get_(g) {}
-  F& ref(Component& c) const { return get_(static_cast<C&>(c)); }
+  F& ref(Component& c) const {
+    if constexpr (std::is_invocable_v<Getter, Component&>)
+      return get_(c);  // a static: the component is not used
+    else
+      return get_(static_cast<C&>(c));
+  }
 
   Value get(Component& c) const override {
     if constexpr (std::is_constructible_v<Value, F> && !IsRef<F>::value && !IsRefArray<F>::value &&
@@ -377,7 +383,7 @@ class Declaration {
   /// A static of the class.
   template <class F>
   Declaration& staticField(std::string_view name, F* variable) {
-    auto getter = [variable](C&) -> F& { return *variable; };
+    auto getter = [variable](Component&) -> F& { return *variable; };
     add<F>(name, getter, kStatic);
     return *this;
   }

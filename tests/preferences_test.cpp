@@ -364,6 +364,7 @@ TEST(PrefsFile, CorruptFileIsMovedAsideAndStoreStartsEmpty) {
       {"int holding text", R"({"version": 1, "values": {"Coins": {"int": "5"}}})"},
       {"int holding a fraction", R"({"version": 1, "values": {"A": {"int": 1}, "B": {"int": 1.5}}})"},
       {"int out of range", R"({"version": 1, "values": {"Coins": {"int": 3000000000}}})"},
+      {"float beyond the float range", R"({"version": 1, "values": {"Volume": {"float": 1e300}}})"},
       {"float holding true", R"({"version": 1, "values": {"Volume": {"float": true}}})"},
       {"float holding a word", R"({"version": 1, "values": {"Volume": {"float": "loud"}}})"},
       {"string holding a number", R"({"version": 1, "values": {"Name": {"string": 5}}})"},
