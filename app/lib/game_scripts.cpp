@@ -2,7 +2,12 @@
 
 namespace cr {
 
-void registerGameScripts(ComponentRegistry&) {}
+void registerGameScripts(ComponentRegistry& r) {
+  registerShellScripts(r);
+  registerDirectorScripts(r);
+  registerTriggerScripts(r);
+  registerPropScripts(r);
+}
 
 const ComponentRegistry& allComponents() {
   static const ComponentRegistry registry = [] {

@@ -5,6 +5,12 @@
 
 namespace cr {
 
+// One registration function per folder of game scripts, each in its own source file.
+void registerShellScripts(ComponentRegistry& registry);     // shell/
+void registerDirectorScripts(ComponentRegistry& registry);  // director/
+void registerTriggerScripts(ComponentRegistry& registry);   // triggers/
+void registerPropScripts(ComponentRegistry& registry);      // props/
+
 /// The game's scripts (shell, director, triggers, props).
 void registerGameScripts(ComponentRegistry& registry);
 

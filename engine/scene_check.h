@@ -1,0 +1,16 @@
+#pragma once
+// The scene check: what a loaded (not started) scene leaves out of its scripts' contracts.
+
+#include <string>
+#include <vector>
+
+#include "platform/scene.h"
+
+namespace cr {
+
+/// One line per problem, "object/path: Class.field ..." (empty when the scene is complete):
+/// required references left empty, per-level arrays not holding ten entries, animator states a script
+/// plays that its animator lacks.
+std::vector<std::string> checkScene(const Scene& scene);
+
+}  // namespace cr
