@@ -1,0 +1,566 @@
+// The scene loader. Two passes: the first creates every object and component and sets plain fields;
+// the second, once every object exists, points references and control bindings at their targets, so
+// a field may name an object that comes later in the file. Any error ends the load with one message
+// "file: object/path: Class.field: what"; the caller throws the half-filled scene away.
+
+#include "engine/scene_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "engine/lifecycle.h"
+#include "platform/animator.h"
+#include "platform/render.h"
+#include "platform/ui.h"
+
+namespace cr {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+namespace {
+
+constexpr int kMaxNesting = 256;  // brackets, objects inside arrays inside objects ...
+constexpr int kMaxIncludeDepth = 8;
+
+/// Where in the files a problem is: file, object path, field label. Thrown as one message.
+struct LoadError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct Where {
+  std::string file;
+  std::string object;  // "" outside any object
+  std::string field;   // "" outside any field
+
+  [[noreturn]] void fail(const std::string& what) const {
+    std::string m = file;
+    if (!object.empty()) m += ": " + object;
+    if (!field.empty()) m += ": " + field;
+    throw LoadError(m + ": " + what);
+  }
+};
+
+std::string describeJson(const json& v) {
+  switch (v.type()) {
+    case json::value_t::null: return "null";
+    case json::value_t::boolean: return "a boolean";
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned: return "an integer";
+    case json::value_t::number_float: return "a number";
+    case json::value_t::string: return "a string";
+    case json::value_t::array: return "an array";
+    case json::value_t::object: return "an object";
+    default: return "an unknown value";
+  }
+}
+
+/// Depth of bracket nesting, strings skipped; stops counting once past the limit.
+bool nestingWithin(std::string_view text, int limit) {
+  int depth = 0;
+  bool inString = false, escaped = false;
+  for (char ch : text) {
+    if (inString) {
+      if (escaped)
+        escaped = false;
+      else if (ch == '\\')
+        escaped = true;
+      else if (ch == '"')
+        inString = false;
+    } else if (ch == '"') {
+      inString = true;
+    } else if (ch == '[' || ch == '{') {
+      if (++depth > limit) return false;
+    } else if (ch == ']' || ch == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
+json parseDocument(std::string_view text, const Where& at) {
+  if (!nestingWithin(text, kMaxNesting)) at.fail("nesting deeper than " + std::to_string(kMaxNesting));
+  try {
+    return json::parse(text);
+  } catch (const json::exception& e) {
+    std::string what = e.what();
+    // "[json.exception.parse_error.101] parse error at line 3, ..." -> "parse error at line 3, ..."
+    if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
+    at.fail("not valid JSON: " + what);
+  }
+}
+
+bool readFile(const fs::path& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  if (in.bad()) return false;
+  out = std::move(s).str();
+  return true;
+}
+
+// ---- plain values ----
+
+float toFloat(const json& v, const Where& at) {
+  if (!v.is_number()) at.fail("expected a number, found " + describeJson(v));
+  const double d = v.get<double>();
+  if (!(std::fabs(d) <= std::numeric_limits<float>::max())) at.fail("number out of range");
+  return static_cast<float>(d);
+}
+
+int toInt(const json& v, const Where& at) {
+  if (v.is_number_integer()) {
+    if (v.is_number_unsigned()) {
+      const auto u = v.get<uint64_t>();
+      if (u > static_cast<uint64_t>(std::numeric_limits<int>::max())) at.fail("integer out of range");
+      return static_cast<int>(u);
+    }
+    const auto s = v.get<int64_t>();
+    if (s < std::numeric_limits<int>::min() || s > std::numeric_limits<int>::max())
+      at.fail("integer out of range");
+    return static_cast<int>(s);
+  }
+  at.fail("expected an integer, found " + describeJson(v));
+}
+
+Vec3 toVec3(const json& v, const Where& at) {
+  if (!v.is_array() || v.size() != 3) at.fail("expected [x, y, z], found " + describeJson(v));
+  return {toFloat(v[0], at), toFloat(v[1], at), toFloat(v[2], at)};
+}
+
+Color toColor(const json& v, const Where& at) {
+  if (!v.is_array() || v.size() != 4) at.fail("expected [r, g, b, a], found " + describeJson(v));
+  return {toFloat(v[0], at), toFloat(v[1], at), toFloat(v[2], at), toFloat(v[3], at)};
+}
+
+const std::string& toString(const json& v, const Where& at) {
+  if (!v.is_string()) at.fail("expected a string, found " + describeJson(v));
+  return v.get_ref<const std::string&>();
+}
+
+bool toBool(const json& v, const Where& at) {
+  if (!v.is_boolean()) at.fail("expected true or false, found " + describeJson(v));
+  return v.get<bool>();
+}
+
+const json& requireArray(const json& v, const Where& at) {
+  if (!v.is_array()) at.fail("expected an array, found " + describeJson(v));
+  return v;
+}
+
+const json& requireObject(const json& v, const Where& at) {
+  if (!v.is_object()) at.fail("expected an object, found " + describeJson(v));
+  return v;
+}
+
+Value toValue(FieldKind kind, const json& v, const Where& at) {
+  switch (kind) {
+    case FieldKind::Bool: return toBool(v, at);
+    case FieldKind::Int: return toInt(v, at);
+    case FieldKind::Float: return toFloat(v, at);
+    case FieldKind::String: return toString(v, at);
+    case FieldKind::Vector3: return toVec3(v, at);
+    case FieldKind::ColorRGBA: return toColor(v, at);
+    default: return {};
+  }
+}
+
+// ---- the loader ----
+
+class Loader {
+ public:
+  Loader(Scene& scene, fs::path folder, const ComponentRegistry& registry)
+      : scene_(scene), folder_(std::move(folder)), registry_(registry) {}
+
+  void loadRoot(const json& doc, const std::string& file) {
+    Where at{file, "", ""};
+    requireObject(doc, at);
+    for (const auto& [key, value] : doc.items())
+      if (key != "objects" && key != "materials") at.fail("unknown key \"" + key + "\"");
+    if (auto m = doc.find("materials"); m != doc.end()) readMaterials(*m, at);
+    if (auto o = doc.find("objects"); o != doc.end()) readObjects(requireArray(*o, at), nullptr, "", file, 0);
+    resolve();
+  }
+
+ private:
+  struct PendingRef {
+    Component* component;
+    const FieldInfo* field;
+    size_t element;
+    std::string path;
+    Where at;
+  };
+  struct PendingBinding {
+    Component* control;
+    const json* binding;  // lives in a document kept by docs_
+    Where at;
+  };
+
+  void readMaterials(const json& materials, const Where& at) {
+    requireObject(materials, at);
+    for (const auto& [name, def] : materials.items()) {
+      Where here{at.file, "", "material \"" + name + "\""};
+      requireObject(def, here);
+      if (materials_.count(name)) here.fail("defined twice");
+      auto m = std::make_shared<Material>();
+      m->name = name;
+      for (const auto& [key, value] : def.items()) {
+        if (key == "mainColor") {
+          m->mainColor = toColor(value, here);
+        } else if (key == "colors") {
+          for (const auto& [property, c] : requireObject(value, here).items()) m->colors[property] = toColor(c, here);
+        } else {
+          here.fail("unknown key \"" + key + "\"");
+        }
+      }
+      materials_[name] = std::move(m);
+    }
+  }
+
+  void readObjects(const json& list, GameObject* parent, const std::string& parentPath, const std::string& file,
+                   int includeDepth) {
+    for (const json& entry : list) {
+      Where at{file, parentPath, ""};
+      requireObject(entry, at);
+      if (entry.contains("include"))
+        readInclude(entry, parent, parentPath, at, includeDepth);
+      else
+        readObject(entry, parent, parentPath, file, includeDepth);
+    }
+  }
+
+  void readInclude(const json& entry, GameObject* parent, const std::string& parentPath, const Where& at,
+                   int includeDepth) {
+    if (entry.size() != 1) at.fail("an include entry holds only \"include\"");
+    const std::string& rel = toString(entry["include"], at);
+    const fs::path relPath(rel);
+    bool upward = false;
+    for (const auto& part : relPath)
+      if (part == "..") upward = true;
+    if (rel.empty() || relPath.is_absolute() || upward || relPath.extension() != ".json")
+      at.fail("include \"" + rel + "\" must be a relative .json path inside the scenes folder");
+    if (includeDepth + 1 > kMaxIncludeDepth)
+      at.fail("includes nested deeper than " + std::to_string(kMaxIncludeDepth));
+    for (const std::string& open : includeStack_)
+      if (open == rel) at.fail("include \"" + rel + "\" includes itself");
+
+    const std::string file = (folder_.filename() / relPath).generic_string();
+    std::string text;
+    if (!readFile(folder_ / relPath, text)) at.fail("cannot read included file \"" + rel + "\"");
+    Where fileAt{file, "", ""};
+    docs_.push_back(std::make_unique<json>(parseDocument(text, fileAt)));
+    const json& doc = *docs_.back();
+    requireObject(doc, fileAt);
+    for (const auto& [key, value] : doc.items())
+      if (key != "objects" && key != "materials") fileAt.fail("unknown key \"" + key + "\"");
+    if (auto m = doc.find("materials"); m != doc.end()) readMaterials(*m, fileAt);
+    includeStack_.push_back(rel);
+    if (auto o = doc.find("objects"); o != doc.end())
+      readObjects(requireArray(*o, fileAt), parent, parentPath, file, includeDepth + 1);
+    includeStack_.pop_back();
+  }
+
+  void readObject(const json& entry, GameObject* parent, const std::string& parentPath, const std::string& file,
+                  int includeDepth) {
+    Where at{file, parentPath, ""};
+    auto nameIt = entry.find("name");
+    if (nameIt == entry.end()) at.fail("an object without a \"name\"");
+    const std::string& name = toString(*nameIt, at);
+    if (name.empty() || name.find('/') != std::string::npos)
+      at.fail("object name \"" + name + "\" is empty or holds a '/'");
+    const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+    at.object = path;
+
+    GameObject& o = scene_.createObject(name, parent);
+    paths_.emplace(path, &o);  // the first of equally named siblings wins, as Scene::find does
+    Transform& t = o.transform();
+    const json* children = nullptr;
+    const json* components = nullptr;
+    for (const auto& [key, value] : entry.items()) {
+      if (key == "name") continue;
+      if (key == "tag") {
+        o.setTag(toString(value, at));
+      } else if (key == "active") {
+        o.setActive(toBool(value, at));
+      } else if (key == "position") {
+        t.setLocalPosition(toVec3(value, at));
+      } else if (key == "rotation") {
+        const Vec3 e = toVec3(value, at);
+        t.setLocalRotation(angleAxis(e.y, kUp) * angleAxis(e.x, kRight) * angleAxis(e.z, kForward));
+      } else if (key == "scale") {
+        t.setLocalScale(toVec3(value, at));
+      } else if (key == "components") {
+        components = &requireArray(value, at);
+      } else if (key == "children") {
+        children = &requireArray(value, at);
+      } else {
+        at.fail("unknown key \"" + key + "\"");
+      }
+    }
+    if (components)
+      for (const json& c : *components) readComponent(o, c, at);
+    if (children) readObjects(*children, &o, path, file, includeDepth);
+  }
+
+  void readComponent(GameObject& o, const json& def, Where at) {
+    requireObject(def, at);
+    auto typeIt = def.find("type");
+    if (typeIt == def.end()) at.fail("a component without a \"type\"");
+    const std::string& typeName = toString(*typeIt, at);
+    const TypeInfo* info = registry_.find(typeName);
+    if (!info || !info->create) at.fail("unknown component type \"" + typeName + "\"");
+    Component& c = info->create(o);
+
+    for (const auto& [key, value] : def.items()) {
+      if (key == "type") continue;
+      at.field = typeName + "." + key;
+      if (key == "enabled") {
+        c.setEnabled(toBool(value, at));
+      } else if (readSpecial(c, key, value, at)) {
+        // handled
+      } else if (const FieldInfo* f = info->field(key)) {
+        readField(c, *f, value, at);
+      } else {
+        at.fail("unknown field");
+      }
+    }
+  }
+
+  /// The extra keys of engine components (animator layers, control bindings, materials, placement).
+  bool readSpecial(Component& c, const std::string& key, const json& value, const Where& at) {
+    if (auto* a = dynamic_cast<Animator*>(&c); a && key == "layers") {
+      for (const json& layer : requireArray(value, at)) {
+        requireObject(layer, at);
+        std::string name;
+        std::vector<std::string> states;
+        for (const auto& [k, v] : layer.items()) {
+          if (k == "name")
+            name = toString(v, at);
+          else if (k == "states")
+            for (const json& s : requireArray(v, at)) states.push_back(toString(s, at));
+          else
+            at.fail("unknown layer key \"" + k + "\"");
+        }
+        a->addLayer(std::move(name), std::move(states));
+      }
+      return true;
+    }
+    const bool binds = (key == "onClick" && dynamic_cast<Button*>(&c)) ||
+                       (key == "onValueChanged" && dynamic_cast<Slider*>(&c)) ||
+                       (key == "onEndEdit" && dynamic_cast<InputField*>(&c));
+    if (binds) {
+      for (const json& b : requireArray(value, at)) bindings_.push_back({&c, &requireObject(b, at), at});
+      return true;
+    }
+    if (auto* r = dynamic_cast<Renderer*>(&c); r && key == "material") {
+      const std::string& name = toString(value, at);
+      auto it = materials_.find(name);
+      if (it == materials_.end()) at.fail("unknown material \"" + name + "\"");
+      r->material = it->second;
+      return true;
+    }
+    if (auto* u = dynamic_cast<UIElement*>(&c); u && key == "rect") {
+      if (!value.is_array() || value.size() != 4) at.fail("expected [x, y, w, h], found " + describeJson(value));
+      u->rect = {toFloat(value[0], at), toFloat(value[1], at), toFloat(value[2], at), toFloat(value[3], at)};
+      return true;
+    }
+    return false;
+  }
+
+  void readField(Component& c, const FieldInfo& f, const json& value, const Where& at) {
+    if (f.isStatic()) at.fail("a static cannot be set from a scene");
+    switch (f.kind) {
+      case FieldKind::Ref:
+        if (!value.is_null()) refs_.push_back({&c, &f, 0, toString(value, at), at});
+        return;
+      case FieldKind::RefArray: {
+        requireArray(value, at);
+        f.access->resize(c, value.size());
+        for (size_t i = 0; i < value.size(); ++i)
+          if (!value[i].is_null()) refs_.push_back({&c, &f, i, toString(value[i], at), at});
+        return;
+      }
+      case FieldKind::StringArray:
+      case FieldKind::FloatArray: {
+        const FieldKind item = f.kind == FieldKind::StringArray ? FieldKind::String : FieldKind::Float;
+        std::vector<Value> items;
+        for (const json& v : requireArray(value, at)) items.push_back(toValue(item, v, at));
+        f.access->setArray(c, items);
+        return;
+      }
+      case FieldKind::Other: at.fail("cannot be set from a scene");
+      default:
+        if (!f.access->set(c, toValue(f.kind, value, at))) at.fail("value does not fit the field");
+    }
+  }
+
+  GameObject* findPath(const std::string& path) const {
+    auto it = paths_.find(path);
+    return it == paths_.end() ? nullptr : it->second;
+  }
+
+  void resolve() {
+    for (const PendingRef& r : refs_) {
+      GameObject* target = findPath(r.path);
+      if (!target) r.at.fail("no object \"" + r.path + "\"");
+      if (!r.field->access->assign(*r.component, r.element, target))
+        r.at.fail("object \"" + r.path + "\" has no " + r.field->targetType);
+    }
+    for (const PendingBinding& b : bindings_) bind(b);
+  }
+
+  void bind(const PendingBinding& pending) {
+    const json& b = *pending.binding;
+    const Where& at = pending.at;
+    for (const auto& [key, value] : b.items())
+      if (key != "object" && key != "op" && key != "arg") at.fail("unknown binding key \"" + key + "\"");
+    if (!b.contains("object") || !b.contains("op")) at.fail("a binding needs \"object\" and \"op\"");
+    const std::string& path = toString(b["object"], at);
+    const std::string& opName = toString(b["op"], at);
+    GameObject* target = findPath(path);
+    if (!target) at.fail("no object \"" + path + "\"");
+    const auto dot = opName.find('.');
+    if (dot == std::string::npos) at.fail("operation \"" + opName + "\" is not written Class.operation");
+    const std::string className = opName.substr(0, dot);
+    Component* component = nullptr;
+    for (const auto& c : target->components())
+      if (c->typeName() == className) {
+        component = c.get();
+        break;
+      }
+    if (!component) at.fail("object \"" + path + "\" has no " + className);
+    const OpInfo* op = component->type().op(opName.substr(dot + 1));
+    if (!op) at.fail("no operation \"" + opName + "\"");
+
+    Value arg;
+    const bool hasArg = b.contains("arg");
+    if (hasArg) {
+      const json& a = b["arg"];
+      switch (op->arg) {
+        case ArgKind::None: at.fail(opName + " takes no argument");
+        case ArgKind::Int: arg = toInt(a, at); break;
+        case ArgKind::Float: arg = toFloat(a, at); break;
+        case ArgKind::Bool: arg = toBool(a, at); break;
+        case ArgKind::String: arg = toString(a, at); break;
+      }
+    }
+    Ref<Component> ref(component);
+    auto run = [ref, op](const Value& v) {
+      if (Component* c = ref.get()) detail::Lifecycle::guarded(*c, op->name, [&] { op->invoke(*c, v); });
+    };
+    Component& control = *pending.control;
+    if (auto* button = dynamic_cast<Button*>(&control)) {
+      if (op->arg != ArgKind::None && !hasArg) at.fail(opName + " needs an \"arg\"");
+      button->addAction([run, arg] { run(arg); });
+    } else if (auto* slider = dynamic_cast<Slider*>(&control)) {
+      if (hasArg || op->arg == ArgKind::None)
+        slider->addListener([run, arg](float) { run(arg); });
+      else if (op->arg == ArgKind::Float)
+        slider->addListener([run](float v) { run(Value(v)); });
+      else
+        at.fail(opName + " needs an \"arg\": a slider passes a float");
+    } else if (auto* field = dynamic_cast<InputField*>(&control)) {
+      if (hasArg || op->arg == ArgKind::None)
+        field->addEndEditListener([run, arg](const std::string&) { run(arg); });
+      else if (op->arg == ArgKind::String)
+        field->addEndEditListener([run](const std::string& text) { run(Value(text)); });
+      else
+        at.fail(opName + " needs an \"arg\": an input field passes its text");
+    }
+  }
+
+  Scene& scene_;
+  fs::path folder_;
+  const ComponentRegistry& registry_;
+  std::map<std::string, std::shared_ptr<Material>, std::less<>> materials_;
+  std::unordered_map<std::string, GameObject*> paths_;
+  std::vector<PendingRef> refs_;
+  std::vector<PendingBinding> bindings_;
+  std::vector<std::unique_ptr<json>> docs_;
+  std::vector<std::string> includeStack_;
+};
+
+std::string fileLabel(const fs::path& folder, const std::string& name) {
+  return (folder.filename() / (name + ".json")).generic_string();
+}
+
+}  // namespace
+
+bool loadSceneText(Scene& scene, std::string_view text, const std::string& file, const fs::path& folder,
+                   const ComponentRegistry& registry, std::string& error) {
+  try {
+    const json doc = parseDocument(text, Where{file, "", ""});
+    Loader(scene, folder, registry).loadRoot(doc, file);
+    return true;
+  } catch (const LoadError& e) {
+    error = e.what();
+  } catch (const std::exception& e) {  // out of memory and the like: still one message
+    error = file + ": " + e.what();
+  }
+  return false;
+}
+
+bool loadSceneFile(Scene& scene, const fs::path& folder, const std::string& name,
+                   const ComponentRegistry& registry, std::string& error) {
+  const std::string file = fileLabel(folder, name);
+  std::string text;
+  if (!readFile(folder / (name + ".json"), text)) {
+    error = file + ": cannot read the file";
+    return false;
+  }
+  return loadSceneText(scene, text, file, folder, registry, error);
+}
+
+bool readBuildList(const fs::path& folder, std::vector<std::string>& names, std::string& error) {
+  const std::string file = (folder.filename() / "build.json").generic_string();
+  std::string text;
+  if (!readFile(folder / "build.json", text)) {
+    error = file + ": cannot read the file";
+    return false;
+  }
+  try {
+    Where at{file, "", ""};
+    const json doc = parseDocument(text, at);
+    requireObject(doc, at);
+    for (const auto& [key, value] : doc.items())
+      if (key != "scenes") at.fail("unknown key \"" + key + "\"");
+    if (!doc.contains("scenes")) at.fail("no \"scenes\" list");
+    std::vector<std::string> out;
+    for (const json& n : requireArray(doc["scenes"], at)) {
+      const std::string& s = toString(n, at);
+      if (s.empty() || s.find_first_of("/\\") != std::string::npos || s.front() == '.')
+        at.fail("scene name \"" + s + "\" is not a plain file name");
+      out.push_back(s);
+    }
+    if (out.empty()) at.fail("the scene list is empty");
+    names = std::move(out);
+    return true;
+  } catch (const LoadError& e) {
+    error = e.what();
+    return false;
+  }
+}
+
+SceneSourceLookup sceneFolderSource(fs::path folder, const ComponentRegistry& registry) {
+  std::vector<std::string> names;
+  std::string ignored;
+  readBuildList(folder, names, ignored);
+  return [folder = std::move(folder), &registry, names = std::move(names)](
+             const std::string& name) -> std::optional<SceneSource> {
+    if (std::find(names.begin(), names.end(), name) == names.end()) return std::nullopt;
+    return SceneSource([folder, &registry, name](Scene& scene, std::string& error) {
+      return loadSceneFile(scene, folder, name, registry, error);
+    });
+  };
+}
+
+}  // namespace cr
