@@ -63,39 +63,42 @@ std::string describeJson(const json& v) {
   }
 }
 
-/// Depth of bracket nesting, strings skipped; stops counting once past the limit.
-bool nestingWithin(std::string_view text, int limit) {
-  int depth = 0;
-  bool inString = false, escaped = false;
-  for (char ch : text) {
-    if (inString) {
-      if (escaped)
-        escaped = false;
-      else if (ch == '\\')
-        escaped = true;
-      else if (ch == '"')
-        inString = false;
-    } else if (ch == '"') {
-      inString = true;
-    } else if (ch == '[' || ch == '{') {
-      if (++depth > limit) return false;
-    } else if (ch == ']' || ch == '}') {
-      --depth;
-    }
+/// The library's document builder with a bound on nesting, checked while parsing.
+class DepthLimitedBuilder : public nlohmann::detail::json_sax_dom_parser<json> {
+ public:
+  using Base = nlohmann::detail::json_sax_dom_parser<json>;
+  explicit DepthLimitedBuilder(json& out) : Base(out, true) {}
+  bool start_object(std::size_t n) { return deeper() && Base::start_object(n); }
+  bool start_array(std::size_t n) { return deeper() && Base::start_array(n); }
+  bool end_object() { return --depth_, Base::end_object(); }
+  bool end_array() { return --depth_, Base::end_array(); }
+  bool tooDeep() const { return tooDeep_; }
+
+ private:
+  bool deeper() {
+    if (++depth_ <= kMaxNesting) return true;
+    tooDeep_ = true;
+    return false;
   }
-  return true;
-}
+  int depth_ = 0;
+  bool tooDeep_ = false;
+};
 
 json parseDocument(std::string_view text, const Where& at) {
-  if (!nestingWithin(text, kMaxNesting)) at.fail("nesting deeper than " + std::to_string(kMaxNesting));
+  json doc;
+  DepthLimitedBuilder builder(doc);
   try {
-    return json::parse(text);
+    if (!json::sax_parse(text, &builder)) {
+      if (builder.tooDeep()) at.fail("nesting deeper than " + std::to_string(kMaxNesting));
+      at.fail("not valid JSON");
+    }
   } catch (const json::exception& e) {
     std::string what = e.what();
     // "[json.exception.parse_error.101] parse error at line 3, ..." -> "parse error at line 3, ..."
     if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
     at.fail("not valid JSON: " + what);
   }
+  return doc;
 }
 
 bool readFile(const fs::path& path, std::string& out) {
@@ -337,6 +340,9 @@ class Loader {
 
   /// The extra keys of engine components (animator layers, control bindings, materials, placement).
   bool readSpecial(Component& c, const std::string& key, const json& value, const Where& at) {
+    if (key != "layers" && key != "onClick" && key != "onValueChanged" && key != "onEndEdit" && key != "material" &&
+        key != "rect")
+      return false;
     if (auto* a = dynamic_cast<Animator*>(&c); a && key == "layers") {
       for (const json& layer : requireArray(value, at)) {
         requireObject(layer, at);
