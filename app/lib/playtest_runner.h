@@ -1,0 +1,86 @@
+#pragma once
+// The playtest runner: runs a parsed script against an Engine, frame by frame, and reports.
+//
+// A run begins by loading position 0 of the engine's build list and running its start. Expectations
+// that hold count as passed; failed expectations and actions that cannot be carried out (a scene that
+// does not load, a button that is hidden, a class with no live instance) count as failed, print
+// "FILE:LINE: <line>: expected ..., found ..." and the script goes on. The last line printed is
+// "N passed, M failed".
+
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/lib/playtest_parser.h"
+#include "engine/engine.h"
+#include "engine/registry.h"
+
+namespace cr::playtest {
+
+/// Exit codes of a playtest run.
+inline constexpr int kAllPassed = 0;
+inline constexpr int kSomeFailed = 1;
+inline constexpr int kMalformed = 2;
+
+/// Numbers compare within this unless a tolerance is given.
+inline constexpr double kTolerance = 1e-4;
+
+/// Checks every line's names against the component declarations before the run: classes, fields,
+/// operations and their arguments, and the values given for them. False with the line and reason.
+bool validateScript(const Script& script, const ComponentRegistry& registry, ParseError& error);
+
+class Runner {
+ public:
+  /// `file` labels failure lines; reports go to `out`.
+  Runner(Engine& engine, const ComponentRegistry& registry, std::string file, std::ostream& out);
+  ~Runner();
+  Runner(const Runner&) = delete;
+  Runner& operator=(const Runner&) = delete;
+
+  /// Frame length in unscaled seconds (the `dt` verb changes it).
+  void setFrameLength(double seconds) { dt_ = seconds; }
+  double frameLength() const { return dt_; }
+
+  /// Loads build position 0, runs every command, prints the summary; returns kAllPassed or kSomeFailed.
+  int run(const Script& script);
+
+  int passed() const { return passed_; }
+  int failed() const { return failed_; }
+
+ private:
+  struct Target;
+  void execute(const Command& c);
+  void expectation(const Command& c);
+  void pass() { ++passed_; }
+  void fail(const Command& c, const std::string& expected, const std::string& found);
+  void failAction(const Command& c, const std::string& why);
+  bool loadScene(const Command* c, const std::string& name);
+  void sendEvent(const Command& c);
+  Component& staticCarrier();
+
+  /// Resolves a REF to an object (and the component a field names), or says why not.
+  bool resolveObject(const RefExpr& ref, Target& target, std::string& why);
+  /// Resolves the component instance of a Class REF, or says why not.
+  Component* instanceOf(const std::string& className, std::string& why);
+
+  Engine& engine_;
+  const ComponentRegistry& registry_;
+  std::string file_;
+  std::ostream& out_;
+  double dt_ = 1.0 / 60.0;
+  int passed_ = 0;
+  int failed_ = 0;
+  int interstitialBase_ = 0;
+  int rewardedBase_ = 0;
+  std::map<std::string, Ref<GameObject>, std::less<>> lastByTag_;
+  std::unique_ptr<Scene> scratch_;  // holds an object to pass to static field accessors
+};
+
+/// Parses, validates and runs a script text against `engine`; prints malformed lines to `err`.
+/// Returns kAllPassed, kSomeFailed or kMalformed.
+int runPlaytest(Engine& engine, const ComponentRegistry& registry, std::string_view text,
+                const std::string& file, double frameLength, std::ostream& out, std::ostream& err);
+
+}  // namespace cr::playtest
