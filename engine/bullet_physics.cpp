@@ -1,0 +1,613 @@
+#include "engine/bullet_physics.h"
+
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/hero_model.h"
+#include "engine/vehicle_model.h"
+#include "platform/audio.h"
+#include "platform/packages.h"
+#include "platform/physics.h"
+#include "platform/scene.h"
+
+namespace cr {
+
+namespace {
+
+// Broad-phase groups: scenery never meets scenery, and free volumes meet only bodies and the volumes
+// that bodies carry.
+constexpr int kBodyGroup = 1, kSceneryGroup = 2, kVolumeGroup = 16, kBodyVolumeGroup = 64;
+constexpr int kBodyMask = kBodyGroup | kSceneryGroup | kVolumeGroup | kBodyVolumeGroup;
+constexpr int kSceneryMask = kBodyGroup | kBodyVolumeGroup;
+constexpr int kVolumeMask = kBodyGroup | kBodyVolumeGroup;
+constexpr float kGravity = 9.81f;         // m/s²
+constexpr float kMinMass = 0.001f;        // kilograms: a dynamic body never weighs nothing
+constexpr float kMinHalfExtent = 0.05f;   // metres: thinner boxes lose their collision margin
+constexpr float kDefaultCarMass = 1200;   // kilograms, for a car without a rigid body
+constexpr float kTouchDistance = 0.005f;  // metres: a new contact needs points this close
+constexpr Vec3 kDefaultChassisHalf{0.9f, 0.55f, 2.1f};
+constexpr Vec3 kDefaultChassisCenter{0, 0.85f, 0};
+
+btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
+btQuaternion toBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+Quat fromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+uint64_t keyOf(const Handled& h) { return (uint64_t{h.handleGeneration()} << 32) | h.handleIndex(); }
+
+bool isBodyObject(const GameObject& o) {
+  return o.getComponent<RigidBody>() || o.getComponent<VehicleController>() ||
+         o.getComponent<CharacterController>();
+}
+
+GameObject* bodyOf(GameObject& o) {
+  for (GameObject* p = &o; p; p = p->parent())
+    if (isBodyObject(*p)) return p;
+  return nullptr;
+}
+
+Vec3 lossyScale(const Transform& t) {
+  Vec3 s{1, 1, 1};
+  for (const Transform* p = &t; p; p = p->parent()) s *= glm::abs(p->localScale());
+  return s;
+}
+
+/// Bullet damps as v·(1 - d)^dt; drag slows by v / (1 + drag·dt) per step. This d makes them agree.
+float dampingFor(float drag, double seconds) {
+  if (!(drag > 0) || !(seconds > 0)) return 0;
+  const double perStep = 1.0 / (1.0 + static_cast<double>(drag) * seconds);
+  return static_cast<float>(std::clamp(1.0 - std::pow(perStep, 1.0 / seconds), 0.0, 1.0));
+}
+
+std::unique_ptr<btCollisionShape> makeShape(const Collider& c) {
+  const Vec3 s = lossyScale(c.transform());
+  switch (c.shape()) {
+    case ColliderShape::Box: {
+      const Vec3 half = glm::abs(static_cast<const BoxCollider&>(c).size) * s * 0.5f;
+      return std::make_unique<btBoxShape>(toBt(glm::max(half, Vec3(kMinHalfExtent))));
+    }
+    case ColliderShape::Sphere: {
+      const float r = std::abs(static_cast<const SphereCollider&>(c).radius) * std::max({s.x, s.y, s.z});
+      return std::make_unique<btSphereShape>(std::max(r, kMinHalfExtent));
+    }
+    case ColliderShape::Capsule: {
+      const auto& cap = static_cast<const CapsuleCollider&>(c);
+      const float r = std::max(std::abs(cap.radius) * std::max(s.x, s.z), kMinHalfExtent);
+      const float total = std::abs(cap.height) * s.y;
+      return std::make_unique<btCapsuleShape>(r, std::max(total - 2 * r, 0.0f));
+    }
+  }
+  return std::make_unique<btSphereShape>(kMinHalfExtent);
+}
+
+btTransform poseOf(const Transform& t) { return btTransform(toBt(t.rotation()), toBt(t.position())); }
+btTransform poseOf(const Collider& c) {
+  return btTransform(toBt(c.transform().rotation()), toBt(c.worldCenter()));
+}
+
+bool samePose(const btTransform& a, const btTransform& b) {
+  return a.getOrigin() == b.getOrigin() && a.getRotation() == b.getRotation();
+}
+
+enum class Kind { Body, Scenery, Volume };
+
+struct Entry {
+  uint64_t id = 0;
+  Kind kind = Kind::Body;
+  uint64_t source = 0;               // handle key of the body's object, or of the collider
+  Ref<GameObject> object;            // receives the events
+  Ref<Collider> collider;            // scenery and volumes
+  bool onBody = false;               // a volume that hangs under a body
+  std::vector<Ref<Collider>> parts;  // a body's solid colliders
+  bool seen = false;
+
+  // Bullet side, while in the world (shapes before the object that uses them).
+  bool inWorld = false;
+  std::vector<uint64_t> builtParts;  // handle keys of the parts in the shape
+  std::vector<std::unique_ptr<btCollisionShape>> shapes;
+  std::unique_ptr<btCollisionObject> co;
+  std::unique_ptr<VehicleModel> vehicle;  // after co: goes first
+  std::unique_ptr<HeroModel> hero;
+
+  // What the simulation last saw or wrote, to tell script changes from its own.
+  btTransform pose = btTransform::getIdentity();
+  uint64_t moves = 0;
+  Vec3 velocity{0, 0, 0};
+  float mass = 0;
+  bool kinematic = false;
+  bool gravity = true;
+
+  btRigidBody* body() const { return btRigidBody::upcast(co.get()); }
+};
+
+using Pair = std::pair<uint64_t, uint64_t>;  // entry ids, smaller first
+
+Pair ordered(uint64_t a, uint64_t b) { return a < b ? Pair{a, b} : Pair{b, a}; }
+
+}  // namespace
+
+struct BulletPhysics::Impl {
+  btGhostPairCallback ghostCallback;
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+
+  std::map<uint64_t, std::unique_ptr<Entry>> entries;  // by id: creation (hierarchy) order
+  std::unordered_map<uint64_t, uint64_t> bySource;     // handle key -> entry id
+  std::set<Pair> volumePairs, contactPairs;
+  uint64_t nextId = 1;
+  const Scene* scene = nullptr;
+  uint64_t version = 0;
+  size_t inWorld = 0;
+
+  Impl() {
+    world.setGravity(btVector3(0, -kGravity, 0));
+    world.setForceUpdateAllAabbs(false);  // scenery boxes are updated when moved, not every step
+    broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghostCallback);
+  }
+  ~Impl() { clear(); }
+
+  void clear() {
+    for (auto& [id, e] : entries) leaveWorld(*e);
+    entries.clear();
+    bySource.clear();
+    volumePairs.clear();
+    contactPairs.clear();
+    scene = nullptr;
+  }
+
+  static Entry* entryOf(const btCollisionObject* o) {
+    return o ? static_cast<Entry*>(o->getUserPointer()) : nullptr;
+  }
+  Entry* find(uint64_t id) const {
+    const auto it = entries.find(id);
+    return it == entries.end() ? nullptr : it->second.get();
+  }
+
+  // ---- the scene's contents ----
+
+  Entry& ensure(Kind kind, uint64_t source) {
+    if (const auto it = bySource.find(source); it != bySource.end()) {
+      Entry& e = *entries.at(it->second);
+      if (e.kind == kind) return e;
+      remove(e.id);
+    }
+    auto owned = std::make_unique<Entry>();
+    Entry& e = *owned;
+    e.id = nextId++;
+    e.kind = kind;
+    e.source = source;
+    entries.emplace(e.id, std::move(owned));
+    bySource[source] = e.id;
+    return e;
+  }
+
+  void remove(uint64_t id) {
+    Entry* e = find(id);
+    if (!e) return;
+    leaveWorld(*e);
+    bySource.erase(e->source);
+    entries.erase(id);
+  }
+
+  void rescan(Scene& s) {
+    for (auto& [id, e] : entries) {
+      e->seen = false;
+      e->parts.clear();
+    }
+    s.visit([&](GameObject& o) {
+      if (isBodyObject(o)) {
+        Entry& b = ensure(Kind::Body, keyOf(o));
+        b.object = &o;
+        b.seen = true;
+      }
+      for (Collider* c : o.getComponents<Collider>()) {
+        GameObject* owner = bodyOf(o);
+        if (c->isTrigger) {
+          Entry& v = ensure(Kind::Volume, keyOf(*c));
+          v.collider = c;
+          v.object = owner ? owner : &o;
+          v.onBody = owner != nullptr;
+          v.seen = true;
+        } else if (owner) {
+          entries.at(bySource.at(keyOf(*owner)))->parts.emplace_back(c);
+        } else {
+          Entry& sc = ensure(Kind::Scenery, keyOf(*c));
+          sc.collider = c;
+          sc.object = &o;
+          sc.seen = true;
+        }
+      }
+    });
+    std::vector<uint64_t> gone;
+    for (auto& [id, e] : entries)
+      if (!e->seen) gone.push_back(id);
+    for (uint64_t id : gone) remove(id);
+    scene = &s;
+    version = s.structureVersion();
+  }
+
+  /// Whether the entry belongs in the simulation now (its object on, its collider enabled).
+  static bool wanted(const Entry& e) {
+    if (e.kind == Kind::Body) {
+      const GameObject* o = e.object.get();
+      return o && o->activeInHierarchy();
+    }
+    const Collider* c = e.collider.get();
+    return c && c->isActiveAndEnabled() && e.object.get();
+  }
+
+  static std::vector<uint64_t> activeParts(const Entry& e) {
+    std::vector<uint64_t> keys;
+    for (const Ref<Collider>& r : e.parts)
+      if (const Collider* c = r.get(); c && c->isActiveAndEnabled()) keys.push_back(keyOf(*c));
+    return keys;
+  }
+
+  // ---- joining and leaving the simulation ----
+
+  void leaveWorld(Entry& e) {
+    if (!e.inWorld) return;
+    e.vehicle.reset();
+    e.hero.reset();
+    if (btRigidBody* b = e.body())
+      world.removeRigidBody(b);
+    else
+      world.removeCollisionObject(e.co.get());
+    e.co.reset();
+    e.shapes.clear();
+    e.builtParts.clear();
+    e.inWorld = false;
+    --inWorld;
+    // Its pairs are forgotten without a leave event.
+    for (auto* pairs : {&volumePairs, &contactPairs})
+      for (auto it = pairs->begin(); it != pairs->end();)
+        it = (it->first == e.id || it->second == e.id) ? pairs->erase(it) : std::next(it);
+  }
+
+  void joinWorld(Entry& e, double seconds) {
+    if (e.kind == Kind::Body)
+      joinAsBody(e, seconds);
+    else
+      joinAsCollider(e);
+    e.co->setUserPointer(&e);
+    e.inWorld = true;
+    ++inWorld;
+  }
+
+  void joinAsCollider(Entry& e) {
+    const Collider& c = *e.collider;
+    e.shapes.push_back(makeShape(c));
+    e.pose = poseOf(c);
+    if (e.kind == Kind::Scenery) {
+      btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, e.shapes.back().get());
+      info.m_startWorldTransform = e.pose;
+      auto body = std::make_unique<btRigidBody>(info);
+      world.addRigidBody(body.get(), kSceneryGroup, kSceneryMask);
+      e.co = std::move(body);
+      return;
+    }
+    auto ghost = std::make_unique<btPairCachingGhostObject>();
+    ghost->setCollisionShape(e.shapes.back().get());
+    ghost->setWorldTransform(e.pose);
+    ghost->setCollisionFlags(ghost->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    ghost->setActivationState(DISABLE_DEACTIVATION);
+    world.addCollisionObject(ghost.get(), e.onBody ? kBodyVolumeGroup : kVolumeGroup,
+                             e.onBody ? kBodyMask : kVolumeMask);
+    e.co = std::move(ghost);
+  }
+
+  void joinAsBody(Entry& e, double seconds) {
+    GameObject& o = *e.object;
+    const Transform& t = o.transform();
+    RigidBody* rb = o.getComponent<RigidBody>();
+    VehicleController* car = o.getComponent<VehicleController>();
+    const bool hero = o.getComponent<CharacterController>() != nullptr;
+    const HeroTuning heroTuning;
+
+    // Shape: every enabled solid collider of the body, placed relative to the body's object.
+    auto compound = std::make_unique<btCompoundShape>();
+    const btTransform inverse = poseOf(t).inverse();
+    e.builtParts.clear();
+    for (const Ref<Collider>& r : e.parts) {
+      const Collider* c = r.get();
+      if (!c || !c->isActiveAndEnabled()) continue;
+      e.shapes.push_back(makeShape(*c));
+      compound->addChildShape(inverse * poseOf(*c), e.shapes.back().get());
+      e.builtParts.push_back(keyOf(*c));
+    }
+    bool collides = true;
+    if (compound->getNumChildShapes() == 0) {
+      if (hero) {
+        e.shapes.push_back(
+            std::make_unique<btCapsuleShape>(heroTuning.radius, heroTuning.height - 2 * heroTuning.radius));
+        compound->addChildShape(
+            btTransform(btQuaternion::getIdentity(), btVector3(0, heroTuning.height / 2, 0)),
+            e.shapes.back().get());
+      } else if (car) {
+        e.shapes.push_back(std::make_unique<btBoxShape>(toBt(kDefaultChassisHalf)));
+        compound->addChildShape(btTransform(btQuaternion::getIdentity(), toBt(kDefaultChassisCenter)),
+                                e.shapes.back().get());
+      } else {
+        // A body with no collider falls and moves but touches nothing.
+        e.shapes.push_back(std::make_unique<btSphereShape>(kMinHalfExtent));
+        compound->addChildShape(btTransform::getIdentity(), e.shapes.back().get());
+        collides = false;
+      }
+    }
+
+    e.kinematic = rb && rb->isKinematic && !hero;
+    e.gravity = !rb || rb->useGravity;
+    e.mass = rb ? rb->mass : (hero ? heroTuning.mass : kDefaultCarMass);
+    const float mass = e.kinematic ? 0 : std::max(e.mass, kMinMass);
+    btVector3 inertia(0, 0, 0);
+    if (mass > 0) compound->calculateLocalInertia(mass, inertia);
+    btCollisionShape* shape = compound.get();
+    e.shapes.push_back(std::move(compound));
+
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+    info.m_startWorldTransform = poseOf(t);
+    auto body = std::make_unique<btRigidBody>(info);
+    if (e.kinematic) {
+      body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+      body->setActivationState(DISABLE_DEACTIVATION);
+    }
+    if (rb) {
+      body->setDamping(dampingFor(rb->drag, seconds), dampingFor(rb->angularDrag, seconds));
+      if (!e.kinematic) body->setLinearVelocity(toBt(rb->velocity));
+      e.moves = rb->moves();
+      e.velocity = rb->velocity;
+    }
+    world.addRigidBody(body.get(), kBodyGroup, collides ? kBodyMask : 0);
+    if (!e.gravity) {
+      body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+      body->setGravity(btVector3(0, 0, 0));
+    }
+    e.pose = body->getWorldTransform();
+    if (hero) {
+      e.hero = std::make_unique<HeroModel>(*body, heroTuning);
+    } else if (car && !e.kinematic) {
+      btVector3 lo, hi;
+      shape->getAabb(btTransform::getIdentity(), lo, hi);
+      e.vehicle = std::make_unique<VehicleModel>(world, *body, fromBt(lo), fromBt(hi));
+    }
+    e.co = std::move(body);
+  }
+
+  // ---- one step ----
+
+  /// Brings the simulation in line with the scene before the step.
+  void syncIn(double seconds) {
+    std::vector<uint64_t> dead;
+    for (auto& [id, ep] : entries) {
+      Entry& e = *ep;
+      if (!e.object.get() || (e.kind != Kind::Body && !e.collider.get())) {
+        dead.push_back(id);
+        continue;
+      }
+      const bool want = wanted(e);
+      if (!want) {
+        leaveWorld(e);
+        continue;
+      }
+      if (e.kind == Kind::Body) {
+        syncBody(e, seconds);
+        continue;
+      }
+      if (!e.inWorld) {
+        joinWorld(e, seconds);
+        continue;
+      }
+      // Scenery and volumes follow their objects.
+      const btTransform pose = poseOf(*e.collider);
+      if (!samePose(pose, e.pose)) {
+        e.co->setWorldTransform(pose);
+        world.updateSingleAabb(e.co.get());
+        e.pose = pose;
+      }
+    }
+    for (uint64_t id : dead) remove(id);
+  }
+
+  void syncBody(Entry& e, double seconds) {
+    GameObject& o = *e.object;
+    RigidBody* rb = o.getComponent<RigidBody>();
+    const bool hero = o.getComponent<CharacterController>() != nullptr;
+    if (e.inWorld) {
+      // A change of shape or of kind of body rebuilds it, keeping its motion.
+      const bool modeChanged = rb && ((rb->isKinematic && !hero) != e.kinematic ||
+                                      rb->useGravity != e.gravity || rb->mass != e.mass);
+      if (modeChanged || activeParts(e) != e.builtParts) {
+        const btVector3 v = e.body()->getLinearVelocity(), w = e.body()->getAngularVelocity();
+        leaveWorld(e);
+        joinWorld(e, seconds);
+        if (!e.kinematic) {
+          e.body()->setLinearVelocity(v);
+          e.body()->setAngularVelocity(w);
+        }
+      }
+    } else {
+      joinWorld(e, seconds);
+    }
+    btRigidBody& b = *e.body();
+    if (rb) b.setDamping(dampingFor(rb->drag, seconds), dampingFor(rb->angularDrag, seconds));
+
+    const btTransform pose = poseOf(o.transform());
+    const bool moved = (rb && rb->moves() != e.moves) || !samePose(pose, e.pose);
+    if (e.kinematic) {
+      // Bullet derives the kinematic velocity from the last step's transform.
+      if (moved) b.setWorldTransform(pose);
+    } else if (moved) {
+      b.setWorldTransform(pose);
+      b.setInterpolationWorldTransform(pose);
+      b.clearForces();
+      b.activate(true);
+    }
+    e.pose = pose;
+    if (rb) {
+      e.moves = rb->moves();
+      if (!e.kinematic && rb->velocity != e.velocity) {
+        b.setLinearVelocity(toBt(rb->velocity));
+        b.activate(true);
+      }
+      e.velocity = rb->velocity;
+    }
+    const float dt = static_cast<float>(seconds);
+    if (e.vehicle)
+      if (VehicleController* car = o.getComponent<VehicleController>()) e.vehicle->beforeStep(*car, dt);
+    if (e.hero) {
+      CharacterController* cc = o.getComponent<CharacterController>();
+      if (cc && cc->isActiveAndEnabled())
+        e.hero->beforeStep(*cc, dt);
+      else
+        e.hero->stand();
+    }
+  }
+
+  /// Writes moving bodies back to their objects after the step.
+  void syncOut() {
+    for (auto& [id, ep] : entries) {
+      Entry& e = *ep;
+      if (e.kind != Kind::Body || !e.inWorld || e.kinematic) continue;
+      GameObject* o = e.object.get();
+      if (!o) continue;
+      const btRigidBody& b = *e.body();
+      if (b.isActive()) {
+        const btTransform& pose = b.getWorldTransform();
+        Transform& t = o->transform();
+        t.setPosition(fromBt(pose.getOrigin()));
+        t.setRotation(fromBt(pose.getRotation()));
+        e.pose = poseOf(t);  // read back: the transform may round what it was given
+      }
+      if (RigidBody* rb = o->getComponent<RigidBody>()) {
+        rb->velocity = fromBt(b.getLinearVelocity());
+        e.velocity = rb->velocity;
+      }
+      if (e.vehicle)
+        if (VehicleController* car = o->getComponent<VehicleController>())
+          e.vehicle->afterStep(*car, VehicleModel::engineSoundOf(*o));
+    }
+  }
+
+  static bool counts(const Entry& a, const Entry& b) {
+    if (a.object.get() == b.object.get()) return false;  // parts of one body
+    return a.kind == Kind::Body || a.onBody || b.kind == Kind::Body || b.onBody;
+  }
+
+  std::set<Pair> overlappingVolumes() {
+    std::set<Pair> now;
+    btManifoldArray manifolds;
+    for (auto& [id, ep] : entries) {
+      Entry& v = *ep;
+      if (v.kind != Kind::Volume || !v.inWorld) continue;
+      auto* ghost = static_cast<btPairCachingGhostObject*>(v.co.get());
+      btBroadphasePairArray& candidates = ghost->getOverlappingPairCache()->getOverlappingPairArray();
+      for (int i = 0; i < candidates.size(); ++i) {
+        const btBroadphasePair& p = candidates[i];
+        Entry* a = entryOf(static_cast<const btCollisionObject*>(p.m_pProxy0->m_clientObject));
+        Entry* b = entryOf(static_cast<const btCollisionObject*>(p.m_pProxy1->m_clientObject));
+        Entry* other = a == &v ? b : a;
+        if (!other || !counts(v, *other)) continue;
+        // The ghost's list is broad-phase only: confirm with the world's contact points.
+        btBroadphasePair* confirmed = world.getPairCache()->findPair(p.m_pProxy0, p.m_pProxy1);
+        if (!confirmed || !confirmed->m_algorithm) continue;
+        const Pair key = ordered(v.id, other->id);
+        // A pair enters on penetration and stays while any contact point is kept.
+        const bool wasIn = volumePairs.count(key) > 0;
+        manifolds.resize(0);
+        confirmed->m_algorithm->getAllContactManifolds(manifolds);
+        bool in = false;
+        for (int m = 0; m < manifolds.size() && !in; ++m)
+          for (int j = 0; j < manifolds[m]->getNumContacts() && !in; ++j)
+            in = wasIn || manifolds[m]->getContactPoint(j).getDistance() < 0;
+        if (in) now.insert(key);
+      }
+    }
+    return now;
+  }
+
+  std::set<Pair> touchingBodies() {
+    std::set<Pair> now;
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+      const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+      if (m->getNumContacts() == 0) continue;
+      const Entry* a = entryOf(m->getBody0());
+      const Entry* b = entryOf(m->getBody1());
+      if (!a || !b || a->kind == Kind::Volume || b->kind == Kind::Volume || !counts(*a, *b)) continue;
+      const Pair key = ordered(a->id, b->id);
+      bool touching = contactPairs.count(key) > 0;
+      for (int j = 0; j < m->getNumContacts() && !touching; ++j)
+        touching = m->getContactPoint(j).getDistance() <= kTouchDistance;
+      if (touching) now.insert(key);
+    }
+    return now;
+  }
+
+  /// Both sides still in the game when the event goes out (an earlier handler may have switched one off).
+  std::pair<GameObject*, GameObject*> liveObjects(const Pair& k) const {
+    const Entry* a = find(k.first);
+    const Entry* b = find(k.second);
+    if (!a || !b || !a->inWorld || !b->inWorld || !wanted(*a) || !wanted(*b)) return {nullptr, nullptr};
+    return {a->object.get(), b->object.get()};
+  }
+
+  void detectAndDeliver() {
+    std::set<Pair> volumes = overlappingVolumes();
+    std::set<Pair> contacts = touchingBodies();
+    std::vector<Pair> enters, leaves, begins;
+    std::set_difference(volumes.begin(), volumes.end(), volumePairs.begin(), volumePairs.end(),
+                        std::back_inserter(enters));
+    std::set_difference(volumePairs.begin(), volumePairs.end(), volumes.begin(), volumes.end(),
+                        std::back_inserter(leaves));
+    std::set_difference(contacts.begin(), contacts.end(), contactPairs.begin(), contactPairs.end(),
+                        std::back_inserter(begins));
+    volumePairs = std::move(volumes);
+    contactPairs = std::move(contacts);
+    for (const Pair& k : enters)
+      if (auto [a, b] = liveObjects(k); a && b) sendTriggerEnter(*a, *b);
+    for (const Pair& k : leaves)
+      if (auto [a, b] = liveObjects(k); a && b) sendTriggerExit(*a, *b);
+    for (const Pair& k : begins)
+      if (auto [a, b] = liveObjects(k); a && b) sendCollision(*a, *b);
+  }
+
+  void step(Scene& s, double seconds) {
+    if (scene != &s) clear();
+    if (scene != &s || version != s.structureVersion()) rescan(s);
+    syncIn(seconds);
+    world.stepSimulation(static_cast<btScalar>(seconds), 0);
+    syncOut();
+    detectAndDeliver();
+  }
+};
+
+BulletPhysics::BulletPhysics() : impl_(std::make_unique<Impl>()) {}
+BulletPhysics::~BulletPhysics() = default;
+
+void BulletPhysics::step(Scene& scene, double seconds) { impl_->step(scene, seconds); }
+void BulletPhysics::sceneReplaced() { impl_->clear(); }
+size_t BulletPhysics::objectsInWorld() const { return impl_->inWorld; }
+
+VehicleModel* BulletPhysics::vehicleOf(const GameObject& car) const {
+  const auto it = impl_->bySource.find(keyOf(car));
+  const Entry* e = it == impl_->bySource.end() ? nullptr : impl_->find(it->second);
+  return e ? e->vehicle.get() : nullptr;
+}
+
+HeroModel* BulletPhysics::heroOf(const GameObject& hero) const {
+  const auto it = impl_->bySource.find(keyOf(hero));
+  const Entry* e = it == impl_->bySource.end() ? nullptr : impl_->find(it->second);
+  return e ? e->hero.get() : nullptr;
+}
+
+}  // namespace cr

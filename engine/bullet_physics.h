@@ -1,0 +1,56 @@
+#pragma once
+// The simulated physics world (Bullet): rigid bodies, solid colliders and trigger volumes of the scene,
+// stepped at the engine's fixed step, with trigger enter/leave and collision-begin events.
+//
+// What becomes what:
+//   - an object with a RigidBody, VehicleController or CharacterController is a body; its solid
+//     colliders, and those of its children that are not bodies themselves, make its shape;
+//   - a solid collider with no body above it is static scenery (moved only when a script moves it);
+//   - a trigger collider is a volume (a ghost object) that follows its object.
+// A car (VehicleController) drives on a raycast vehicle (VehicleModel); the hero (CharacterController)
+// walks as a capsule (HeroModel).
+//
+// Sync with the scene, each step: the RigidBody fields (mass, drag, kinematic flag, gravity, velocity)
+// are read; a body whose object a script placed (movePosition/moveRotation, or its transform set)
+// is teleported there; kinematic bodies, volumes and scenery follow their transforms. After the step
+// moving bodies write their transform and velocity back.
+//
+// Events: a trigger pair or solid contact counts where at least one side is a body (or hangs under
+// one); events go to the body's object (or the collider's own object when it has no body), to every
+// awake component of both. A pair enters when the shapes first penetrate and leaves when they are
+// apart; contact begins once per touching pair. An object switched off, a collider disabled or
+// destroyed leaves the world and its pairs are forgotten without a leave event. Overlaps are found at
+// the start of a step, so a body that a script moves is reported by the next step.
+
+#include <cstddef>
+#include <memory>
+
+#include "engine/physics_world.h"
+
+namespace cr {
+
+class VehicleModel;
+class HeroModel;
+
+class BulletPhysics final : public PhysicsWorld {
+ public:
+  BulletPhysics();
+  ~BulletPhysics() override;
+  BulletPhysics(const BulletPhysics&) = delete;
+  BulletPhysics& operator=(const BulletPhysics&) = delete;
+
+  void step(Scene& scene, double seconds) override;
+  void sceneReplaced() override;
+
+  /// Collision objects now in the simulation: bodies, scenery colliders and volumes.
+  size_t objectsInWorld() const;
+  /// The driving model of the car `car`, or the walking model of the hero `hero`, while in the world.
+  VehicleModel* vehicleOf(const GameObject& car) const;
+  HeroModel* heroOf(const GameObject& hero) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace cr

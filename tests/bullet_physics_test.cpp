@@ -1,0 +1,400 @@
+// The simulated physics world: falling and resting bodies, drag, kinematic bodies, teleports, trigger
+// volumes and collision events at the fixed step.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "platform/scene.h"
+#include "tests/physics_support.h"
+
+namespace cr::testing {
+namespace {
+
+constexpr float kG = 9.81f;
+constexpr float kStep = 1.0f / 60;
+
+class BulletWorld : public PhysicsFixture {
+ protected:
+  GameObject& crate(Vec3 at, const std::string& name = "crate", float mass = 1) {
+    GameObject& c = f.object(name);
+    c.transform().setPosition(at);
+    c.addComponent<RigidBody>().mass = mass;
+    c.addComponent<BoxCollider>();
+    return c;
+  }
+  /// A trigger box with a journal.
+  EventJournal& volume(Vec3 at, Vec3 size, const std::string& name) {
+    GameObject& v = f.object(name);
+    v.transform().setPosition(at);
+    BoxCollider& b = v.addComponent<BoxCollider>();
+    b.size = size;
+    b.isTrigger = true;
+    return v.addComponent<EventJournal>();
+  }
+};
+
+TEST_F(BulletWorld, BodyFallsUnderGravityOntoAGroundBoxAndRestsOnIt) {
+  ground();
+  GameObject& c = crate({0, 3, 0});
+  RigidBody& rb = *c.getComponent<RigidBody>();
+  f.start();
+
+  f.frames(30);  // half a second of free fall
+  EXPECT_NEAR(c.transform().position().y, 3 - 0.5f * kG * 0.25f, 0.06f);
+  EXPECT_NEAR(rb.velocity.y, -kG * 0.5f, 0.05f);  // velocity is read back from the simulation
+  EXPECT_NEAR(rb.velocity.x, 0, 1e-4f);
+
+  f.frames(150);
+  EXPECT_NEAR(c.transform().position().y, 0.5f, 0.02f);  // the box's half height above the ground
+  EXPECT_NEAR(c.transform().position().x, 0, 0.01f);
+  EXPECT_LT(glm::length(rb.velocity), 0.05f);
+  const float rested = c.transform().position().y;
+  f.frames(60);
+  EXPECT_NEAR(c.transform().position().y, rested, 0.005f);
+}
+
+TEST_F(BulletWorld, DragSlowsABodyAsLinearDamping) {
+  // Drag d takes v to v / (1 + d·dt) each step; with no drag the body keeps its speed.
+  const float drags[] = {0, 0.05f, 1, 5, 1000};
+  std::vector<RigidBody*> bodies;
+  for (size_t i = 0; i < std::size(drags); ++i) {
+    GameObject& b = f.object("body " + std::to_string(i));
+    b.transform().setPosition({0, 0, 5.0f * static_cast<float>(i)});
+    b.addComponent<SphereCollider>();
+    RigidBody& rb = b.addComponent<RigidBody>();
+    rb.useGravity = false;
+    rb.drag = drags[i];
+    rb.velocity = {10, 0, 0};
+    bodies.push_back(&rb);
+  }
+  f.start();
+  f.frames(60);
+  for (size_t i = 0; i < std::size(drags); ++i) {
+    SCOPED_TRACE("drag " + std::to_string(drags[i]));
+    const float expected = 10 * std::pow(1 / (1 + drags[i] * kStep), 60.0f);
+    EXPECT_NEAR(bodies[i]->velocity.x, expected, expected * 0.02f + 1e-3f);
+    EXPECT_NEAR(bodies[i]->velocity.y, 0, 1e-4f);  // no gravity: it does not sink
+  }
+  EXPECT_NEAR(bodies[0]->transform().position().x, 10, 0.01f);
+  EXPECT_LT(bodies[4]->transform().position().x, 0.02f);  // drag 1000 stops it in its first step
+
+  // Drag set in flight takes effect from the next step.
+  bodies[0]->drag = 1000;
+  f.frames(1);
+  EXPECT_LT(bodies[0]->velocity.x, 10.0f / 17);
+}
+
+TEST_F(BulletWorld, KinematicBodyHoldsItsPlaceUntilMadeDynamicAgain) {
+  ground();
+  GameObject& c = crate({0, 5, 0});
+  RigidBody& rb = *c.getComponent<RigidBody>();
+  rb.isKinematic = true;
+  f.start();
+  f.frames(60);
+  EXPECT_FLOAT_EQ(c.transform().position().y, 5);
+
+  rb.isKinematic = false;
+  f.frames(20);
+  const float falling = c.transform().position().y;
+  EXPECT_LT(falling, 4.5f);
+  EXPECT_LT(rb.velocity.y, -2);
+
+  rb.isKinematic = true;  // caught in mid-air
+  f.frames(30);
+  EXPECT_NEAR(c.transform().position().y, falling, 0.2f);
+  const float held = c.transform().position().y;
+  f.frames(30);
+  EXPECT_FLOAT_EQ(c.transform().position().y, held);
+}
+
+TEST_F(BulletWorld, KinematicBodyFollowsItsTransformAndPushesDynamicOnes) {
+  ground();
+  GameObject& pusher = crate({-3, 0.5f, 0}, "pusher");
+  pusher.getComponent<RigidBody>()->isKinematic = true;
+  GameObject& pushed = crate({0, 0.5f, 0}, "pushed");
+  f.start();
+  f.frames(30);
+  for (int i = 0; i < 60; ++i) {
+    pusher.transform().setPosition({-3 + 0.05f * static_cast<float>(i), 0.5f, 0});
+    f.frames(1);
+  }
+  EXPECT_FLOAT_EQ(pusher.transform().position().x, -3 + 0.05f * 59);
+  EXPECT_GT(pushed.transform().position().x, 0.2f);  // shoved along by the box that moved into it
+}
+
+TEST_F(BulletWorld, MovePositionAndRotationTeleportTheBody) {
+  ground();
+  GameObject& c = crate({0, 0.5f, 0});
+  RigidBody& rb = *c.getComponent<RigidBody>();
+  f.start();
+  f.frames(30);
+
+  const uint64_t moves = rb.moves();
+  rb.movePosition({10, 0.5f, -4});
+  rb.moveRotation(angleAxis(90, kUp));
+  EXPECT_EQ(rb.moves(), moves + 2);
+  f.frames(1);
+  EXPECT_NEAR(c.transform().position().x, 10, 1e-3f);
+  EXPECT_NEAR(c.transform().position().z, -4, 1e-3f);
+  EXPECT_NEAR(glm::dot(c.transform().forward(), kRight), 1, 1e-3f);
+  f.frames(60);  // stays where it was put, at rest
+  EXPECT_NEAR(c.transform().position().x, 10, 0.01f);
+  EXPECT_NEAR(c.transform().position().y, 0.5f, 0.02f);
+  EXPECT_NEAR(glm::dot(c.transform().forward(), kRight), 1, 1e-3f);
+
+  // Placing the transform directly moves the body too (the game places objects that way).
+  c.transform().setPosition({-7, 3, 0});
+  f.frames(1);
+  EXPECT_NEAR(c.transform().position().x, -7, 1e-3f);
+  EXPECT_GT(c.transform().position().y, 2.9f);
+}
+
+TEST_F(BulletWorld, BodyCrossingAVolumeGivesOneEnterAndOneLeaveToBothSides) {
+  // Each shape 0.25 m from its centre to its side in x; the volume spans x -1..1.
+  struct Case {
+    const char* shape;
+    std::function<void(GameObject&)> add;
+  };
+  const Case cases[] = {
+      {"sphere", [](GameObject& o) { o.addComponent<SphereCollider>().radius = 0.25f; }},
+      {"box",
+       [](GameObject& o) {
+         o.addComponent<BoxCollider>().size = {0.5f, 0.5f, 0.5f};
+       }},
+      {"capsule",
+       [](GameObject& o) {
+         auto& c = o.addComponent<CapsuleCollider>();
+         c.radius = 0.25f;
+         c.height = 1;
+       }},
+  };
+  std::vector<EventJournal*> volumes, movers;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const float z = 10.0f * static_cast<float>(i);
+    volumes.push_back(&volume({0, 0, z}, {2, 2, 2}, std::string("volume ") + cases[i].shape));
+    GameObject& m = f.object(std::string("mover ") + cases[i].shape);
+    m.addComponent<RigidBody>().isKinematic = true;
+    cases[i].add(m);
+    movers.push_back(&m.addComponent<EventJournal>());
+  }
+  auto place = [&](float x) {
+    for (size_t i = 0; i < movers.size(); ++i)
+      movers[i]->transform().setPosition({x, 0, 10.0f * static_cast<float>(i)});
+  };
+  auto expectAll = [&](const std::vector<std::string>& volumeSide, const std::vector<std::string>& moverSide,
+                       const char* when) {
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      SCOPED_TRACE(std::string(cases[i].shape) + ", " + when);
+      std::vector<std::string> v, m;
+      for (const std::string& s : volumeSide) v.push_back(s + " mover " + cases[i].shape);
+      for (const std::string& s : moverSide) m.push_back(s + " volume " + cases[i].shape);
+      EXPECT_EQ(volumes[i]->names(), v);
+      EXPECT_EQ(movers[i]->names(), m);
+    }
+  };
+
+  place(-3);
+  f.start();
+  f.frames(3);
+  place(-1.3f);  // 5 cm short of the volume
+  f.frames(1);
+  expectAll({}, {}, "short");
+  place(-1.26f);  // 1 cm short: close enough for contact points, but not inside
+  f.frames(1);
+  expectAll({}, {}, "just short");
+  place(-1.24f);  // 1 cm in
+  f.frames(1);
+  expectAll({"enter"}, {"enter"}, "just in");
+  const uint64_t enteredAt = f.engine.frames();
+  for (EventJournal* j : volumes) EXPECT_EQ(j->events[0].frame, enteredAt);
+
+  for (float x : {-0.5f, 0.0f, 0.7f, 1.2f, 1.24f}) {  // through the middle, to 1 cm from leaving
+    place(x);
+    f.frames(2);
+  }
+  expectAll({"enter"}, {"enter"}, "still in");
+  place(1.26f);  // 1 cm out
+  f.frames(1);
+  expectAll({"enter", "leave"}, {"enter", "leave"}, "just out");
+  for (EventJournal* j : movers) EXPECT_EQ(j->events[1].frame, f.engine.frames());
+  place(4);
+  f.frames(10);
+  expectAll({"enter", "leave"}, {"enter", "leave"}, "far away");
+}
+
+TEST_F(BulletWorld, VolumeCarriedByABodyReportsToTheBodyButNeverAboutItself) {
+  // A car with a trigger cube beside it (a child object, overlapping the car's own box): the cube's
+  // events go to the car, and the car's own box never counts.
+  GameObject& car = crate({-5, 0, 0}, "car");
+  car.getComponent<RigidBody>()->isKinematic = true;
+  EventJournal& carSide = car.addComponent<EventJournal>();
+  GameObject& cube = f.object("side cube", &car);
+  cube.transform().setLocalPosition({0.9f, 0, 0});
+  BoxCollider& trigger = cube.addComponent<BoxCollider>();
+  trigger.isTrigger = true;
+  EventJournal& cubeSide = cube.addComponent<EventJournal>();
+  GameObject& post = wall({0, 0, 0}, {1, 1, 1}, "post");
+  EventJournal& postSide = post.addComponent<EventJournal>();
+  f.start();
+  f.frames(3);
+  EXPECT_TRUE(carSide.events.empty());
+
+  car.transform().setPosition({-1.7f, 0, 0});  // the cube (x -1.3..-0.3) reaches the post; the car does not
+  f.frames(2);
+  EXPECT_EQ(carSide.names(), (std::vector<std::string>{"enter post"}));
+  EXPECT_EQ(postSide.names(), (std::vector<std::string>{"enter car"}));
+  EXPECT_TRUE(cubeSide.events.empty());  // the events go to the body's object
+  car.transform().setPosition({-5, 0, 0});
+  f.frames(2);
+  EXPECT_EQ(carSide.names(), (std::vector<std::string>{"enter post", "leave post"}));
+}
+
+TEST_F(BulletWorld, BodyFallingThroughAVolumeEntersAndLeavesItWithoutTouchingIt) {
+  // A dynamic body drops through a volume: one enter, one leave, no contact with the volume.
+  ground();
+  EventJournal& air = volume({0, 3, 0}, {4, 1, 4}, "air");
+  GameObject& c = crate({0, 6, 0});
+  EventJournal& falling = c.addComponent<EventJournal>();
+  f.start();
+  f.frames(180);
+  EXPECT_EQ(air.names(), (std::vector<std::string>{"enter crate", "leave crate"}));
+  EXPECT_EQ(falling.names(), (std::vector<std::string>{"enter air", "leave air", "hit ground"}));
+  EXPECT_NEAR(c.transform().position().y, 0.5f, 0.02f);  // the volume did not hold it up
+}
+
+TEST_F(BulletWorld, CollisionBeginsOncePerContact) {
+  GameObject& g = ground();
+  EventJournal& groundSide = g.addComponent<EventJournal>();
+  GameObject& c = crate({0, 2, 0});
+  EventJournal& crateSide = c.addComponent<EventJournal>();
+  f.start();
+  f.frames(180);  // lands, settles and rests
+  EXPECT_EQ(crateSide.names(), (std::vector<std::string>{"hit ground"}));
+  EXPECT_EQ(groundSide.names(), (std::vector<std::string>{"hit crate"}));
+
+  c.getComponent<RigidBody>()->movePosition({0, 2, 0});  // lifted clear: the contact ends
+  f.frames(180);
+  EXPECT_EQ(crateSide.names(), (std::vector<std::string>{"hit ground", "hit ground"}));
+  EXPECT_EQ(groundSide.names(), (std::vector<std::string>{"hit crate", "hit crate"}));
+}
+
+TEST_F(BulletWorld, SceneryTouchingSceneryGivesNoEvents) {
+  GameObject& a = wall({0, 0, 0}, {2, 2, 2}, "a");
+  GameObject& b = wall({0.5f, 0, 0}, {2, 2, 2}, "b");
+  EventJournal& ja = a.addComponent<EventJournal>();
+  EventJournal& jb = b.addComponent<EventJournal>();
+  volume({0, 0, 0}, {3, 3, 3}, "volume");
+  f.start();
+  f.frames(5);
+  EXPECT_TRUE(ja.events.empty());
+  EXPECT_TRUE(jb.events.empty());
+}
+
+TEST_F(BulletWorld, VolumeThatGoesAwayGivesNoFurtherEvents) {
+  struct Case {
+    const char* how;
+    std::function<void(GameObject&, ScriptFixture&)> remove;
+  };
+  const Case cases[] = {
+      {"switched off", [](GameObject& v, ScriptFixture&) { v.setActive(false); }},
+      {"collider disabled",
+       [](GameObject& v, ScriptFixture&) { v.getComponent<BoxCollider>()->setEnabled(false); }},
+      {"destroyed", [](GameObject& v, ScriptFixture& fx) { fx.scene().destroy(v); }},
+  };
+  std::vector<EventJournal*> volumes, movers;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const float z = 10.0f * static_cast<float>(i);
+    volumes.push_back(&volume({0, 0, z}, {2, 2, 2}, "volume"));
+    GameObject& m = f.object("mover");
+    m.transform().setPosition({0, 0, z});
+    m.addComponent<RigidBody>().isKinematic = true;
+    m.addComponent<SphereCollider>().radius = 0.25f;
+    movers.push_back(&m.addComponent<EventJournal>());
+  }
+  f.start();
+  f.frames(1);
+  for (EventJournal* j : movers) ASSERT_EQ(j->names(), (std::vector<std::string>{"enter volume"}));
+  const size_t inWorld = physics->objectsInWorld();
+
+  for (size_t i = 0; i < std::size(cases); ++i) cases[i].remove(volumes[i]->gameObject(), f);
+  f.frames(2);
+  EXPECT_EQ(physics->objectsInWorld(), inWorld - std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    movers[i]->transform().setPosition({5, 0, 10.0f * static_cast<float>(i)});
+  }
+  f.frames(2);
+  for (size_t i = 0; i < std::size(cases); ++i)
+    movers[i]->transform().setPosition({0, 0, 10.0f * static_cast<float>(i)});
+  f.frames(2);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].how);
+    EXPECT_EQ(movers[i]->names(), (std::vector<std::string>{"enter volume"}));  // no leave, no new enter
+  }
+  EXPECT_TRUE(f.errors().empty());
+
+  // Back on with the body inside: a fresh enter.
+  volumes[0]->gameObject().setActive(true);
+  f.frames(1);
+  EXPECT_EQ(movers[0]->names(), (std::vector<std::string>{"enter volume", "enter volume"}));
+  EXPECT_EQ(volumes[0]->names(), (std::vector<std::string>{"enter mover", "enter mover"}));
+}
+
+TEST_F(BulletWorld, VolumeThatSwitchesItselfOffOnEnterFiresOnce) {
+  // Two cars reach the cube in the same step: the first enter switches it off, so the second car
+  // hears nothing of it.
+  EventJournal& v = volume({0, 0, 0}, {2, 2, 2}, "cube");
+  v.offOnEnter = true;
+  std::vector<EventJournal*> drivers;
+  for (const char* name : {"car", "second car"}) {
+    GameObject& car = crate({-3, 0, 0}, name);
+    car.getComponent<RigidBody>()->isKinematic = true;
+    drivers.push_back(&car.addComponent<EventJournal>());
+  }
+  f.start();
+  for (float x = -3; x <= 3; x += 0.25f) {
+    for (size_t i = 0; i < drivers.size(); ++i)
+      drivers[i]->transform().setPosition({x, 0, i == 0 ? -0.6f : 0.6f});  // side by side, not touching
+    f.frames(1);
+  }
+  EXPECT_EQ(v.names(), (std::vector<std::string>{"enter car"}));
+  EXPECT_EQ(drivers[0]->names(), (std::vector<std::string>{"enter cube"}));
+  EXPECT_TRUE(drivers[1]->events.empty());
+  EXPECT_FALSE(v.gameObject().activeSelf());
+}
+
+TEST_F(BulletWorld, BodyDestroyedInsideAVolumeLeavesQuietly) {
+  EventJournal& v = volume({0, 0, 0}, {2, 2, 2}, "volume");
+  GameObject& c = crate({0, 0, 0});
+  c.getComponent<RigidBody>()->useGravity = false;
+  f.start();
+  f.frames(1);
+  ASSERT_EQ(v.names(), (std::vector<std::string>{"enter crate"}));
+  const size_t inWorld = physics->objectsInWorld();
+  f.scene().destroy(c);
+  f.frames(3);
+  EXPECT_EQ(v.names(), (std::vector<std::string>{"enter crate"}));
+  EXPECT_EQ(physics->objectsInWorld(), inWorld - 1);
+  EXPECT_TRUE(f.errors().empty());
+}
+
+TEST_F(BulletWorld, SceneReplacementEmptiesTheWorld) {
+  ground();
+  crate({0, 2, 0});
+  volume({5, 0, 0}, {1, 1, 1}, "volume");
+  f.start();
+  f.frames(2);
+  EXPECT_EQ(physics->objectsInWorld(), 3u);
+
+  f.engine.beginScene("Next");
+  EXPECT_EQ(physics->objectsInWorld(), 0u);
+  GameObject& c = crate({0, 2, 0});
+  f.start();
+  f.frames(30);
+  EXPECT_EQ(physics->objectsInWorld(), 1u);
+  EXPECT_LT(c.transform().position().y, 1.0f);  // nothing left of the old ground: it falls past it
+}
+
+}  // namespace
+}  // namespace cr::testing
