@@ -1,0 +1,254 @@
+// Held input into the driven car and the hero; one-press keys; on-screen driving controls.
+
+#include "app/window/input.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "app/window/renderer.h"
+#include "engine/lifecycle.h"
+#include "platform/packages.h"
+#include "platform/runtime.h"
+#include "platform/scene.h"
+#include "platform/time.h"
+#include "platform/ui.h"
+
+namespace cr {
+namespace {
+
+std::string lowered(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+float axis(Sint16 raw) {
+  const float v = static_cast<float>(raw) / 32767.0f;
+  return std::fabs(v) < 0.15f ? 0.0f : std::clamp(v, -1.0f, 1.0f);
+}
+
+constexpr const char* kCombatOps[4] = {"Flipbtn", "flipsecbrn", "Butterflykickbtn", "InvertedDoublekickbtn"};
+
+}  // namespace
+
+DrivingCommand drivingCommand(int mode, const HeldInput& held) {
+  DrivingCommand cmd;
+  const float forward = (held.up || held.gasPedal ? 1.0f : 0.0f) + held.triggerRight;
+  const float back = (held.down || held.brakePedal ? 1.0f : 0.0f) + held.triggerLeft;
+  cmd.throttle = std::clamp(forward - back, -1.0f, 1.0f);
+  cmd.handbrake = held.handbrake;
+  float keys = (held.right ? 1.0f : 0.0f) - (held.left ? 1.0f : 0.0f);
+  float steer = keys + held.stickX;
+  switch (mode) {
+    case 0:
+      steer += (held.steerRight ? 1.0f : 0.0f) - (held.steerLeft ? 1.0f : 0.0f);
+      break;
+    case 1:
+      // Tilt: the pointer's distance from the middle of the window, full lock at the edges' inner fifth.
+      if (keys == 0 && held.stickX == 0) steer = std::clamp((held.mouseX - 0.5f) / 0.4f, -1.0f, 1.0f);
+      break;
+    case 2:
+      if (keys == 0 && held.stickX == 0) steer = held.wheel;
+      break;
+    default:
+      break;
+  }
+  cmd.steering = std::clamp(steer, -1.0f, 1.0f);
+  return cmd;
+}
+
+Vec3 walkingMove(const HeldInput& held, Vec3 cameraForward) {
+  float x = (held.right ? 1.0f : 0.0f) - (held.left ? 1.0f : 0.0f) + held.stickX;
+  float z = (held.up ? 1.0f : 0.0f) - (held.down ? 1.0f : 0.0f) + held.stickY;
+  Vec3 forward{cameraForward.x, 0, cameraForward.z};
+  if (glm::length(forward) < 1e-4f) forward = kForward;
+  forward = glm::normalize(forward);
+  // Right of a heading in these axes (x right, y up, z forward): turn the heading a quarter to the right.
+  const Vec3 right{forward.z, 0, -forward.x};
+  Vec3 move = right * x + forward * z;
+  const float length = glm::length(move);
+  if (length > 1) move /= length;
+  return move;
+}
+
+bool clickButtonNamed(Scene& scene, const std::string& word) {
+  Button* found = nullptr;
+  const std::string w = lowered(word);
+  scene.visit([&](GameObject& o) {
+    if (found || !o.activeInHierarchy()) return;
+    if (lowered(o.name()).find(w) == std::string::npos) return;
+    if (Button* b = o.getComponent<Button>(); b && b->enabled() && b->interactable) found = b;
+  });
+  if (!found) return false;
+  detail::Lifecycle::guarded(*found, "click", [&] { found->click(); });
+  return true;
+}
+
+bool callOperation(Scene& scene, Runtime& /*runtime*/, const std::string& typeName, const std::string& op) {
+  Component* target = nullptr;
+  scene.visit([&](GameObject& o) {
+    if (target || !o.activeInHierarchy()) return;
+    for (const auto& c : o.components())
+      if (c->typeName() == typeName && c->enabled()) {
+        target = c.get();
+        break;
+      }
+  });
+  if (!target) return false;
+  const OpInfo* info = target->type().op(op);
+  if (!info || info->arg != ArgKind::None) return false;
+  detail::Lifecycle::guarded(*target, op, [&] { info->invoke(*target, Value{}); });
+  return true;
+}
+
+bool InputRouter::handleEvent(const SDL_Event& event, Scene& scene, Runtime& runtime) {
+  switch (event.type) {
+    case SDL_CONTROLLERDEVICEADDED:
+      if (!controller_) controller_ = SDL_GameControllerOpen(event.cdevice.which);
+      return true;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      if (controller_ &&
+          SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_)) == event.cdevice.which) {
+        SDL_GameControllerClose(controller_);
+        controller_ = nullptr;
+      }
+      return true;
+    case SDL_KEYDOWN: {
+      if (event.key.repeat) return false;
+      const SDL_Keycode key = event.key.keysym.sym;
+      if (key == SDLK_ESCAPE) {
+        // Paused (time scale 0): Escape resumes; otherwise it pauses.
+        const bool paused = runtime.time().timeScale() == 0;
+        return clickButtonNamed(scene, paused ? "resume" : "pause");
+      }
+      if (key >= SDLK_1 && key <= SDLK_4) return callOperation(scene, runtime, "Gamplay", kCombatOps[key - SDLK_1]);
+      return false;
+    }
+    default:
+      return false;
+  }
+}
+
+void InputRouter::poll(int windowWidth) {
+  const Uint8* keys = SDL_GetKeyboardState(nullptr);
+  held_.up = keys[SDL_SCANCODE_UP] || keys[SDL_SCANCODE_W];
+  held_.down = keys[SDL_SCANCODE_DOWN] || keys[SDL_SCANCODE_S];
+  held_.left = keys[SDL_SCANCODE_LEFT] || keys[SDL_SCANCODE_A];
+  held_.right = keys[SDL_SCANCODE_RIGHT] || keys[SDL_SCANCODE_D];
+  held_.handbrake = keys[SDL_SCANCODE_SPACE];
+  held_.run = keys[SDL_SCANCODE_LSHIFT] || keys[SDL_SCANCODE_RSHIFT];
+  int mx = 0, my = 0;
+  SDL_GetMouseState(&mx, &my);
+  if (windowWidth > 0) held_.mouseX = std::clamp(static_cast<float>(mx) / static_cast<float>(windowWidth), 0.0f, 1.0f);
+  held_.stickX = held_.stickY = held_.triggerLeft = held_.triggerRight = 0;
+  if (controller_) {
+    held_.stickX = axis(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX));
+    held_.stickY = -axis(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY));
+    held_.triggerRight = std::max(0.0f, axis(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT)));
+    held_.triggerLeft = std::max(0.0f, axis(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_TRIGGERLEFT)));
+    held_.handbrake = held_.handbrake || SDL_GameControllerGetButton(controller_, SDL_CONTROLLER_BUTTON_A);
+    held_.run = held_.run || SDL_GameControllerGetButton(controller_, SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+  }
+}
+
+void InputRouter::drawTouchControls(Runtime& runtime, float width, float height) {
+  held_.gasPedal = held_.brakePedal = held_.steerLeft = held_.steerRight = false;
+  if (!driving_) {
+    held_.wheel = 0;
+    wheelHeld_ = false;
+    return;
+  }
+  const int mode = runtime.vehicles().mobileInputMode;
+  const float unit = std::max(40.0f, height * 0.12f);
+  ImGui::SetNextWindowPos(ImVec2(0, 0));
+  ImGui::SetNextWindowSize(ImVec2(width, height));
+  ImGui::Begin("##driving", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoMove |
+                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                   ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoScrollWithMouse);
+  ImGui::SetWindowFontScale(std::max(1.0f, unit / 40));
+  const float bottom = height - unit * 1.6f;
+  auto hold = [&](const char* label, float x, float y, float w, float h) {
+    ImGui::SetCursorScreenPos(ImVec2(x, y));
+    ImGui::Button(label, ImVec2(w, h));
+    return ImGui::IsItemActive();
+  };
+  held_.gasPedal = hold("GAS", width - unit * 1.3f, bottom - unit * 0.6f, unit, unit * 1.6f);
+  held_.brakePedal = hold("BRAKE", width - unit * 2.5f, bottom, unit, unit);
+  if (mode == 0) {
+    held_.steerLeft = hold("<", unit * 0.3f, bottom, unit, unit);
+    held_.steerRight = hold(">", unit * 1.5f, bottom, unit, unit);
+  } else if (mode == 2) {
+    // The wheel: drag round its rim; the turn from where it was grabbed steers, a quarter turn is full lock.
+    const float radius = unit * 1.1f;
+    const ImVec2 centre(unit * 0.4f + radius, height - unit * 0.4f - radius);
+    ImGui::SetCursorScreenPos(ImVec2(centre.x - radius, centre.y - radius));
+    ImGui::InvisibleButton("wheel", ImVec2(2 * radius, 2 * radius));
+    const ImVec2 mouse = ImGui::GetIO().MousePos;
+    const float angle = std::atan2(mouse.x - centre.x, -(mouse.y - centre.y));
+    if (ImGui::IsItemActivated()) wheelGrabAngle_ = angle;
+    wheelHeld_ = ImGui::IsItemActive();
+    if (wheelHeld_) {
+      float turn = angle - wheelGrabAngle_;
+      if (turn > std::numbers::pi_v<float>) turn -= 2 * std::numbers::pi_v<float>;
+      if (turn < -std::numbers::pi_v<float>) turn += 2 * std::numbers::pi_v<float>;
+      held_.wheel = std::clamp(turn / (std::numbers::pi_v<float> / 2), -1.0f, 1.0f);
+    } else {
+      held_.wheel = 0;
+    }
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    list->AddCircle(centre, radius, IM_COL32(255, 255, 255, 180), 40, unit * 0.15f);
+    const float a = held_.wheel * std::numbers::pi_v<float> / 2;
+    list->AddLine(centre, ImVec2(centre.x + radius * std::sin(a), centre.y - radius * std::cos(a)),
+                  IM_COL32(255, 255, 255, 200), unit * 0.1f);
+  }
+  ImGui::End();
+}
+
+void InputRouter::apply(Scene& scene, Runtime& runtime, const CameraView& camera, bool blocked) {
+  CharacterController* hero = nullptr;
+  VehicleController* nearest = nullptr;
+  float best = std::numeric_limits<float>::max();
+  scene.visit([&](GameObject& o) {
+    if (!o.activeInHierarchy()) return;
+    if (auto* h = o.getComponent<CharacterController>(); h && h->enabled() && !hero) hero = h;
+    if (auto* v = o.getComponent<VehicleController>(); v && v->enabled()) {
+      const float d = distance(o.transform().position(), camera.position);
+      if (d < best) {
+        best = d;
+        nearest = v;
+      }
+    }
+  });
+  VehicleController* car = hero ? nullptr : nearest;
+  // A car or hero that stops receiving input is left at rest, not holding the last keys.
+  if (VehicleController* old = car_.get(); old && old != car) {
+    old->throttle = old->steering = old->brake = 0;
+    old->handbrake = false;
+  }
+  if (CharacterController* old = hero_.get(); old && old != hero) {
+    old->moveInput = Vec3{0, 0, 0};
+    old->run = false;
+  }
+  car_ = car;
+  hero_ = hero;
+  driving_ = car != nullptr;
+  if (car) {
+    const DrivingCommand cmd = blocked ? DrivingCommand{} : drivingCommand(runtime.vehicles().mobileInputMode, held_);
+    car->throttle = cmd.throttle;
+    car->steering = cmd.steering;
+    car->brake = cmd.brake;
+    car->handbrake = cmd.handbrake;
+  }
+  if (hero) {
+    hero->moveInput = blocked ? Vec3{0, 0, 0} : walkingMove(held_, camera.rotation * kForward);
+    hero->run = !blocked && held_.run;
+  }
+}
+
+}  // namespace cr

@@ -1,0 +1,93 @@
+#pragma once
+// Keyboard, mouse and game controller into the game.
+//
+// Driving: while no on-foot hero is active, the driving command goes to the car (active, enabled
+// vehicle controller) nearest the camera. How it is formed depends on the global mobile input mode:
+//   0 touch buttons: arrow keys or WASD, and on-screen pedals and steering arrows;
+//   1 tilt: the mouse's horizontal place in the window (or the controller's left stick) steers, pedals
+//     and keys drive;
+//   2 steering wheel: an on-screen wheel dragged round with the mouse steers, pedals and keys drive;
+//   3 joystick: the controller's left stick.
+// In every mode the keys and a controller also work (Up/W or right trigger: throttle, Down/S or left
+// trigger: reverse, which brakes first while rolling forward; Space or controller A: handbrake).
+// Walking: while an on-foot hero (active, enabled character controller) exists, the keys or left stick
+// move it relative to the camera's heading and Shift (or the left shoulder) runs.
+// Keys 1-4 play the four combat moves through the level director's operations; Escape clicks the pause
+// button (an active button whose object name contains "pause", any case), or, while paused, the resume
+// button (name containing "resume").
+
+#include <SDL.h>
+
+#include <string>
+
+#include "platform/math.h"
+#include "platform/ref.h"
+
+namespace cr {
+
+class Scene;
+class Runtime;
+class VehicleController;
+class CharacterController;
+struct CameraView;
+
+/// What the player holds this frame, gathered from keyboard, mouse, controller and on-screen controls.
+struct HeldInput {
+  bool up = false, down = false, left = false, right = false, handbrake = false, run = false;
+  float stickX = 0, stickY = 0;  // controller left stick, -1..1, y up
+  float triggerRight = 0, triggerLeft = 0;
+  float mouseX = 0.5f;  // pointer across the window, 0 (left) to 1 (right)
+  /// On-screen controls: pedals, steering arrows, and the wheel's turn (-1..1).
+  bool gasPedal = false, brakePedal = false, steerLeft = false, steerRight = false;
+  float wheel = 0;
+};
+
+struct DrivingCommand {
+  float throttle = 0, steering = 0, brake = 0;
+  bool handbrake = false;
+  friend bool operator==(const DrivingCommand&, const DrivingCommand&) = default;
+};
+
+/// The driving command for `mode` (see the file comment).
+DrivingCommand drivingCommand(int mode, const HeldInput& held);
+
+/// The on-foot move in world axes (x, z; length at most 1) for a camera looking along `cameraForward`.
+Vec3 walkingMove(const HeldInput& held, Vec3 cameraForward);
+
+/// Turns held input into the driven car's and the hero's controls each frame, draws the on-screen
+/// driving controls, and handles the one-press keys.
+class InputRouter {
+ public:
+  /// One-press keys (Escape, 1-4) and controller hot-plugging. Returns true when it used the event.
+  bool handleEvent(const SDL_Event& event, Scene& scene, Runtime& runtime);
+  /// Reads keyboard, mouse and controller into the held input (on-screen controls are kept).
+  void poll(int windowWidth);
+  /// Draws the on-screen driving controls for the current mode while a car is driven (Dear ImGui);
+  /// their holds feed the next apply().
+  void drawTouchControls(Runtime& runtime, float width, float height);
+  /// Writes this frame's input into the driven car or the hero. `blocked` (an advert on screen)
+  /// releases every control.
+  void apply(Scene& scene, Runtime& runtime, const CameraView& camera, bool blocked);
+
+  HeldInput& held() { return held_; }
+  bool driving() const { return driving_; }
+
+ private:
+  HeldInput held_;
+  bool driving_ = false;
+  bool wheelHeld_ = false;
+  float wheelGrabAngle_ = 0;
+  Ref<VehicleController> car_;
+  Ref<CharacterController> hero_;
+  SDL_GameController* controller_ = nullptr;
+};
+
+/// Clicks the first interactable button active in the hierarchy whose object name contains `word` (any
+/// case). Returns whether one was clicked.
+bool clickButtonNamed(Scene& scene, const std::string& word);
+
+/// Calls operation `op` (no argument) of the first active component named `typeName`; false when none.
+/// An exception from it is logged as an error line.
+bool callOperation(Scene& scene, Runtime& runtime, const std::string& typeName, const std::string& op);
+
+}  // namespace cr

@@ -1,0 +1,109 @@
+#pragma once
+// The 3-D view: the scene's Renderer components drawn with OpenGL 3.3 core from the active camera.
+//
+// Cameras. The engine has no camera component, so a camera is any object whose name ends in "cam" or
+// "camera" (any case: "drivocam", "thirdpersoncamera", "GangsterCamera"). Of the cameras active in the
+// hierarchy, the one switched on most recently is used, so a cut-scene or scripted camera takes over
+// from the gameplay camera it is switched on over; among cameras switched on in the same frame (a scene
+// start) the first in hierarchy order wins. A camera looks along its object's forward axis (+z) with its
+// up axis (+y), 60 degrees of vertical field of view. With no active camera the view follows the first
+// active car (vehicle controller), else the first active on-foot hero, from behind and above, else looks
+// at the world origin from above.
+//
+// Shapes, before the transform's scale (world units): "box" 1 x 1 x 1 and "sphere" 1 across, both
+// centred; "cylinder" and "capsule" 1 across and 2 tall along y, centred (the capsule's size matches
+// the default CapsuleCollider); "plane" 1 x 1 in x and z facing +y. Unknown shapes draw as boxes.
+// Only renderers that are enabled on objects active in the hierarchy are drawn, lit by one sun and a
+// sky ambient, in the material's main colour plus its "_EmissionColor"; a main colour with alpha below
+// 1 is blended.
+//
+// Needs a current OpenGL 3.3 core context for its whole life (construct after the context, destroy
+// before it).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/object.h"
+#include "platform/ref.h"
+
+namespace cr {
+
+class Scene;
+
+/// Where the view stands and looks, in world axes.
+struct CameraView {
+  Vec3 position{0, 20, -30};
+  Quat rotation{1, 0, 0, 0};
+  float fovDegrees = 60;
+  /// The camera object used; empty for the fallback views.
+  std::string cameraName;
+};
+
+/// Picks the camera each frame by the rules above; remembers when each camera was switched on.
+class CameraPicker {
+ public:
+  static bool isCameraName(std::string_view name);
+  /// The view for this frame of `scene`.
+  CameraView pick(Scene& scene);
+
+ private:
+  struct Seen {
+    Ref<GameObject> object;
+    uint64_t since;  // pick() call in which it was first seen active
+  };
+  std::vector<Seen> active_;
+  uint64_t calls_ = 0;
+  const Scene* scene_ = nullptr;
+};
+
+class SceneRenderer {
+ public:
+  SceneRenderer();
+  ~SceneRenderer();
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+  /// False when the shaders did not build; error() says why.
+  bool ok() const { return program_ != 0; }
+  const std::string& error() const { return error_; }
+
+  /// Clears and draws `scene` into the bound framebuffer of `width` x `height` pixels.
+  void draw(Scene& scene, int width, int height);
+
+  struct Stats {
+    size_t objectsDrawn = 0;
+    size_t drawCalls = 0;
+    std::string camera;
+  };
+  const Stats& stats() const { return stats_; }
+  /// The view of the last draw() (input steers the hero relative to it).
+  const CameraView& lastView() const { return lastView_; }
+
+ private:
+  struct Mesh {
+    unsigned vao = 0, vertices = 0, indices = 0, instances = 0;
+    int indexCount = 0;
+  };
+  struct Instance {
+    float model[16];
+    float normal[9];
+    float color[4];
+    float emission[3];
+  };
+  void buildMesh(Mesh& mesh, const std::vector<float>& vertexData, const std::vector<unsigned>& indexData);
+  void drawBatch(Mesh& mesh, const std::vector<Instance>& batch);
+
+  std::string error_;
+  unsigned program_ = 0;
+  int viewProjLocation_ = -1, eyeLocation_ = -1;
+  Mesh meshes_[5];  // box, sphere, cylinder, capsule, plane
+  CameraPicker cameras_;
+  Stats stats_;
+  CameraView lastView_;
+  std::vector<Instance> opaque_[5], blended_[5];
+};
+
+}  // namespace cr

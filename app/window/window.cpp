@@ -1,0 +1,354 @@
+// SDL window, OpenGL context, offscreen image and the frame of the window front end.
+
+#include "app/window/window.h"
+
+#include <SDL.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <epoxy/gl.h>
+#include <imgui.h>
+#include <stb_image_write.h>
+
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+
+#include "app/window/adverts.h"
+#include "app/window/audio.h"
+#include "app/window/input.h"
+#include "app/window/renderer.h"
+#include "app/window/ui.h"
+#include "engine/engine.h"
+
+namespace cr {
+namespace {
+
+constexpr const char* kSessionKey = "cr.window.session";
+constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr float kFontPixels = 32;
+
+}  // namespace
+
+struct WindowSession::Platform {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  bool ownsVideo = false;
+  ImGuiContext* imgui = nullptr;
+  bool imguiSdl = false, imguiGl = false;
+  ImFont* font = nullptr;
+  GLuint framebuffer = 0, color = 0, depth = 0;
+  int targetWidth = 0, targetHeight = 0;
+  VoiceCollector voices;
+  std::unique_ptr<AudioOutput> audio;
+
+  ~Platform() {
+    audio.reset();
+    if (context) SDL_GL_MakeCurrent(window, context);
+    if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
+    if (color) glDeleteRenderbuffers(1, &color);
+    if (depth) glDeleteRenderbuffers(1, &depth);
+    if (imguiGl) ImGui_ImplOpenGL3_Shutdown();
+    if (imguiSdl) ImGui_ImplSDL2_Shutdown();
+    if (imgui) ImGui::DestroyContext(imgui);
+    if (context) SDL_GL_DeleteContext(context);
+    if (window) SDL_DestroyWindow(window);
+    if (ownsVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+  }
+};
+
+WindowSession::WindowSession(Engine& engine, const WindowOptions& options)
+    : engine_(engine), options_(options), platform_(std::make_unique<Platform>()) {
+  Platform& p = *platform_;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
+    error_ = std::string("no video: ") + SDL_GetError();
+    return;
+  }
+  p.ownsVideo = true;
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  p.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              options.width, options.height, flags);
+  if (!p.window) {
+    error_ = std::string("no window: ") + SDL_GetError();
+    return;
+  }
+  p.context = SDL_GL_CreateContext(p.window);
+  if (!p.context) {
+    error_ = std::string("no OpenGL 3.3 context: ") + SDL_GetError();
+    return;
+  }
+  SDL_GL_MakeCurrent(p.window, p.context);
+  SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+  SDL_SetWindowData(p.window, kSessionKey, this);
+
+  p.imgui = ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // nothing of the interface is stored between runs
+  io.LogFilename = nullptr;
+  if (std::filesystem::exists(kFontPath)) p.font = io.Fonts->AddFontFromFileTTF(kFontPath, kFontPixels);
+  if (!p.font) {
+    ImFontConfig config;
+    config.SizePixels = kFontPixels;
+    p.font = io.Fonts->AddFontDefault(&config);
+  }
+  p.imguiSdl = ImGui_ImplSDL2_InitForOpenGL(p.window, p.context);
+  p.imguiGl = ImGui_ImplOpenGL3_Init("#version 330");
+  if (!p.imguiSdl || !p.imguiGl) {
+    error_ = "the interface could not start";
+    return;
+  }
+  ImGui::StyleColorsDark();
+  ImGui::GetStyle().FrameRounding = 6;
+
+  renderer_ = std::make_unique<SceneRenderer>();
+  if (!renderer_->ok()) {
+    error_ = renderer_->error();
+    return;
+  }
+  ui_ = std::make_unique<UiLayer>(engine.log(), p.font, kFontPixels);
+  adverts_ = std::make_unique<AdvertOverlay>(engine.adSimulator());
+  input_ = std::make_unique<InputRouter>();
+  mixer_ = std::make_unique<Mixer>();
+  if (options.sound) {
+    p.audio = std::make_unique<AudioOutput>(*mixer_);
+    if (!p.audio->open()) engine.log().info("no sound: " + p.audio->error());
+  }
+  engine.setBeforePhysics([this] {
+    if (Scene* scene = engine_.current())
+      input_->apply(*scene, engine_, renderer_->lastView(), adverts_->showing());
+  });
+  SDL_GL_GetDrawableSize(p.window, &width_, &height_);
+  ok_ = resizeTarget();
+}
+
+WindowSession::~WindowSession() {
+  engine_.setBeforePhysics({});
+  if (platform_ && platform_->context) SDL_GL_MakeCurrent(platform_->window, platform_->context);
+  renderer_.reset();  // its GL objects go before the context
+  if (platform_ && platform_->window) SDL_SetWindowData(platform_->window, kSessionKey, nullptr);
+  if (platform_) platform_->audio.reset();
+  platform_.reset();
+}
+
+bool WindowSession::soundOn() const { return platform_ && platform_->audio && platform_->audio->open(); }
+
+bool WindowSession::resizeTarget() {
+  Platform& p = *platform_;
+  if (width_ <= 0 || height_ <= 0) return true;
+  if (p.framebuffer && p.targetWidth == width_ && p.targetHeight == height_) return true;
+  if (!p.framebuffer) {
+    glGenFramebuffers(1, &p.framebuffer);
+    glGenRenderbuffers(1, &p.color);
+    glGenRenderbuffers(1, &p.depth);
+  }
+  glBindRenderbuffer(GL_RENDERBUFFER, p.color);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
+  glBindRenderbuffer(GL_RENDERBUFFER, p.depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width_, height_);
+  glBindFramebuffer(GL_FRAMEBUFFER, p.framebuffer);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, p.color);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, p.depth);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete) {
+    error_ = "the offscreen image could not be made";
+    return false;
+  }
+  p.targetWidth = width_;
+  p.targetHeight = height_;
+  return true;
+}
+
+void WindowSession::handleEvents() {
+  Platform& p = *platform_;
+  SDL_Event event;
+  const bool typing = ImGui::GetIO().WantCaptureKeyboard;  // an input field has the keyboard
+  while (SDL_PollEvent(&event)) {
+    ImGui_ImplSDL2_ProcessEvent(&event);
+    switch (event.type) {
+      case SDL_QUIT:
+        quit_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) minimised_ = true;
+        if (event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_SHOWN ||
+            event.window.event == SDL_WINDOWEVENT_MAXIMIZED)
+          minimised_ = false;
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+        break;
+      case SDL_KEYDOWN:
+        if (event.key.keysym.sym == SDLK_F11 && !event.key.repeat) {
+          const bool full = SDL_GetWindowFlags(p.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+          SDL_SetWindowFullscreen(p.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+          break;
+        }
+        if (!typing && !adverts_->showing())
+          if (Scene* scene = engine_.current()) input_->handleEvent(event, *scene, engine_);
+        break;
+      case SDL_CONTROLLERDEVICEADDED:
+      case SDL_CONTROLLERDEVICEREMOVED:
+        if (Scene* scene = engine_.current()) input_->handleEvent(event, *scene, engine_);
+        break;
+      default:
+        break;
+    }
+  }
+  if (SDL_GetWindowFlags(p.window) & SDL_WINDOW_MINIMIZED) minimised_ = true;
+  SDL_GL_GetDrawableSize(p.window, &width_, &height_);
+}
+
+bool WindowSession::frame(double seconds) {
+  if (!ok_) return false;
+  Platform& p = *platform_;
+  SDL_GL_MakeCurrent(p.window, p.context);
+  handleEvents();
+  if (!ImGui::GetIO().WantCaptureKeyboard) {
+    input_->poll(width_);
+  } else {
+    input_->held() = HeldInput{};
+  }
+  adverts_->tick(seconds);
+  engine_.frame(seconds);
+
+  if (Scene* scene = engine_.current()) mixer_->update(p.voices.collect(*scene, engine_));
+  if (engine_.deviceServices().keepScreenAwake()) {
+    SDL_DisableScreenSaver();
+  } else {
+    SDL_EnableScreenSaver();
+  }
+  if (!minimised_) render();
+  return !quit_ && !engine_.deviceServices().quitRequested();
+}
+
+void WindowSession::render() {
+  Platform& p = *platform_;
+  if (width_ <= 0 || height_ <= 0 || !resizeTarget()) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, p.framebuffer);
+  Scene* scene = engine_.current();
+  if (scene) {
+    renderer_->draw(*scene, width_, height_);
+  } else {
+    glViewport(0, 0, width_, height_);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  ImGuiIO& io = ImGui::GetIO();
+  // The backend takes the display size from the window; the interface is laid out in drawable pixels.
+  io.DisplaySize = ImVec2(static_cast<float>(width_), static_cast<float>(height_));
+  io.DisplayFramebufferScale = ImVec2(1, 1);
+  if (injected_) {
+    io.MousePos = ImVec2(injected_->x, injected_->y);
+    for (bool& down : io.MouseDown) down = false;
+    io.MouseDown[0] = injected_->down;
+  }
+  if (!injectedText_.empty()) {
+    io.AddInputCharactersUTF8(injectedText_.c_str());
+    injectedText_.clear();
+  }
+  ImGui::NewFrame();
+  const float w = static_cast<float>(width_), h = static_cast<float>(height_);
+  if (scene) ui_->draw(*scene, w, h);
+  input_->drawTouchControls(engine_, w, h);
+  adverts_->draw(w, h);
+  ImGui::Render();
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, p.framebuffer);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  SDL_GL_SwapWindow(p.window);
+}
+
+std::vector<uint8_t> WindowSession::pixels() const {
+  const Platform& p = *platform_;
+  std::vector<uint8_t> out;
+  if (!ok_ || !p.framebuffer || p.targetWidth <= 0) return out;
+  SDL_GL_MakeCurrent(p.window, p.context);
+  const int w = p.targetWidth, h = p.targetHeight;
+  std::vector<uint8_t> raw(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, p.framebuffer);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  // OpenGL's rows run bottom to top.
+  out.resize(raw.size());
+  const size_t row = static_cast<size_t>(w) * 4;
+  for (int y = 0; y < h; ++y)
+    std::copy_n(raw.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(h - 1 - y) * row), row,
+                out.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y) * row));
+  return out;
+}
+
+bool WindowSession::saveScreenshot(const std::string& pngPath) {
+  const std::vector<uint8_t> image = pixels();
+  if (image.empty()) {
+    error_ = "no frame has been drawn";
+    return false;
+  }
+  const int w = platform_->targetWidth, h = platform_->targetHeight;
+  if (!stbi_write_png(pngPath.c_str(), w, h, 4, image.data(), w * 4)) {
+    error_ = "cannot write " + pngPath;
+    return false;
+  }
+  return true;
+}
+
+bool saveScreenshot(const std::string& pngPath) {
+  SDL_Window* window = SDL_GL_GetCurrentWindow();
+  if (!window) return false;
+  auto* session = static_cast<WindowSession*>(SDL_GetWindowData(window, kSessionKey));
+  return session && session->saveScreenshot(pngPath);
+}
+
+int runWindow(Engine& engine, const WindowOptions& options) {
+  WindowSession session(engine, options);
+  if (!session.ok()) {
+    std::cerr << "cityrun: " << session.error() << "\n";
+    return 1;
+  }
+  Uint64 last = SDL_GetPerformanceCounter();
+  const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+  for (;;) {
+    const Uint64 now = SDL_GetPerformanceCounter();
+    double seconds = static_cast<double>(now - last) / frequency;
+    last = now;
+    if (seconds > options.maxFrameSeconds) seconds = options.maxFrameSeconds;
+    if (!session.frame(seconds)) break;
+    // Nothing is drawn while minimised: wait instead of spinning.
+    if (session.minimised()) SDL_Delay(50);
+  }
+  return 0;
+}
+
+int benchFrames(Engine& engine, const WindowOptions& options, int frames, std::ostream& out) {
+  WindowOptions o = options;
+  o.vsync = false;
+  o.sound = false;
+  WindowSession session(engine, o);
+  if (!session.ok()) {
+    out << "cityrun: " << session.error() << "\n";
+    return 1;
+  }
+  session.frame(1.0 / 60);  // the first frame builds caches and uploads the font
+  const auto start = std::chrono::steady_clock::now();
+  int done = 0;
+  for (; done < frames; ++done)
+    if (!session.frame(1.0 / 60)) break;
+  glFinish();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double fps = seconds > 0 ? done / seconds : 0;
+  out << done << " frames at " << session.width() << "x" << session.height() << " in " << seconds
+      << " s: " << fps << " frames per second\n";
+  return 0;
+}
+
+}  // namespace cr

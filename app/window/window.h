@@ -1,0 +1,118 @@
+#pragma once
+// The game in a desktop window: SDL2 window and OpenGL 3.3 core context, the 3-D view, the interface
+// (Dear ImGui), input, sound and adverts around one Engine.
+//
+// One frame (WindowSession::frame):
+//   1. window events: quit, resize, minimise and restore, F11 fullscreen, one-press game keys;
+//   2. held input read, advert countdowns advanced;
+//   3. Engine::frame (the driven car's and the hero's input is written just before physics);
+//   4. the playing audio sources handed to the mixer, the screen kept awake while the game asks;
+//   5. unless minimised: the scene drawn into an offscreen image, then the interface, the on-screen
+//      driving controls, banners and adverts over it; the image shown in the window.
+// Screenshots read the offscreen image, so they work between frames and show the last frame drawn.
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cr {
+
+class Engine;
+class SceneRenderer;
+class UiLayer;
+class AdvertOverlay;
+class InputRouter;
+class Mixer;
+
+struct WindowOptions {
+  int width = 1280;  // window size in pixels at start
+  int height = 720;
+  bool fullscreen = false;
+  bool vsync = true;
+  bool sound = true;  // false: no audio device is opened
+  std::string title = "City Run";
+  double maxFrameSeconds = 0.25;  // a longer real frame (a stall) is fed to the engine as this
+};
+
+/// A window around `engine` for as long as it lives. Frames are run by the caller: runWindow() with
+/// real frame lengths, or a script runner and tests with lengths of their own.
+class WindowSession {
+ public:
+  WindowSession(Engine& engine, const WindowOptions& options);
+  ~WindowSession();
+  WindowSession(const WindowSession&) = delete;
+  WindowSession& operator=(const WindowSession&) = delete;
+
+  /// False when the window or its OpenGL context could not be made; error() says why.
+  bool ok() const { return ok_; }
+  const std::string& error() const { return error_; }
+
+  /// Runs one frame of `seconds` (see the file comment). Returns false once the player closed the
+  /// window or the game asked to quit.
+  bool frame(double seconds);
+
+  /// Writes the last drawn frame as a PNG; false (with error()) when it cannot.
+  bool saveScreenshot(const std::string& pngPath);
+  /// The last drawn frame, RGBA, top row first; width() x height() pixels.
+  std::vector<uint8_t> pixels() const;
+  int width() const { return width_; }
+  int height() const { return height_; }
+  bool minimised() const { return minimised_; }
+  /// Whether an audio device opened (the game is silent otherwise).
+  bool soundOn() const;
+
+  /// Pointer state given to the interface instead of the real mouse, in window pixels (tests, scripted
+  /// runs); nullopt returns to the real mouse.
+  struct Pointer {
+    float x = 0, y = 0;
+    bool down = false;
+  };
+  void injectPointer(std::optional<Pointer> pointer) { injected_ = pointer; }
+  /// Text typed into the focused input field during the next frame.
+  void injectText(std::string text) { injectedText_ += std::move(text); }
+
+  SceneRenderer& renderer() { return *renderer_; }
+  UiLayer& ui() { return *ui_; }
+  AdvertOverlay& adverts() { return *adverts_; }
+  InputRouter& input() { return *input_; }
+  Mixer& mixer() { return *mixer_; }
+
+ private:
+  struct Platform;  // SDL window, GL context, ImGui context, offscreen image
+  void handleEvents();
+  void render();
+  bool resizeTarget();
+
+  Engine& engine_;
+  WindowOptions options_;
+  bool ok_ = false;
+  bool quit_ = false;
+  bool minimised_ = false;
+  int width_ = 0, height_ = 0;
+  std::string error_;
+  std::unique_ptr<Platform> platform_;
+  std::unique_ptr<SceneRenderer> renderer_;
+  std::unique_ptr<UiLayer> ui_;
+  std::unique_ptr<AdvertOverlay> adverts_;
+  std::unique_ptr<InputRouter> input_;
+  std::unique_ptr<Mixer> mixer_;
+  std::optional<Pointer> injected_;
+  std::string injectedText_;
+};
+
+/// Opens a window and runs frames of real length until the player quits; returns the exit code (0, or
+/// 1 when no window could be opened, with the reason on standard error).
+int runWindow(Engine& engine, const WindowOptions& options);
+
+/// Saves the last frame of the window whose OpenGL context is current (between frames of a
+/// WindowSession); false when there is none or the file cannot be written.
+bool saveScreenshot(const std::string& pngPath);
+
+/// Renders `frames` frames of 1/60 s of the engine's current scene without waiting for the display and
+/// writes the frames per second measured to `out`. Returns the exit code.
+int benchFrames(Engine& engine, const WindowOptions& options, int frames, std::ostream& out);
+
+}  // namespace cr

@@ -1,0 +1,54 @@
+#pragma once
+// A script fixture with a 1280 x 720 window around its engine (offscreen video driver in tests), and
+// pixel helpers for reading the frame back.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "app/window/window.h"
+#include "tests/support/fixture.h"
+
+namespace cr::testing {
+
+struct Rgb {
+  int r = 0, g = 0, b = 0;
+};
+
+class WindowFixture : public ::testing::Test {
+ protected:
+  static constexpr double kFrame = 1.0 / 60;
+
+  void SetUp() override {
+    WindowOptions options;
+    options.sound = false;
+    options.vsync = false;
+    session = std::make_unique<WindowSession>(f.engine, options);
+    ASSERT_TRUE(session->ok()) << session->error();
+  }
+  void TearDown() override { session.reset(); }
+
+  /// Frames of kFrame with the pointer at (x, y), pressed or not.
+  void pointer(float x, float y, bool down, int frames = 1) {
+    session->injectPointer(WindowSession::Pointer{x, y, down});
+    for (int i = 0; i < frames; ++i) session->frame(kFrame);
+  }
+  /// A full click: move there, press, release.
+  void click(float x, float y) {
+    pointer(x, y, false);
+    pointer(x, y, true);
+    pointer(x, y, false);
+  }
+  Rgb at(int x, int y) {
+    const std::vector<uint8_t> px = session->pixels();
+    const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(session->width()) + static_cast<size_t>(x)) * 4;
+    return {px[i], px[i + 1], px[i + 2]};
+  }
+
+  ScriptFixture f;
+  std::unique_ptr<WindowSession> session;
+};
+
+}  // namespace cr::testing
