@@ -1,0 +1,207 @@
+// The cityrun command line: flags, usage errors, and each mode run in process against the runner's
+// test scenes.
+
+#include "app/lib/cli.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/fixture.h"
+
+namespace cr::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using cli::Mode;
+
+const fs::path kPlaytests = CITYRUN_PLAYTEST_DIR;
+const std::string kScenes = (kPlaytests / "scenes").string();
+
+struct Outcome {
+  int code;
+  std::string out, err;
+  std::vector<std::string> lines() const {
+    std::vector<std::string> v;
+    std::istringstream in(out);
+    for (std::string l; std::getline(in, l);) v.push_back(l);
+    return v;
+  }
+};
+
+Outcome run(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  const int code = cli::run(args, out, err);
+  return {code, out.str(), err.str()};
+}
+
+void write(const fs::path& file, const std::string& text) { std::ofstream(file) << text; }
+
+TEST(CommandLine, ParsesModesAndSettings) {
+  cli::Options o;
+  std::string error;
+  ASSERT_TRUE(cli::parseArgs({}, o, error)) << error;
+  EXPECT_EQ(o.mode, Mode::Headless) << "headless is the default while there is no window";
+  EXPECT_EQ(o.dt, 1.0 / 60.0);
+  EXPECT_EQ(o.scenes, cli::defaultSceneFolder());
+  EXPECT_FALSE(o.prefs);
+  EXPECT_FALSE(o.frames);
+
+  ASSERT_TRUE(cli::parseArgs({"--headless", "--frames", "120", "--dt", "0.02", "--seed", "7", "--prefs",
+                              "/tmp/p", "--scenes", "here"},
+                             o, error))
+      << error;
+  EXPECT_EQ(o.mode, Mode::Headless);
+  EXPECT_EQ(o.frames, 120u);
+  EXPECT_EQ(o.dt, 0.02);
+  EXPECT_EQ(o.seed, 7u);
+  EXPECT_EQ(o.prefs, fs::path("/tmp/p"));
+  EXPECT_EQ(o.scenes, fs::path("here"));
+
+  ASSERT_TRUE(cli::parseArgs({"--script", "a.play"}, o, error));
+  EXPECT_EQ(o.mode, Mode::Script);
+  EXPECT_EQ(o.script, fs::path("a.play"));
+  ASSERT_TRUE(cli::parseArgs({"--headless", "--script", "a.play"}, o, error));
+  EXPECT_EQ(o.mode, Mode::Script);
+
+  ASSERT_TRUE(cli::parseArgs({"--check"}, o, error));
+  EXPECT_EQ(o.mode, Mode::Check);
+  EXPECT_TRUE(o.checkScenes.empty());
+  ASSERT_TRUE(cli::parseArgs({"--check", "MainMenu", "Gamplay", "--scenes", "x"}, o, error));
+  EXPECT_EQ(o.checkScenes, (std::vector<std::string>{"MainMenu", "Gamplay"}));
+  EXPECT_EQ(o.scenes, fs::path("x"));
+
+  ASSERT_TRUE(cli::parseArgs({"--check", "--help"}, o, error));
+  EXPECT_EQ(o.mode, Mode::Help);
+}
+
+TEST(CommandLine, RefusesUsageErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"--window"}, "unknown option --window"},
+      {{"-x"}, "unknown option -x"},
+      {{"stray"}, "unexpected argument \"stray\""},
+      {{"--script"}, "--script needs a value"},
+      {{"--frames"}, "--frames needs a value"},
+      {{"--frames", "-3"}, "--frames needs a whole number, not \"-3\""},
+      {{"--frames", "2.5"}, "--frames needs a whole number, not \"2.5\""},
+      {{"--dt", "0"}, "--dt needs a number of seconds above 0, not \"0\""},
+      {{"--dt", "fast"}, "--dt needs a number of seconds above 0, not \"fast\""},
+      {{"--dt", "inf"}, "--dt needs a number of seconds above 0, not \"inf\""},
+      {{"--seed", "-1"}, "--seed needs a whole number, not \"-1\""},
+      {{"--seed", "99999999999999999999999"}, "--seed needs a whole number, not \"99999999999999999999999\""},
+      {{"--check", "--script", "a.play"}, "--check and --script do not go together"},
+      {{"--script", "a.play", "--frames", "3"},
+       "--frames applies to a headless run without --script or --check"},
+      {{"--check", "--frames", "3"}, "--frames applies to a headless run without --script or --check"},
+  };
+  for (const Case& c : cases) {
+    cli::Options o;
+    std::string error;
+    EXPECT_FALSE(cli::parseArgs(c.args, o, error)) << c.error;
+    EXPECT_EQ(error, c.error);
+    const Outcome r = run(c.args);
+    EXPECT_EQ(r.code, cli::kUsageError) << c.error;
+    EXPECT_EQ(r.err, std::string("cityrun: ") + c.error + "\n" + cli::usage());
+  }
+}
+
+TEST(CommandLine, HelpPrintsUsageAndSucceeds) {
+  const Outcome r = run({"--help"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, cli::usage());
+  EXPECT_NE(r.out.find("--script FILE"), std::string::npos);
+}
+
+TEST(CommandLine, AFailingScriptReportsEachFailureAndExitsOne) {
+  const std::string file = (kPlaytests / "broken" / "failing.play").string();
+  const Outcome r = run({"--headless", "--script", file, "--scenes", kScenes});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.lines(),
+            (std::vector<std::string>{
+                file + ":3: expect text @Canvas/Title \"Goodbye\": expected \"Goodbye\", found \"Hello "
+                       "\\\"city\\\"\"",
+                file + ":4: expect on @Nowhere: expected an object, found no object \"Nowhere\" in "
+                       "scene \"Start\"",
+                file + ":5: expect state @Door \"Open\" Base: expected \"Open\", found layer 0 "
+                       "(\"Base\") playing \"Closed\"",
+                file + ":6: press @Canvas/Panel/Close: \"Canvas/Panel/Close\" is hidden (parent "
+                       "\"Canvas/Panel\" is off): the player cannot reach it",
+                file + ":7: expect value TrafficSystem.budget 13: expected 13, found 12",
+                file + ":8: load Missing: scene \"Missing\" did not load: cannot load scene "
+                       "\"Missing\": it is not in the build",
+                "2 passed, 6 failed",
+            }));
+}
+
+TEST(CommandLine, AMalformedScriptExitsTwoWithItsLineNumber) {
+  const std::string file = (kPlaytests / "broken" / "malformed.play").string();
+  const Outcome r = run({"--script", file, "--scenes", kScenes});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, file + ":3: malformed line: \"ten\" is not a whole number (usage: frames N)\n");
+}
+
+TEST(CommandLine, AScriptThatCannotBeReadIsAUsageError) {
+  const Outcome r = run({"--script", "/nonexistent/x.play", "--scenes", kScenes});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("cannot read the script"), std::string::npos) << r.err;
+}
+
+TEST(CommandLine, ScriptsStartWithEmptyPreferencesUnlessAFolderIsGiven) {
+  TempFolder dir;
+  const fs::path store = dir.path() / "store";
+  write(dir.path() / "save.play", "set pref Coins 9\nframes 1\n");
+  write(dir.path() / "read.play", "expect pref Coins 9\n");
+  const std::string save = (dir.path() / "save.play").string(), read = (dir.path() / "read.play").string();
+
+  EXPECT_EQ(run({"--script", save, "--scenes", kScenes, "--prefs", store.string()}).code, 0);
+  EXPECT_TRUE(fs::exists(store / "prefs.json")) << "the given folder is made and kept";
+  EXPECT_EQ(run({"--script", read, "--scenes", kScenes, "--prefs", store.string()}).code, 0);
+
+  EXPECT_EQ(run({"--script", save, "--scenes", kScenes}).code, 0);
+  const Outcome fresh = run({"--script", read, "--scenes", kScenes});
+  EXPECT_EQ(fresh.code, 1);
+  EXPECT_NE(fresh.out.find("found no value stored under \"Coins\""), std::string::npos) << fresh.out;
+}
+
+TEST(CommandLine, HeadlessRunsTheGivenNumberOfFrames) {
+  TempFolder dir;
+  EXPECT_EQ(run({"--headless", "--frames", "30", "--scenes", kScenes, "--prefs", dir.path().string()}).code,
+            0);
+  EXPECT_EQ(run({"--headless", "--frames", "1", "--scenes", (dir.path() / "none").string(), "--prefs",
+                 dir.path().string()})
+                .code,
+            1)
+      << "no build list";
+}
+
+TEST(CommandLine, CheckListsWhatScenesLeaveOutAndExitsOneWhenAnything) {
+  const Outcome complete = run({"--check", "--scenes", kScenes});
+  EXPECT_EQ(complete.code, 0) << complete.out;
+  EXPECT_EQ(complete.out, "");
+
+  TempFolder dir;
+  write(dir.path() / "build.json", R"({ "scenes": ["Good", "Bad"] })");
+  write(dir.path() / "Good.json", R"({ "objects": [ { "name": "A" } ] })");
+  write(dir.path() / "Bad.json",
+        R"({ "objects": [ { "name": "A", "components": [ { "type": "Nope" } ] } ] })");
+  const std::string folder = dir.path().filename().string();
+  const Outcome all = run({"--check", "--scenes", dir.path().string()});
+  EXPECT_EQ(all.code, 1);
+  ASSERT_EQ(all.lines().size(), 1u) << all.out;
+  EXPECT_EQ(all.lines()[0].rfind("Bad: " + folder + "/Bad.json: A", 0), 0u) << all.out;
+  EXPECT_NE(all.lines()[0].find("Nope"), std::string::npos) << all.out;
+
+  const Outcome named = run({"--check", "Good", "Missing", "--scenes", dir.path().string()});
+  EXPECT_EQ(named.code, 1);
+  EXPECT_EQ(named.out, "Missing: " + folder + "/Missing.json: cannot read the file\n");
+  EXPECT_EQ(run({"--check", "Good", "--scenes", dir.path().string()}).code, 0);
+}
+
+}  // namespace
+}  // namespace cr::testing

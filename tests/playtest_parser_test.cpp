@@ -1,0 +1,331 @@
+// The playtest language: words, quotes and escapes, comments, REF forms, and every verb's arguments.
+
+#include "app/lib/playtest_parser.h"
+
+#include <gtest/gtest.h>
+
+namespace cr::playtest {
+namespace {
+
+std::vector<std::string> texts(const std::vector<Word>& words) {
+  std::vector<std::string> out;
+  for (const Word& w : words) out.push_back(w.text);
+  return out;
+}
+
+TEST(PlaytestLexer, SplitsWordsQuotesEscapesAndComments) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> words;
+  };
+  const Case cases[] = {
+      {"frames 10", {"frames", "10"}},
+      {"  \tframes   10  \r", {"frames", "10"}},
+      {"expect text @A \"two words\"", {"expect", "text", "@A", "two words"}},
+      {R"(type @A "say \"hi\"")", {"type", "@A", "say \"hi\""}},
+      {R"(type @A "back\\slash")", {"type", "@A", "back\\slash"}},
+      {R"(type @A "")", {"type", "@A", ""}},
+      {"frames 1 # a comment", {"frames", "1"}},
+      {"frames 1 #a comment", {"frames", "1"}},
+      {"# only a comment", {}},
+      {"", {}},
+      {"type @A \"# not a comment\"", {"type", "@A", "# not a comment"}},
+      {"load #2", {"load", "#2"}},
+      {"load #2 # the splash", {"load", "#2"}},
+      {"expect on @Item#2", {"expect", "on", "@Item#2"}},  // inside a word # is a letter
+  };
+  for (const Case& c : cases) {
+    std::vector<Word> words;
+    std::string error;
+    ASSERT_TRUE(lexLine(c.line, words, error)) << c.line << ": " << error;
+    EXPECT_EQ(texts(words), c.words) << c.line;
+  }
+}
+
+TEST(PlaytestLexer, QuotedWordsAreMarked) {
+  std::vector<Word> words;
+  std::string error;
+  ASSERT_TRUE(lexLine("set pref Code \"42\"", words, error));
+  EXPECT_FALSE(words[2].quoted);
+  EXPECT_TRUE(words[3].quoted);
+}
+
+TEST(PlaytestLexer, RefusesBrokenQuotes) {
+  struct Case {
+    const char* line;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"type @A \"open", "unterminated quote"},
+      {R"(type @A "ends in a backslash\)", "unterminated quote"},
+      {R"(type @A "tab\t")", "unknown escape \\t (only \\\" and \\\\)"},
+      {"type @A \"a\"b", "text right after a closing quote"},
+      {"type @A a\"b\"", "a quote inside a word (quote the whole word)"},
+  };
+  for (const Case& c : cases) {
+    std::vector<Word> words;
+    std::string error;
+    EXPECT_FALSE(lexLine(c.line, words, error)) << c.line;
+    EXPECT_EQ(error, c.error) << c.line;
+  }
+}
+
+TEST(PlaytestRefs, ParsesEveryForm) {
+  using K = RefExpr::Kind;
+  struct Case {
+    const char* text;
+    K kind;
+    std::string name, field;
+    std::optional<size_t> index;
+    std::vector<size_t> children;
+  };
+  const Case cases[] = {
+      {"Gamplay", K::Class, "Gamplay", "", {}, {}},
+      {"Gamplay.skipbtn", K::Class, "Gamplay", "skipbtn", {}, {}},
+      {"Gamplay.StartcutsceneLevel1[3]", K::Class, "Gamplay", "StartcutsceneLevel1", 3, {}},
+      {"Gamplay.Car/0", K::Class, "Gamplay", "Car", {}, {0}},
+      {"Gamplay.Cars[9]/2/11", K::Class, "Gamplay", "Cars", 9, {2, 11}},
+      {"Level_Selection.LevelNO", K::Class, "Level_Selection", "LevelNO", {}, {}},
+      {"_x1", K::Class, "_x1", "", {}, {}},
+      {"Gamplay/1", K::Class, "Gamplay", "", {}, {1}},
+      {"tag:Nathalyanhouse", K::Tag, "Nathalyanhouse", "", {}, {}},
+      {"tag:with/slash.and[x]", K::Tag, "with/slash.and[x]", "", {}, {}},
+      {"@Canvas", K::Path, "Canvas", "", {}, {}},
+      {"@Canvas/Pause Panel/Resume", K::Path, "Canvas/Pause Panel/Resume", "", {}, {}},
+  };
+  for (const Case& c : cases) {
+    RefExpr r;
+    std::string error;
+    ASSERT_TRUE(parseRef(c.text, r, error)) << c.text << ": " << error;
+    EXPECT_EQ(r.kind, c.kind) << c.text;
+    EXPECT_EQ(r.name, c.name) << c.text;
+    EXPECT_EQ(r.field, c.field) << c.text;
+    EXPECT_EQ(r.index, c.index) << c.text;
+    EXPECT_EQ(r.children, c.children) << c.text;
+    EXPECT_EQ(r.text, c.text);
+  }
+}
+
+TEST(PlaytestRefs, RefusesMalformedForms) {
+  const char* cases[] = {"",         "1Class",    "Class.",      "Class.1field",
+                         "Class.f[", "Class.f[]", "Class.f[x]",  "Class.f[1",
+                         "Class[1]", "Class.f/",  "Class.f/x",   "Class.f.g",
+                         "Class-x",  "tag:",      "@",           "@/a",
+                         "@a/",      "@a//b",     "Class.f[-1]", "Class.f[99999999999999999999]"};
+  for (const char* text : cases) {
+    RefExpr r;
+    std::string error;
+    EXPECT_FALSE(parseRef(text, r, error)) << text;
+    EXPECT_NE(error.find("is not a reference"), std::string::npos) << text << ": " << error;
+  }
+}
+
+TEST(PlaytestParser, ParsesEveryVerb) {
+  struct Case {
+    const char* line;
+    Verb verb;
+  };
+  const Case cases[] = {
+      {"load MainMenu", Verb::Load},
+      {"load #1", Verb::Load},
+      {"frames 0", Verb::Frames},
+      {"advance 1.5", Verb::Advance},
+      {"dt 0.02", Verb::Dt},
+      {"call Gamplay.pause", Verb::Call},
+      {"call Level_Selection.SelectLevel 3", Verb::Call},
+      {"press @Canvas/Play", Verb::Press},
+      {"slide @Canvas/Music 0.5", Verb::Slide},
+      {"type @Canvas/Name \"Ana\"", Verb::Type},
+      {"enter Player tag:Volume", Verb::Enter},
+      {"leave Player Nathalyanhouse", Verb::Leave},
+      {"collide quenzarcarplayer Police", Verb::Collide},
+      {"ads ready", Verb::AdsReady},
+      {"ads unready", Verb::AdsUnready},
+      {"ads earn", Verb::AdsEarn},
+      {"set Level_Selection.LevelNO 2", Verb::Set},
+      {"set pref Coins 100", Verb::SetPref},
+      {"clear prefs", Verb::ClearPrefs},
+      {"expect on @A", Verb::ExpectOn},
+      {"expect off @A", Verb::ExpectOff},
+      {"expect shown @A", Verb::ExpectShown},
+      {"expect hidden @A", Verb::ExpectHidden},
+      {"expect text @A \"5000\"", Verb::ExpectText},
+      {"expect state @Door \"Left DOOR Open\"", Verb::ExpectState},
+      {"expect state @Door \"Left DOOR Open\" 1", Verb::ExpectState},
+      {"expect playing @A", Verb::ExpectPlaying},
+      {"expect stopped @A", Verb::ExpectStopped},
+      {"expect volume @A 0.5", Verb::ExpectVolume},
+      {"expect drag @A 2", Verb::ExpectDrag},
+      {"expect position @A 0 0 0", Verb::ExpectPosition},
+      {"expect position @A 1 -2 3e1 0.5", Verb::ExpectPosition},
+      {"expect value Gamplay.flag true", Verb::ExpectValue},
+      {"expect sprite @A \"boy\"", Verb::ExpectSprite},
+      {"expect timescale 3", Verb::ExpectTimescale},
+      {"expect listener 0", Verb::ExpectListener},
+      {"expect inputmode 2", Verb::ExpectInputmode},
+      {"expect pref Coins 5000", Verb::ExpectPref},
+      {"expect scene Gamplay", Verb::ExpectScene},
+      {"expect log \"ZeroDistance\"", Verb::ExpectLog},
+      {"expect nolog \"error\"", Verb::ExpectNolog},
+      {"expect ads interstitials 1", Verb::ExpectInterstitials},
+      {"expect ads rewarded 0", Verb::ExpectRewarded},
+      {"expect banner 2 shown", Verb::ExpectBanner},
+      {"expect banner 0 hidden", Verb::ExpectBanner},
+      {"expect opened \"https://example.com\"", Verb::ExpectOpened},
+      {"expect awake", Verb::ExpectAwake},
+      {"expect quit", Verb::ExpectQuit},
+      {"dump", Verb::Dump},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    auto cmd = parseLine(c.line, 7, error);
+    ASSERT_TRUE(cmd) << c.line << ": " << error;
+    EXPECT_EQ(cmd->verb, c.verb) << c.line;
+    EXPECT_EQ(cmd->line, 7);
+  }
+}
+
+TEST(PlaytestParser, KeepsEachVerbsArguments) {
+  std::string e;
+  auto load = parseLine("load #3", 1, e);
+  ASSERT_TRUE(load);
+  EXPECT_EQ(load->buildIndex, 3);
+  EXPECT_EQ(parseLine("load \"#3\"", 1, e)->name, "#3") << "a quoted #3 is a scene name";
+
+  auto call = parseLine("call Level_Selection.SelectLevel 3", 1, e);
+  EXPECT_EQ(call->ref->name, "Level_Selection");
+  EXPECT_EQ(call->ref->field, "SelectLevel");
+  EXPECT_EQ(call->value->text, "3");
+  EXPECT_FALSE(parseLine("call Gamplay.pause", 1, e)->value);
+
+  auto pos = parseLine("expect position Gamplay.Car 1 -2 3.5 0.25", 1, e);
+  EXPECT_EQ(pos->numbers, (std::vector<double>{1, -2, 3.5}));
+  EXPECT_EQ(pos->tolerance, 0.25);
+  EXPECT_FALSE(parseLine("expect position @A 1 2 3", 1, e)->tolerance);
+
+  auto state = parseLine("expect state @Door \"Open\" Arms", 1, e);
+  EXPECT_EQ(state->name, "Open");
+  EXPECT_EQ(state->layer, "Arms");
+
+  auto banner = parseLine("expect banner 2 shown", 1, e);
+  EXPECT_EQ(banner->numbers, (std::vector<double>{2}));
+  EXPECT_TRUE(banner->shown);
+
+  auto pref = parseLine("set pref MyName \"Ana B\"", 1, e);
+  EXPECT_EQ(pref->name, "MyName");
+  EXPECT_EQ(pref->value->text, "Ana B");
+  EXPECT_TRUE(pref->value->quoted);
+
+  auto enter = parseLine("enter Player Nathalyanhouse", 1, e);
+  EXPECT_EQ(enter->ref->name, "Player");
+  EXPECT_EQ(enter->name, "Nathalyanhouse");
+
+  EXPECT_EQ(parseLine("type @A \"x\"  # note", 1, e)->source, "type @A \"x\"");
+}
+
+TEST(PlaytestParser, RefusesMalformedLines) {
+  struct Case {
+    const char* line;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"jump 3", "unknown verb \"jump\""},
+      {"frames", "usage: frames N"},
+      {"frames 1 2", "usage: frames N"},
+      {"frames ten", "\"ten\" is not a whole number (usage: frames N)"},
+      {"frames -1", "\"-1\" must be at least 0"},
+      {"frames 1.5", "\"1.5\" is not a whole number (usage: frames N)"},
+      {"frames \"3\"", "\"3\" is not a whole number (usage: frames N)"},
+      {"advance -1", "\"-1\" must be at least 0"},
+      {"advance nan", "\"nan\" is not a number (usage: advance SECONDS)"},
+      {"advance inf", "\"inf\" is not a number (usage: advance SECONDS)"},
+      {"dt 0", "\"0\" must be above 0"},
+      {"load", "usage: load SCENE"},
+      {"load a b", "usage: load SCENE"},
+      {"load #1x", "\"#1x\" is not a build position (#0, #1, ...)"},
+      {"load #x", "usage: load SCENE"},  // # before a letter starts a comment
+      {"load #99999999999", "\"#99999999999\" is not a build position (#0, #1, ...)"},
+      {"load \"\"", "usage: load SCENE (empty word)"},
+      {"call Gamplay", "\"Gamplay\" is not Class.operation"},
+      {"call @A", "\"@A\" is not Class.operation"},
+      {"call Gamplay.pause 1 2", "usage: call Class.operation [ARG]"},
+      {"call Gamplay.Cars[1]", "\"Gamplay.Cars[1]\" is not Class.operation"},
+      {"press", "usage: press REF"},
+      {"press 9lives", "\"9lives\" is not a reference: expected Class, Class.field, tag:TAG or @path"},
+      {"slide @A", "usage: slide REF VALUE"},
+      {"slide @A loud", "\"loud\" is not a number (usage: slide REF VALUE)"},
+      {"type @A", "usage: type REF \"text\""},
+      {"enter @A", "usage: enter REF TAG"},
+      {"enter @A \"\"", "usage: enter REF TAG (empty word)"},
+      {"ads", "usage: ads ready|unready|earn"},
+      {"ads watch", "usage: ads ready|unready|earn"},
+      {"set Gamplay.x", "usage: set REF VALUE"},
+      {"set pref Coins", "usage: set pref KEY VALUE"},
+      {"clear", "usage: clear prefs"},
+      {"clear cache", "usage: clear prefs"},
+      {"expect", "usage: expect WHAT ..."},
+      {"expect colour @A red", "unknown expectation \"expect colour\""},
+      {"expect on", "usage: expect on REF"},
+      {"expect on @A @B", "usage: expect on REF"},
+      {"expect text @A", "usage: expect text REF \"s\""},
+      {"expect state @A", "usage: expect state REF \"State\" [LAYER]"},
+      {"expect state @A \"S\" 1 2", "usage: expect state REF \"State\" [LAYER]"},
+      {"expect volume @A", "usage: expect volume REF X"},
+      {"expect position @A 1 2", "usage: expect position REF X Y Z [TOLERANCE]"},
+      {"expect position @A 1 2 z", "\"z\" is not a number (usage: expect position REF X Y Z [TOLERANCE])"},
+      {"expect position @A 1 2 3 -1", "\"-1\" must be at least 0"},
+      {"expect timescale", "usage: expect timescale X"},
+      {"expect inputmode 1.5", "\"1.5\" is not a whole number (usage: expect inputmode N)"},
+      {"expect pref Coins", "usage: expect pref KEY VALUE"},
+      {"expect scene", "usage: expect scene NAME"},
+      {"expect log", "usage: expect log \"substring\""},
+      {"expect ads shown 1", "usage: expect ads interstitials|rewarded N"},
+      {"expect ads rewarded -1", "\"-1\" must be at least 0"},
+      {"expect banner 2", "usage: expect banner SLOT shown|hidden"},
+      {"expect banner 2 visible", "usage: expect banner SLOT shown|hidden"},
+      {"expect awake now", "usage: expect awake"},
+      {"dump all", "usage: dump"},
+      {"type @A \"open", "unterminated quote"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(parseLine(c.line, 1, error)) << c.line;
+    EXPECT_EQ(error, c.error) << c.line;
+  }
+}
+
+TEST(PlaytestParser, AScriptStopsAtItsFirstMalformedLine) {
+  Script s;
+  ParseError e;
+  ASSERT_TRUE(parseScript("# header\n\nframes 1\r\nexpect quit\n", s, e));
+  ASSERT_EQ(s.commands.size(), 2u);
+  EXPECT_EQ(s.commands[0].line, 3);
+  EXPECT_EQ(s.commands[1].line, 4);
+  EXPECT_EQ(s.commands[1].verb, Verb::ExpectQuit);
+
+  EXPECT_FALSE(parseScript("frames 1\n\n# ok\nframes x\nbogus\n", s, e));
+  EXPECT_EQ(e.line, 4);
+  EXPECT_EQ(e.message, "\"x\" is not a whole number (usage: frames N)");
+
+  ASSERT_TRUE(parseScript("frames 1", s, e)) << "no newline at the end";
+  EXPECT_EQ(s.commands.size(), 1u);
+  ASSERT_TRUE(parseScript("", s, e));
+  EXPECT_TRUE(s.commands.empty());
+}
+
+TEST(PlaytestParser, NumbersAreFiniteAndWholeNumbersFit) {
+  double d = 0;
+  EXPECT_TRUE(parseNumber("-1.5e2", d));
+  EXPECT_EQ(d, -150);
+  EXPECT_TRUE(parseNumber("+2", d));
+  EXPECT_EQ(d, 2);
+  for (const char* bad : {"", "1e999", "nan", "inf", "1,5", "0x10", "1.5s", " 1", "+"})
+    EXPECT_FALSE(parseNumber(bad, d)) << bad;
+  int i = 0;
+  EXPECT_TRUE(parseInt("2147483647", i));
+  EXPECT_EQ(i, 2147483647);
+  for (const char* bad : {"2147483648", "1.0", "", "-", "3x"}) EXPECT_FALSE(parseInt(bad, i)) << bad;
+}
+
+}  // namespace
+}  // namespace cr::playtest
