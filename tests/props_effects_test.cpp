@@ -86,31 +86,14 @@ const TypeCase kTyping[] = {
     {.name = "NoClip", .content = "Hi", .sound = "", .shown = {"H", "Hi"}, .clicks = 0},
     // Two-, three- and four-byte characters are each typed in one piece.
     {.name = "NonAscii",
-     .content = "\xC3\x87"
-                "a \xE2\x9C\x93 \xF0\x9F\x98\x80",
-     .shown = {"\xC3\x87",
-               "\xC3\x87"
-               "a",
-               "\xC3\x87"
-               "a ",
-               "\xC3\x87"
-               "a \xE2\x9C\x93",
-               "\xC3\x87"
-               "a \xE2\x9C\x93 ",
-               "\xC3\x87"
-               "a \xE2\x9C\x93 \xF0\x9F\x98\x80"},
+     .content = "Ça ✓ 😀",
+     .shown = {"Ç", "Ça", "Ça ", "Ça ✓", "Ça ✓ ", "Ça ✓ 😀"},
      .clicks = 6},
-    // Bytes that start no whole character are typed one by one, so nothing is lost.
+    // Bytes that start no whole character are typed one by one, so nothing is lost (octal escapes:
+    // 0377 is never part of UTF-8, 0342 0234 is a three-byte character cut short).
     {.name = "Malformed",
-     .content = "a\xFF"
-                "b\xE2\x9C",
-     .shown = {"a", "a\xFF",
-               "a\xFF"
-               "b",
-               "a\xFF"
-               "b\xE2",
-               "a\xFF"
-               "b\xE2\x9C"},
+     .content = "a\377b\342\234",
+     .shown = {"a", "a\377", "a\377b", "a\377b\342", "a\377b\342\234"},
      .clicks = 5},
 };
 INSTANTIATE_TEST_SUITE_P(Texts, Typing, ::testing::ValuesIn(kTyping),
