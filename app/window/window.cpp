@@ -265,13 +265,14 @@ void WindowSession::render() {
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  drawn_ = true;
   SDL_GL_SwapWindow(p.window);
 }
 
 std::vector<uint8_t> WindowSession::pixels() const {
   const Platform& p = *platform_;
   std::vector<uint8_t> out;
-  if (!ok_ || !p.framebuffer || p.targetWidth <= 0) return out;
+  if (!ok_ || !drawn_ || !p.framebuffer || p.targetWidth <= 0) return out;
   SDL_GL_MakeCurrent(p.window, p.context);
   const int w = p.targetWidth, h = p.targetHeight;
   std::vector<uint8_t> raw(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);

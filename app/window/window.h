@@ -91,6 +91,7 @@ class WindowSession {
   bool ok_ = false;
   bool quit_ = false;
   bool minimised_ = false;
+  bool drawn_ = false;  // a frame has been drawn into the offscreen image
   int width_ = 0, height_ = 0;
   std::string error_;
   std::unique_ptr<Platform> platform_;
