@@ -254,7 +254,8 @@ void CharacterController::describe(Declaration<CharacterController>& d) {
 void TrafficSystem::describe(Declaration<TrafficSystem>& d) {
   d.optional("player", &TrafficSystem::player)
       .field("budget", &TrafficSystem::budget)
-      .field("radius", &TrafficSystem::radius);
+      .field("radius", &TrafficSystem::radius)
+      .field("minSpawnDistance", &TrafficSystem::minSpawnDistance);
 }
 
 void PathFollower::describe(Declaration<PathFollower>& d) {

@@ -37,6 +37,7 @@ void registerEngineComponents(ComponentRegistry& r) {
   r.add<VehicleController>();
   r.add<CharacterController>();
   r.add<TrafficSystem>();
+  r.add<RoadLane>();
   r.add<PathFollower>();
 }
 

@@ -2,6 +2,9 @@
 // Interfaces of the packages the game drives: the vehicle controller, the on-foot character controller,
 // the city traffic system and the path follower. The engine implements their behaviour.
 
+#include <memory>
+#include <vector>
+
 #include "platform/declare.h"
 
 namespace cr {
@@ -43,15 +46,39 @@ class CharacterController final : public Component {
   static void describe(Declaration<CharacterController>& d);
 };
 
-/// City traffic managed around a player transform.
+namespace detail {
+struct TrafficState;
+}
+
+/// A lane of road that traffic drives: its points in order, then back to the first when `loop`.
+class RoadLane final : public Component {
+  CR_COMPONENT(RoadLane)
+ public:
+  RefArray<Transform> points;
+  float speed = 12;  // cruising speed, metres per second
+  bool loop = false;
+  static void describe(Declaration<RoadLane>& d);
+};
+
+/// City traffic managed around a player transform: cars on the scene's road lanes, spawned between
+/// `minSpawnDistance` and `radius` of the player, removed beyond `radius`, at most `budget` at once;
+/// each keeps its lane and slows behind what is in front of it. With no player nothing moves or spawns.
 class TrafficSystem final : public Component {
   CR_COMPONENT(TrafficSystem)
  public:
   /// The vehicle (or hero) around which traffic is spawned and removed.
   Ref<Transform> player;
-  int budget = 24;     // cars at most
-  float radius = 150;  // world units
+  int budget = 24;               // cars at most
+  float radius = 150;            // world units
+  float minSpawnDistance = 40;   // cars appear no nearer to the player than this, world units
+  /// The traffic cars alive now.
+  std::vector<GameObject*> cars() const;
+
+  void update() override;
   static void describe(Declaration<TrafficSystem>& d);
+
+ private:
+  std::shared_ptr<detail::TrafficState> state_;
 };
 
 /// Moves its object along a route of markers, once enabled, at `speed`.

@@ -1,0 +1,177 @@
+// Traffic: kinematic cars that follow the scene's road lanes around the player.
+//
+// Each frame (scaled time): cars whose object is gone or that are beyond `radius` are removed; every
+// car moves along its lane at the lane's speed, slowed by whatever is ahead of it in its lane (another
+// traffic car, or the player) so that it stops short instead of passing through; then up to
+// kSpawnTriesPerFrame places on the lanes are tried for new cars while fewer than `budget` drive.
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "platform/packages.h"
+#include "platform/physics.h"
+#include "platform/render.h"
+#include "platform/scene.h"
+#include "platform/time.h"
+
+namespace cr {
+
+namespace detail {
+struct TrafficState {
+  struct Car {
+    Ref<GameObject> object;
+    Ref<RoadLane> lane;
+    size_t next = 0;  // index of the lane point it drives towards
+    float speed = 0;  // metres per second now
+  };
+  std::vector<Car> cars;
+  std::vector<Ref<RoadLane>> lanes;
+  uint64_t lanesVersion = ~0ull;
+  std::mt19937 rng{20261222u};  // traffic has its own stream: game scripts' random numbers stay theirs
+  uint64_t made = 0;
+};
+}  // namespace detail
+
+namespace {
+
+constexpr int kSpawnTriesPerFrame = 4;
+constexpr float kCarLength = 4.2f;    // metres
+constexpr float kStopGap = 2.5f;      // bumper gap at which a car stands still, metres
+constexpr float kSlowGap = 14.0f;     // gap below which it slows, metres
+constexpr float kLaneHalfWidth = 1.8f;
+constexpr float kMinSpawnSpacing = 12.0f;
+constexpr float kAcceleration = 4.0f;  // metres per second squared
+
+Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
+
+const Transform* point(const RoadLane& lane, size_t i) { return i < lane.points.size() ? lane.points[i].get() : nullptr; }
+
+/// Distance from `from` along `heading` to the nearest thing in its lane ahead (or a large number).
+float gapAhead(Vec3 from, Vec3 heading, const std::vector<Vec3>& others) {
+  float best = 1e9f;
+  for (const Vec3& o : others) {
+    const Vec3 d = flat(o - from);
+    const float along = glm::dot(d, heading);
+    if (along <= 0.01f) continue;
+    const float side = glm::length(d - heading * along);
+    if (side < kLaneHalfWidth) best = std::min(best, along - kCarLength);
+  }
+  return best;
+}
+
+}  // namespace
+
+void RoadLane::describe(Declaration<RoadLane>& d) {
+  d.field("points", &RoadLane::points).field("speed", &RoadLane::speed).field("loop", &RoadLane::loop);
+}
+
+std::vector<GameObject*> TrafficSystem::cars() const {
+  std::vector<GameObject*> out;
+  if (state_)
+    for (const auto& c : state_->cars)
+      if (GameObject* o = c.object.get()) out.push_back(o);
+  return out;
+}
+
+void TrafficSystem::update() {
+  const Transform* centre = player.get();
+  if (!centre) return;
+  if (!state_) state_ = std::make_shared<detail::TrafficState>();
+  detail::TrafficState& st = *state_;
+  Scene& scene = gameObject().scene();
+  const Vec3 here = centre->position();
+  const float dt = time().deltaTime();
+
+  if (st.lanesVersion != scene.structureVersion()) {
+    st.lanes.clear();
+    scene.visit([&](GameObject& o) {
+      for (RoadLane* l : o.getComponents<RoadLane>()) st.lanes.emplace_back(l);
+    });
+    st.lanesVersion = scene.structureVersion();
+  }
+
+  // Remove what is gone or too far.
+  std::erase_if(st.cars, [&](const detail::TrafficState::Car& c) {
+    GameObject* o = c.object.get();
+    if (o && c.lane && distance(o->transform().position(), here) <= radius) return false;
+    if (o) scene.destroy(*o);
+    return true;
+  });
+
+  // Move: everything's position first, so each car sees the others where they were this frame.
+  std::vector<Vec3> positions;
+  positions.reserve(st.cars.size() + 1);
+  for (const auto& c : st.cars) positions.push_back(c.object->transform().position());
+  positions.push_back(here);
+  for (size_t i = 0; i < st.cars.size(); ++i) {
+    auto& c = st.cars[i];
+    RoadLane& lane = *c.lane;
+    Transform& t = c.object->transform();
+    if (c.next >= lane.points.size()) c.next = lane.loop ? 0 : lane.points.size();
+    const Transform* target = point(lane, c.next);
+    if (!target) {
+      c.speed = 0;
+      continue;
+    }
+    Vec3 to = flat(target->position() - t.position());
+    const float left = glm::length(to);
+    const Vec3 heading = left > 1e-4f ? to / left : t.forward();
+    std::vector<Vec3> others = positions;
+    others.erase(others.begin() + static_cast<std::ptrdiff_t>(i));
+    const float gap = gapAhead(t.position(), heading, others);
+    const float wanted = lane.speed * std::clamp((gap - kStopGap) / (kSlowGap - kStopGap), 0.0f, 1.0f);
+    c.speed = wanted < c.speed ? wanted : std::min(wanted, c.speed + kAcceleration * dt);
+    float step = c.speed * dt;
+    if (gap < 1e9f) step = std::min(step, std::max(0.0f, gap - kStopGap));
+    Vec3 next = t.position();
+    if (step >= left) {
+      next = Vec3(target->position().x, t.position().y, target->position().z);
+      ++c.next;
+    } else {
+      next += heading * step;
+    }
+    if (auto* body = c.object->getComponent<RigidBody>()) {
+      body->movePosition(next);
+      if (left > 1e-4f) body->moveRotation(glm::quatLookAt(-heading, kUp));
+    } else {
+      t.setPosition(next);
+    }
+  }
+
+  // Spawn.
+  const float near = std::min(minSpawnDistance, radius);
+  for (int tries = 0; tries < kSpawnTriesPerFrame && static_cast<int>(st.cars.size()) < budget; ++tries) {
+    if (st.lanes.empty()) break;
+    RoadLane* lane = st.lanes[st.rng() % st.lanes.size()].get();
+    if (!lane || !lane->isActiveAndEnabled() || lane->points.size() < 2) continue;
+    const size_t seg = st.rng() % (lane->points.size() - 1);
+    const Transform* a = point(*lane, seg);
+    const Transform* b = point(*lane, seg + 1);
+    if (!a || !b) continue;
+    const float f = std::uniform_real_distribution<float>(0, 1)(st.rng);
+    const Vec3 p = a->position() + (b->position() - a->position()) * f;
+    const float d = distance(p, here);
+    if (d < near || d > radius) continue;
+    bool crowded = false;
+    for (const auto& c : st.cars) crowded = crowded || distance(c.object->transform().position(), p) < kMinSpawnSpacing;
+    if (crowded) continue;
+
+    GameObject& car = scene.createObject("TrafficCar" + std::to_string(st.made++));
+    car.setTag("traffic");
+    car.transform().setPosition(p);
+    const Vec3 heading = flat(b->position() - a->position());
+    if (glm::length(heading) > 1e-4f) car.transform().setRotation(glm::quatLookAt(-glm::normalize(heading), kUp));
+    auto& body = car.addComponent<RigidBody>();
+    body.isKinematic = true;
+    body.mass = 1200;
+    car.addComponent<BoxCollider>().size = {1.8f, 1.4f, kCarLength};
+    auto& look = car.addComponent<Renderer>();
+    static constexpr Color kPaint[] = {{0.8f, 0.1f, 0.1f, 1}, {0.1f, 0.3f, 0.8f, 1}, {0.9f, 0.9f, 0.9f, 1},
+                                       {0.15f, 0.15f, 0.15f, 1}, {0.9f, 0.7f, 0.1f, 1}};
+    look.material->mainColor = kPaint[st.made % std::size(kPaint)];
+    st.cars.push_back({Ref<GameObject>(&car), Ref<RoadLane>(lane), seg + 1, lane->speed});
+  }
+}
+
+}  // namespace cr
