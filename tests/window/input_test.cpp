@@ -1,0 +1,237 @@
+// Input: the driving command per mobile input mode, walking relative to the camera, which car or hero
+// receives it, and the one-press keys.
+
+#include "app/window/input.h"
+
+#include <gtest/gtest.h>
+
+#include "app/window/renderer.h"
+#include "platform/packages.h"
+#include "platform/ui.h"
+#include "tests/support/fixture.h"
+
+namespace cr::testing {
+
+// A stand-in level director with the four combat operations, each recording its move.
+class Gamplay final : public Component {
+  CR_COMPONENT(Gamplay)
+ public:
+  std::vector<std::string> moves;
+  void Flipbtn() { moves.push_back("FrontFlip"); }
+  void flipsecbrn() { moves.push_back("Flipsecond"); }
+  void Butterflykickbtn() { moves.push_back("Butterflyflip"); }
+  void InvertedDoublekickbtn() { throw MissingReference("Gamplay.Gangster1"); }
+  static void describe(Declaration<Gamplay>& d) {
+    d.op("Flipbtn", &Gamplay::Flipbtn)
+        .op("flipsecbrn", &Gamplay::flipsecbrn)
+        .op("Butterflykickbtn", &Gamplay::Butterflykickbtn)
+        .op("InvertedDoublekickbtn", &Gamplay::InvertedDoublekickbtn);
+  }
+};
+
+namespace {
+
+TEST(DrivingCommand, EachMobileInputModeSteersItsOwnWay) {
+  struct Case {
+    const char* what;
+    int mode;
+    HeldInput held;
+    DrivingCommand expected;
+  };
+  auto held = [](auto set) {
+    HeldInput h;
+    set(h);
+    return h;
+  };
+  const Case cases[] = {
+      {"nothing held", 0, {}, {}},
+      {"up drives on", 0, held([](HeldInput& h) { h.up = true; }), {1, 0, 0, false}},
+      {"down reverses", 0, held([](HeldInput& h) { h.down = true; }), {-1, 0, 0, false}},
+      {"both pedals cancel", 0, held([](HeldInput& h) { h.gasPedal = h.brakePedal = true; }), {0, 0, 0, false}},
+      {"left key", 0, held([](HeldInput& h) { h.left = true; }), {0, -1, 0, false}},
+      {"right arrow on screen", 0, held([](HeldInput& h) { h.steerRight = true; }), {0, 1, 0, false}},
+      {"key and arrow do not exceed full lock", 0,
+       held([](HeldInput& h) { h.right = h.steerRight = true; }), {0, 1, 0, false}},
+      {"handbrake", 0, held([](HeldInput& h) { h.handbrake = true; }), {0, 0, 0, true}},
+      {"touch mode ignores the mouse", 0, held([](HeldInput& h) { h.mouseX = 1; }), {}},
+      {"tilt: pointer in the middle", 1, held([](HeldInput& h) { h.mouseX = 0.5f; }), {}},
+      {"tilt: pointer a fifth left", 1, held([](HeldInput& h) { h.mouseX = 0.3f; }), {0, -0.5f, 0, false}},
+      {"tilt: pointer at the edge", 1, held([](HeldInput& h) { h.mouseX = 1; }), {0, 1, 0, false}},
+      {"tilt: keys win over the pointer", 1,
+       held([](HeldInput& h) {
+         h.mouseX = 1;
+         h.left = true;
+       }),
+       {0, -1, 0, false}},
+      {"tilt ignores the on-screen arrows", 1, held([](HeldInput& h) { h.steerLeft = true; }), {}},
+      {"wheel turned", 2, held([](HeldInput& h) { h.wheel = 0.25f; }), {0, 0.25f, 0, false}},
+      {"wheel mode ignores the pointer", 2, held([](HeldInput& h) { h.mouseX = 0; }), {}},
+      {"joystick", 3, held([](HeldInput& h) { h.stickX = -0.4f; }), {0, -0.4f, 0, false}},
+      {"triggers", 3, held([](HeldInput& h) { h.triggerRight = 0.6f; }), {0.6f, 0, 0, false}},
+  };
+  for (const Case& c : cases) {
+    const DrivingCommand got = drivingCommand(c.mode, c.held);
+    EXPECT_NEAR(got.throttle, c.expected.throttle, 1e-5) << c.what;
+    EXPECT_NEAR(got.steering, c.expected.steering, 1e-5) << c.what;
+    EXPECT_EQ(got.brake, c.expected.brake) << c.what;
+    EXPECT_EQ(got.handbrake, c.expected.handbrake) << c.what;
+  }
+}
+
+TEST(WalkingMove, KeysMoveRelativeToTheCameraHeading) {
+  struct Case {
+    const char* what;
+    Vec3 cameraForward;
+    bool up, right;
+    Vec3 expected;
+  };
+  const float d = std::sqrt(0.5f);
+  const Case cases[] = {
+      {"forward, camera along +z", {0, 0, 1}, true, false, {0, 0, 1}},
+      {"right, camera along +z", {0, 0, 1}, false, true, {1, 0, 0}},
+      {"forward, camera along +x", {1, 0, 0}, true, false, {1, 0, 0}},
+      {"right, camera along +x", {1, 0, 0}, false, true, {0, 0, -1}},
+      {"camera tilted down: only its heading counts", {0, -0.9f, 0.1f}, true, false, {0, 0, 1}},
+      {"diagonal is not faster", {0, 0, 1}, true, true, {d, 0, d}},
+      {"camera straight down: forward is +z", {0, -1, 0}, true, false, {0, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    HeldInput h;
+    h.up = c.up;
+    h.right = c.right;
+    const Vec3 got = walkingMove(h, c.cameraForward);
+    EXPECT_NEAR(got.x, c.expected.x, 1e-5) << c.what;
+    EXPECT_NEAR(got.y, 0, 1e-6) << c.what;
+    EXPECT_NEAR(got.z, c.expected.z, 1e-5) << c.what;
+  }
+}
+
+class InputRouterTest : public ::testing::Test {
+ protected:
+  VehicleController& car(const std::string& name, Vec3 at) {
+    VehicleController& v = f.add<VehicleController>(name);
+    v.transform().setPosition(at);
+    return v;
+  }
+  ScriptFixture f;
+  InputRouter router;
+  CameraView camera;  // at (0, 20, -30)
+};
+
+TEST_F(InputRouterTest, TheCarNearestTheCameraIsDrivenWhileNoHeroIsOnFoot) {
+  VehicleController& near = car("Car", {0, 0, -20});
+  VehicleController& far = car("policecar", {0, 0, 100});
+  CharacterController& hero = f.add<CharacterController>("Gangster1");
+  hero.gameObject().setActive(false);
+  f.start();
+  router.held().up = true;
+  router.apply(f.scene(), f.engine, camera, false);
+  EXPECT_TRUE(router.driving());
+  EXPECT_EQ(near.throttle, 1);
+  EXPECT_EQ(far.throttle, 0);
+
+  // The hero gets out: the car is left at rest and the hero walks.
+  hero.gameObject().setActive(true);
+  router.apply(f.scene(), f.engine, camera, false);
+  EXPECT_FALSE(router.driving());
+  EXPECT_EQ(near.throttle, 0);
+  EXPECT_NEAR(hero.moveInput.z, 1, 1e-5);
+  router.held().run = true;
+  router.apply(f.scene(), f.engine, camera, false);
+  EXPECT_TRUE(hero.run);
+
+  // An advert on screen holds everything still.
+  router.apply(f.scene(), f.engine, camera, true);
+  EXPECT_EQ(hero.moveInput, Vec3(0, 0, 0));
+  EXPECT_FALSE(hero.run);
+
+  // Back at the wheel: the hero stops.
+  router.apply(f.scene(), f.engine, camera, false);
+  hero.gameObject().setActive(false);
+  router.apply(f.scene(), f.engine, camera, false);
+  EXPECT_EQ(hero.moveInput, Vec3(0, 0, 0));
+  EXPECT_EQ(near.throttle, 1);
+}
+
+TEST_F(InputRouterTest, TheModeComesFromTheVehicleSettings) {
+  VehicleController& v = car("Car", {0, 0, 0});
+  f.start();
+  router.held().mouseX = 0.9f;
+  f.engine.vehicles().mobileInputMode = 0;
+  router.apply(f.scene(), f.engine, camera, false);
+  EXPECT_EQ(v.steering, 0);
+  f.engine.vehicles().mobileInputMode = 1;
+  router.apply(f.scene(), f.engine, camera, false);
+  EXPECT_FLOAT_EQ(v.steering, 1);
+}
+
+TEST(InputKeys, EscapeClicksThePauseButtonOrWhilePausedTheResumeButton) {
+  ScriptFixture f;
+  GameObject& control = f.object("GameControl");
+  Button& pause = f.object("PauseBtn", &control).addComponent<Button>();
+  GameObject& panel = f.object("Pausepanel");
+  Button& resume = f.object("ResumeButton", &panel).addComponent<Button>();
+  panel.setActive(false);
+  int pauses = 0, resumes = 0;
+  pause.addAction([&] {
+    ++pauses;
+    control.setActive(false);
+    panel.setActive(true);
+    f.engine.time().setTimeScale(0);
+  });
+  resume.addAction([&] {
+    ++resumes;
+    control.setActive(true);
+    panel.setActive(false);
+    f.engine.time().setTimeScale(1);
+  });
+  f.start();
+  InputRouter router;
+  SDL_Event escape{};
+  escape.type = SDL_KEYDOWN;
+  escape.key.keysym.sym = SDLK_ESCAPE;
+
+  EXPECT_TRUE(router.handleEvent(escape, f.scene(), f.engine));
+  EXPECT_EQ(pauses, 1);
+  EXPECT_TRUE(router.handleEvent(escape, f.scene(), f.engine));
+  EXPECT_EQ(resumes, 1);
+  EXPECT_EQ(pauses, 1);
+
+  escape.key.repeat = 1;  // a held key does not repeat the press
+  EXPECT_FALSE(router.handleEvent(escape, f.scene(), f.engine));
+  EXPECT_EQ(pauses, 1);
+
+  escape.key.repeat = 0;
+  pause.interactable = false;
+  EXPECT_FALSE(router.handleEvent(escape, f.scene(), f.engine));
+  EXPECT_EQ(pauses, 1);
+}
+
+TEST(InputKeys, KeysOneToFourPlayTheCombatMovesOfTheActiveLevelDirector) {
+  ScriptFixture f;
+  Gamplay& director = f.add<Gamplay>("Director");
+  f.start();
+  InputRouter router;
+  auto press = [&](SDL_Keycode key) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = key;
+    return router.handleEvent(e, f.scene(), f.engine);
+  };
+  EXPECT_TRUE(press(SDLK_1));
+  EXPECT_TRUE(press(SDLK_2));
+  EXPECT_TRUE(press(SDLK_3));
+  EXPECT_EQ(director.moves, (std::vector<std::string>{"FrontFlip", "Flipsecond", "Butterflyflip"}));
+  // A move that fails is one error line, like any button.
+  EXPECT_TRUE(press(SDLK_4));
+  EXPECT_EQ(f.errors().size(), 1u);
+  EXPECT_FALSE(press(SDLK_5));
+
+  director.gameObject().setActive(false);  // no active director: the keys do nothing
+  EXPECT_FALSE(press(SDLK_1));
+  EXPECT_EQ(director.moves.size(), 3u);
+  EXPECT_FALSE(callOperation(f.scene(), f.engine, "Gamplay", "noSuchOperation"));
+}
+
+}  // namespace
+}  // namespace cr::testing
