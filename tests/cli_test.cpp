@@ -197,6 +197,19 @@ TEST(CommandLine, CheckListsWhatScenesLeaveOutAndExitsOneWhenAnything) {
   EXPECT_EQ(all.lines()[0].rfind("Bad: " + folder + "/Bad.json: A", 0), 0u) << all.out;
   EXPECT_NE(all.lines()[0].find("Nope"), std::string::npos) << all.out;
 
+  // A hit-reacting character whose scream is unset and whose animator lacks the states it plays.
+  write(dir.path() / "Gap.json", R"({ "objects": [ { "name": "Guy", "components": [
+    { "type": "Animator", "layers": [ { "name": "Base", "states": ["Dancing"] } ] }, { "type": "Punch" } ] } ] })");
+  const Outcome gap = run({"--check", "Gap", "--scenes", dir.path().string()});
+  EXPECT_EQ(gap.code, 1);
+  const auto gapLines = gap.lines();
+  EXPECT_GE(gapLines.size(), 3u) << gap.out;  // the scream, "Standingreact" and "man_listen"
+  for (const std::string& l : gapLines) EXPECT_EQ(l.rfind("Gap: ", 0), 0u) << l;
+  EXPECT_NE(gap.out.find("Punch.scream"), std::string::npos) << gap.out;
+  EXPECT_NE(gap.out.find("Standingreact"), std::string::npos) << gap.out;
+  EXPECT_NE(gap.out.find("man_listen"), std::string::npos) << gap.out;
+  EXPECT_EQ(gap.out.find("\"Dancing\""), std::string::npos) << "the animator has Dancing: " << gap.out;
+
   const Outcome named = run({"--check", "Good", "Missing", "--scenes", dir.path().string()});
   EXPECT_EQ(named.code, 1);
   EXPECT_EQ(named.out, "Missing: " + folder + "/Missing.json: cannot read the file\n");
