@@ -169,7 +169,12 @@ void VehicleModel::afterStep(VehicleController& controller, AudioSource* engineS
   if (engineSound) engineSound->setVolume(engineSoundVolume(controller));
 }
 
-float VehicleModel::speedKmh() const { return 3.6f * impl_->chassis.getLinearVelocity().length(); }
+float VehicleModel::speedKmh() const {
+  // Along the road only: the suspension's last push (undone by gravity in the next step) is not speed.
+  const btVector3 v = impl_->chassis.getLinearVelocity();
+  const btVector3 up = impl_->chassis.getWorldTransform().getBasis().getColumn(kUpAxis);
+  return 3.6f * (v - up * v.dot(up)).length();
+}
 
 float VehicleModel::forwardSpeedKmh() const {
   return 3.6f * impl_->chassis.getLinearVelocity().dot(impl_->forwardAxis());

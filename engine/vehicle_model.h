@@ -53,7 +53,7 @@ class VehicleModel {
   /// Reports speed to the controller and sets the engine-sound volume (when there is a source).
   void afterStep(VehicleController& controller, AudioSource* engineSound) const;
 
-  /// Speed in km/h, never negative.
+  /// Speed over the road in km/h (the chassis's own vertical motion left out), never negative.
   float speedKmh() const;
   /// Speed along the car's forward axis in km/h; negative when reversing.
   float forwardSpeedKmh() const;

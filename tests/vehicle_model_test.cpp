@@ -1,0 +1,211 @@
+// The driving model: a car on Bullet's raycast vehicle, driven by its controller's pedals and wheel.
+
+#include "engine/vehicle_model.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/audio.h"
+#include "platform/packages.h"
+#include "tests/physics_support.h"
+
+namespace cr::testing {
+namespace {
+
+class Driving : public PhysicsFixture {
+ protected:
+  Driving() {
+    ground(0, 1000);
+    GameObject& c = f.object("Car");
+    c.addComponent<RigidBody>().mass = 1200;
+    BoxCollider& body = c.addComponent<BoxCollider>();
+    body.size = {1.8f, 1.0f, 4.2f};
+    body.center = {0, 0.9f, 0};
+    car = &c.addComponent<VehicleController>();
+    horn = &c.addComponent<AudioSource>();
+    horn->clip = "horn";
+    engineSound = &c.addComponent<AudioSource>();
+    engineSound->clip = "Car_Engine_Loop";
+    engineSound->loop = true;
+    f.start();
+    f.frames(60);  // settles on its suspension
+  }
+
+  Transform& t() { return car->transform(); }
+  RigidBody& rb() { return *car->gameObject().getComponent<RigidBody>(); }
+  VehicleModel& model() { return *physics->vehicleOf(car->gameObject()); }
+  float heading() const {  // degrees, 0 along +z, positive toward +x
+    const Vec3 fw = car->transform().forward();
+    return glm::degrees(std::atan2(fw.x, fw.z));
+  }
+  void drive(float throttle, float seconds, float steering = 0) {
+    car->throttle = throttle;
+    car->steering = steering;
+    f.advance(seconds);
+  }
+
+  VehicleController* car = nullptr;
+  AudioSource* horn = nullptr;
+  AudioSource* engineSound = nullptr;
+};
+
+TEST_F(Driving, CarSettlesOnItsFourWheelsAndStandsStill) {
+  ASSERT_NE(physics->vehicleOf(car->gameObject()), nullptr);
+  EXPECT_EQ(model().wheelsOnGround(), 4);
+  f.advance(1);
+  EXPECT_LT(car->currentSpeedKmh(), 0.5f);
+  EXPECT_GT(t().position().y, 0.0f);  // on its wheels, the chassis off the road
+  EXPECT_LT(t().position().y, 0.6f);
+  EXPECT_NEAR(glm::dot(t().up(), kUp), 1, 1e-3f);
+  const Vec3 settled = t().position();
+  f.advance(2);
+  EXPECT_LT(distance(t().position(), settled), 0.02f);
+}
+
+TEST_F(Driving, ThrottleAcceleratesItForwardAndTheSpeedIsReportedInKmh) {
+  drive(1, 1);
+  const float afterOne = car->currentSpeedKmh();
+  EXPECT_GT(afterOne, 10.0f);
+  drive(1, 2);
+  const float afterThree = car->currentSpeedKmh();
+  EXPECT_GT(afterThree, afterOne + 10);
+  EXPECT_NEAR(afterThree, glm::length(rb().velocity) * 3.6f, 1.0f);
+  EXPECT_GT(t().position().z, 10.0f);  // forward is +z
+  EXPECT_NEAR(t().position().x, 0, 0.2f);
+  EXPECT_NEAR(heading(), 0, 1);
+}
+
+TEST_F(Driving, SpeedIsHeldAtTheControllersMaximum) {
+  car->maxSpeedKmh = 40;
+  drive(1, 8);
+  EXPECT_GT(car->currentSpeedKmh(), 36.0f);
+  EXPECT_LT(car->currentSpeedKmh(), 42.0f);
+}
+
+TEST_F(Driving, NegativeThrottleReversesAndSpeedStaysPositive) {
+  drive(-1, 2);
+  EXPECT_LT(t().position().z, -1.0f);
+  EXPECT_GT(car->currentSpeedKmh(), 5.0f);
+  EXPECT_LT(model().forwardSpeedKmh(), -5.0f);
+}
+
+TEST_F(Driving, BrakeAndHandbrakeSlowItMoreThanRollingOn) {
+  struct Case {
+    const char* how;
+    float brake;
+    bool handbrake;
+    float minDropKmh;  // over one second
+    float maxDropKmh;
+  };
+  const Case cases[] = {
+      {"rolling on", 0, false, 0.5f, 5},
+      {"full brake", 1, false, 25, 40},
+      {"half brake", 0.5f, false, 10, 22},
+      {"handbrake", 0, true, 12, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    rb().movePosition({0, 0.4f, 0});
+    rb().moveRotation(Quat(1, 0, 0, 0));
+    rb().velocity = {0, 0, 0};
+    car->brake = 0;
+    car->handbrake = false;
+    f.frames(30);
+    drive(1, 4);
+    const float start = car->currentSpeedKmh();
+    ASSERT_GT(start, 60.0f);
+    car->throttle = 0;
+    car->brake = c.brake;
+    car->handbrake = c.handbrake;
+    f.advance(1);
+    EXPECT_GE(start - car->currentSpeedKmh(), c.minDropKmh);
+    EXPECT_LE(start - car->currentSpeedKmh(), c.maxDropKmh);
+  }
+  // Held on, the full brake stops the car and keeps it stopped (it does not back away).
+  car->handbrake = false;
+  car->brake = 1;
+  f.advance(4);
+  EXPECT_LT(car->currentSpeedKmh(), 0.5f);
+  const float z = t().position().z;
+  f.advance(1);
+  EXPECT_NEAR(t().position().z, z, 0.05f);
+}
+
+TEST_F(Driving, SteeringTurnsTheCarTowardItsSide) {
+  struct Case {
+    float steering;
+    float side;  // sign of the turn: +1 toward +x
+    float minDegrees;
+  };
+  for (const Case c : {Case{1, 1, 45}, Case{-1, -1, 45}, Case{0.3f, 1, 10}}) {
+    SCOPED_TRACE("steering " + std::to_string(c.steering));
+    rb().movePosition({0, 0.4f, 0});
+    rb().moveRotation(Quat(1, 0, 0, 0));
+    rb().velocity = {0, 0, 0};
+    drive(0, 0.5f);
+    drive(0.5f, 3, c.steering);
+    EXPECT_GT(c.side * heading(), c.minDegrees);
+    EXPECT_GT(c.side * t().position().x, 1.0f);
+    EXPECT_GT(c.side * model().steeringDegrees(), 0.0f);
+  }
+  drive(0.5f, 0.5f, 0);
+  EXPECT_NEAR(model().steeringDegrees(), 0, 1e-3f);
+}
+
+TEST_F(Driving, EngineSoundFollowsTheThrottleBetweenIdleAndMaximum) {
+  struct Case {
+    float idle, max, throttle, volume;
+  };
+  const Case cases[] = {
+      {0.2f, 0.9f, 0, 0.2f},  {0.2f, 0.9f, 1, 0.9f}, {0.2f, 0.9f, 0.5f, 0.55f},
+      {0.2f, 0.9f, -1, 0.9f}, {1, 1, 0.3f, 1},       {0, 0, 1, 0},  // engine sound off
+      {0.2f, 0.9f, 7, 0.9f},                                        // out-of-range input is clamped
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "idle " << c.idle << " max " << c.max << " throttle " << c.throttle);
+    car->idleEngineSoundVolume = c.idle;
+    car->maxEngineSoundVolume = c.max;
+    car->throttle = c.throttle;
+    f.frames(1);
+    EXPECT_NEAR(engineSound->volume(), c.volume, 1e-4f);
+    EXPECT_FLOAT_EQ(horn->volume(), 1);  // the horn is not the engine
+  }
+}
+
+TEST_F(Driving, HighDragStopsADrivingCar) {
+  drive(1, 3);
+  ASSERT_GT(car->currentSpeedKmh(), 30.0f);
+  car->throttle = 0;
+  rb().drag = 1000;
+  f.frames(2);
+  EXPECT_LT(car->currentSpeedKmh(), 1.0f);
+  rb().drag = 0.05f;
+  drive(1, 1);
+  EXPECT_GT(car->currentSpeedKmh(), 10.0f);  // drives on once the drag is lifted
+}
+
+TEST_F(Driving, CarSwitchedOffLeavesTheWorldAndComesBackWhereItIsPut) {
+  car->gameObject().setActive(false);
+  f.frames(1);
+  EXPECT_EQ(physics->vehicleOf(car->gameObject()), nullptr);
+  car->transform().setPosition({20, 0.4f, 5});
+  car->gameObject().setActive(true);
+  f.frames(30);
+  ASSERT_NE(physics->vehicleOf(car->gameObject()), nullptr);
+  EXPECT_NEAR(t().position().x, 20, 0.05f);
+  EXPECT_NEAR(t().position().z, 5, 0.05f);
+  EXPECT_EQ(model().wheelsOnGround(), 4);
+}
+
+TEST_F(Driving, EngineSoundIsTheEngineClipOrTheFirstSource) {
+  EXPECT_EQ(VehicleModel::engineSoundOf(car->gameObject()), engineSound);
+  GameObject& other = f.object("other");
+  EXPECT_EQ(VehicleModel::engineSoundOf(other), nullptr);
+  AudioSource& only = other.addComponent<AudioSource>();
+  only.clip = "tyres";
+  EXPECT_EQ(VehicleModel::engineSoundOf(other), &only);
+}
+
+}  // namespace
+}  // namespace cr::testing
