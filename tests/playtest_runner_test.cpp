@@ -383,6 +383,12 @@ TEST_F(PlaytestRunner, AdvanceRunsWholeFramesOfTheCurrentLength) {
       << out.str();
 }
 
+TEST_F(PlaytestRunner, AnAdvanceBeyondAnyPlayableLengthFailsInsteadOfRunning) {
+  EXPECT_EQ(run("dt 1e-6\nadvance 1e12\n"), playtest::kSomeFailed);
+  EXPECT_EQ(lines()[0], "t.play:2: advance 1e12: that is 1e+18 frames of 1e-06 s; at most 1e+09 in one line");
+  EXPECT_EQ(engine.frames(), 0u);
+}
+
 TEST_F(PlaytestRunner, PreferencesCompareWithTheStoredType) {
   engine.prefs().setInt("Coins", 5000);
   engine.prefs().setFloat("Music", 0.5f);

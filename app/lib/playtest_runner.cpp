@@ -152,6 +152,10 @@ Use refUse(Verb v) {
   }
 }
 
+// One advance line runs at most this many frames (over four months of game time at 1/60 s), so a
+// mistyped number ends with a failure instead of running for ever.
+constexpr double kMaxAdvanceFrames = 1e9;
+
 bool near(double a, double b, double tolerance) { return std::fabs(a - b) <= tolerance; }
 
 /// Checks one command's names against the declarations; false with a reason.
@@ -480,8 +484,11 @@ void Runner::execute(const Command& c) {
       for (int i = 0; i < static_cast<int>(c.numbers[0]); ++i) engine_.frame(dt_);
       return;
     case Verb::Advance: {
-      const long long n = std::llround(c.numbers[0] / dt_);
-      for (long long i = 0; i < n; ++i) engine_.frame(dt_);
+      const double frames = std::round(c.numbers[0] / dt_);
+      if (frames > kMaxAdvanceFrames)
+        return failAction(c, "that is " + fmt(frames) + " frames of " + fmt(dt_) + " s; at most " +
+                                 fmt(kMaxAdvanceFrames) + " in one line");
+      for (long long i = 0; i < static_cast<long long>(frames); ++i) engine_.frame(dt_);
       return;
     }
     case Verb::Dt:
