@@ -22,6 +22,9 @@ namespace cr {
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
+// The view's x-right, y-up, z-forward axes are left-handed, which mirrors triangles on screen: faces
+// wound counter-clockwise from outside arrive clockwise.
+constexpr GLenum kFrontFace = GL_CW;
 constexpr int kBox = 0, kSphere = 1, kCylinder = 2, kCapsule = 3, kPlane = 4;
 
 int shapeIndex(std::string_view shape) {
@@ -83,6 +86,17 @@ struct MeshData {
     return static_cast<unsigned>(v.size() / 6 - 1);
   }
   void quad(unsigned a, unsigned b, unsigned c, unsigned d) { i.insert(i.end(), {a, b, c, a, c, d}); }
+  Vec3 position(unsigned k) const { return {v[6 * k], v[6 * k + 1], v[6 * k + 2]}; }
+  Vec3 normal(unsigned k) const { return {v[6 * k + 3], v[6 * k + 4], v[6 * k + 5]}; }
+  /// Orders every triangle counter-clockwise seen from outside (by its normals), so faces can be culled.
+  MeshData&& outward() && {
+    for (size_t t = 0; t + 2 < i.size(); t += 3) {
+      const Vec3 a = position(i[t]), b = position(i[t + 1]), c = position(i[t + 2]);
+      const Vec3 n = normal(i[t]) + normal(i[t + 1]) + normal(i[t + 2]);
+      if (glm::dot(glm::cross(b - a, c - a), n) < 0) std::swap(i[t + 1], i[t + 2]);
+    }
+    return std::move(*this);
+  }
 };
 
 MeshData boxMesh() {
@@ -103,7 +117,7 @@ MeshData boxMesh() {
 // straight part.
 MeshData roundMesh(float middle) {
   MeshData m;
-  constexpr int kSlices = 20, kStacks = 12;
+  constexpr int kSlices = 14, kStacks = 8;
   std::vector<std::pair<int, float>> rows;  // stack index, vertical shift
   for (int s = 0; s <= kStacks; ++s) {
     if (middle > 0 && s == kStacks / 2) {
@@ -133,7 +147,7 @@ MeshData roundMesh(float middle) {
 
 MeshData cylinderMesh() {
   MeshData m;
-  constexpr int kSlices = 20;
+  constexpr int kSlices = 14;
   for (int k = 0; k < kSlices; ++k) {
     const float t0 = 2 * kPi * static_cast<float>(k) / kSlices, t1 = 2 * kPi * static_cast<float>(k + 1) / kSlices;
     const Vec3 n0{std::cos(t0), 0, std::sin(t0)}, n1{std::cos(t1), 0, std::sin(t1)};
@@ -270,7 +284,8 @@ SceneRenderer::SceneRenderer() {
   viewProjLocation_ = glGetUniformLocation(program_, "uViewProj");
   eyeLocation_ = glGetUniformLocation(program_, "uEye");
 
-  const MeshData data[5] = {boxMesh(), roundMesh(0), cylinderMesh(), roundMesh(1), planeMesh()};
+  const MeshData data[5] = {boxMesh().outward(), roundMesh(0).outward(), cylinderMesh().outward(),
+                            roundMesh(1).outward(), planeMesh().outward()};
   for (int k = 0; k < 5; ++k) buildMesh(meshes_[k], data[k].v, data[k].i);
 }
 
@@ -347,6 +362,7 @@ void SceneRenderer::draw(Scene& scene, int width, int height) {
 
   for (int k = 0; k < 5; ++k) {
     opaque_[k].clear();
+    mirrored_[k].clear();
     blended_[k].clear();
   }
   // World matrices parent to child; an object switched off hides its whole subtree.
@@ -372,7 +388,10 @@ void SceneRenderer::draw(Scene& scene, int width, int height) {
       in.emission[1] = emission.g;
       in.emission[2] = emission.b;
       const int shape = shapeIndex(r->shape);
-      (m.mainColor.a < 1 ? blended_ : opaque_)[shape].push_back(in);
+      if (m.mainColor.a < 1)
+        blended_[shape].push_back(in);
+      else  // a mirroring scale turns the winding round: those are culled the other way
+        (glm::determinant(glm::mat3(world)) < 0 ? mirrored_ : opaque_)[shape].push_back(in);
       ++stats_.objectsDrawn;
     }
     for (Transform* c : t.children()) self(self, c->gameObject(), world);
@@ -384,10 +403,17 @@ void SceneRenderer::draw(Scene& scene, int width, int height) {
   glUniform3f(eyeLocation_, view.position.x, view.position.y, view.position.z);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
-  glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
+  // Back faces of closed shapes are never seen: culling them halves the rasteriser's work.
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(kFrontFace);
   for (int k = 0; k < 5; ++k) drawBatch(meshes_[k], opaque_[k]);
+  glFrontFace(kFrontFace == GL_CCW ? GL_CW : GL_CCW);
+  for (int k = 0; k < 5; ++k) drawBatch(meshes_[k], mirrored_[k]);
+  glFrontFace(kFrontFace);
+  glDisable(GL_CULL_FACE);  // see-through shapes show their inside too
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);

@@ -15,7 +15,8 @@
 // the default CapsuleCollider); "plane" 1 x 1 in x and z facing +y. Unknown shapes draw as boxes.
 // Only renderers that are enabled on objects active in the hierarchy are drawn, lit by one sun and a
 // sky ambient, in the material's main colour plus its "_EmissionColor"; a main colour with alpha below
-// 1 is blended.
+// 1 is blended. Faces turned away from the view are culled, except on blended shapes; a plane is
+// seen from its +y side only.
 //
 // Needs a current OpenGL 3.3 core context for its whole life (construct after the context, destroy
 // before it).
@@ -103,7 +104,7 @@ class SceneRenderer {
   CameraPicker cameras_;
   Stats stats_;
   CameraView lastView_;
-  std::vector<Instance> opaque_[5], blended_[5];
+  std::vector<Instance> opaque_[5], mirrored_[5], blended_[5];
 };
 
 }  // namespace cr
