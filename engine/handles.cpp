@@ -2,11 +2,6 @@
 
 namespace cr::detail {
 
-HandleTable& handles() {
-  static HandleTable table;
-  return table;
-}
-
 uint32_t HandleTable::add(Handled* h) {
   if (!free_.empty()) {
     const uint32_t i = free_.back();

@@ -134,8 +134,7 @@ Vec3 safeDivide(Vec3 v, Vec3 s) {
 }
 }  // namespace
 
-Vec3 Transform::position() const {
-  if (!parent_) return localPosition_;
+Vec3 Transform::positionUnderParent() const {
   return parent_->position() + parent_->rotation() * (lossyScale(parent_) * localPosition_);
 }
 

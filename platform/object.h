@@ -125,7 +125,7 @@ class Transform final : public Component {
   void setLocalRotation(Quat q) { localRotation_ = glm::normalize(q); }
   void setLocalScale(Vec3 s) { localScale_ = s; }
 
-  Vec3 position() const;
+  Vec3 position() const { return parent_ ? positionUnderParent() : localPosition_; }
   Quat rotation() const;
   void setPosition(Vec3 world);
   void setRotation(Quat world);
@@ -151,6 +151,7 @@ class Transform final : public Component {
   friend class GameObject;
   friend class Scene;
   friend struct detail::Lifecycle;
+  Vec3 positionUnderParent() const;
   Vec3 localPosition_{0, 0, 0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};

@@ -57,7 +57,11 @@ class HandleTable {
   std::vector<uint32_t> free_;
 };
 
-HandleTable& handles();
+/// The one table (inline: every Ref lookup goes through it).
+inline HandleTable& handles() noexcept {
+  static HandleTable table;
+  return table;
+}
 
 }  // namespace detail
 

@@ -1,9 +1,10 @@
 // Scripts of triggers/ that scene files may name.
 
 #include "app/lib/game_scripts.h"
+#include "triggers/CharacterActivation.h"
 
 namespace cr {
 
-void registerTriggerScripts(ComponentRegistry&) {}
+void registerTriggerScripts(ComponentRegistry& r) { r.add<CharacterActivation>(); }
 
 }  // namespace cr
