@@ -123,7 +123,7 @@ WindowSession::WindowSession(Engine& engine, const WindowOptions& options)
       input_->apply(*scene, engine_, renderer_->lastView(), adverts_->showing());
   });
   SDL_GL_GetDrawableSize(p.window, &width_, &height_);
-  ok_ = resizeTarget();
+  ok_ = true;
 }
 
 WindowSession::~WindowSession() {
@@ -221,14 +221,15 @@ bool WindowSession::frame(double seconds) {
   } else {
     SDL_EnableScreenSaver();
   }
-  if (!minimised_) render();
+  if (!minimised_) render(true);
   return !quit_ && !engine_.deviceServices().quitRequested();
 }
 
-void WindowSession::render() {
+void WindowSession::render(bool toWindow) {
   Platform& p = *platform_;
-  if (width_ <= 0 || height_ <= 0 || !resizeTarget()) return;
-  glBindFramebuffer(GL_FRAMEBUFFER, p.framebuffer);
+  if (width_ <= 0 || height_ <= 0) return;
+  if (!toWindow && !resizeTarget()) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, toWindow ? 0 : p.framebuffer);
   Scene* scene = engine_.current();
   if (scene) {
     renderer_->draw(*scene, width_, height_);
@@ -260,20 +261,22 @@ void WindowSession::render() {
   adverts_->draw(w, h);
   ImGui::Render();
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, p.framebuffer);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  drawn_ = true;
-  SDL_GL_SwapWindow(p.window);
+  if (toWindow) {
+    drawn_ = true;
+    SDL_GL_SwapWindow(p.window);
+  }
 }
 
-std::vector<uint8_t> WindowSession::pixels() const {
+std::vector<uint8_t> WindowSession::pixels() {
   const Platform& p = *platform_;
   std::vector<uint8_t> out;
-  if (!ok_ || !drawn_ || !p.framebuffer || p.targetWidth <= 0) return out;
+  if (!ok_ || !drawn_) return out;
   SDL_GL_MakeCurrent(p.window, p.context);
+  // The window's own image is gone after the swap: the same frame is drawn again, offscreen. Nothing
+  // advances (no engine frame, no countdown) and the pointer has not moved, so no control fires.
+  render(false);
+  if (!p.framebuffer || p.targetWidth <= 0) return out;
   const int w = p.targetWidth, h = p.targetHeight;
   std::vector<uint8_t> raw(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, p.framebuffer);

@@ -7,9 +7,11 @@
 //   2. held input read, advert countdowns advanced;
 //   3. Engine::frame (the driven car's and the hero's input is written just before physics);
 //   4. the playing audio sources handed to the mixer, the screen kept awake while the game asks;
-//   5. unless minimised: the scene drawn into an offscreen image, then the interface, the on-screen
-//      driving controls, banners and adverts over it; the image shown in the window.
-// Screenshots read the offscreen image, so they work between frames and show the last frame drawn.
+//   5. unless minimised: the scene drawn, then the interface, the on-screen driving controls, banners
+//      and adverts over it, and shown.
+// Screenshots draw the same state again into an offscreen image and read that, so they work between
+// frames and show what the last frame showed. (Drawing to the window directly and redrawing for a
+// screenshot is cheaper under software rendering than copying an offscreen image every frame.)
 
 #include <cstdint>
 #include <iosfwd>
@@ -57,7 +59,7 @@ class WindowSession {
   /// Writes the last drawn frame as a PNG; false (with error()) when it cannot.
   bool saveScreenshot(const std::string& pngPath);
   /// The last drawn frame, RGBA, top row first; width() x height() pixels.
-  std::vector<uint8_t> pixels() const;
+  std::vector<uint8_t> pixels();
   int width() const { return width_; }
   int height() const { return height_; }
   bool minimised() const { return minimised_; }
@@ -83,7 +85,8 @@ class WindowSession {
  private:
   struct Platform;  // SDL window, GL context, ImGui context, offscreen image
   void handleEvents();
-  void render();
+  /// Draws the frame into the window (and shows it), or into the offscreen image for reading back.
+  void render(bool toWindow);
   bool resizeTarget();
 
   Engine& engine_;

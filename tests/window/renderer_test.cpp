@@ -131,23 +131,43 @@ TEST_F(RendererTest, EveryShapeDrawsAtItsPlace) {
   struct Case {
     const char* shape;
     Vec3 rotation;  // Euler degrees about x
+    Vec3 scale;
   };
-  const Case cases[] = {{"box", {}}, {"sphere", {}}, {"cylinder", {}}, {"capsule", {}}, {"plane", {-90, 0, 0}}};
+  const Vec3 two{2, 2, 2}, mirrored{-2, 2, 2};  // a mirroring scale turns the faces' winding round
+  const Case cases[] = {{"box", {}, two},          {"sphere", {}, two},        {"cylinder", {}, two},
+                        {"capsule", {}, two},      {"plane", {-90, 0, 0}, two}, {"box", {}, mirrored},
+                        {"capsule", {}, mirrored}, {"plane", {-90, 0, 0}, mirrored}};
   camera("cam", {0, 0, -6});
   f.start();
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.shape);
+    SCOPED_TRACE(std::string(c.shape) + (c.scale.x < 0 ? " mirrored" : ""));
     GameObject& o = f.object(std::string("shape_") + c.shape);
     Renderer& r = o.addComponent<Renderer>();
     r.shape = c.shape;
     r.material->setMainColor({1, 0, 0, 1});
-    o.transform().setLocalScale({2, 2, 2});
-    o.transform().setLocalRotation(angleAxis(c.rotation.x == 0 ? 0.0f : c.rotation.x, kRight));
+    o.transform().setLocalScale(c.scale);
+    o.transform().setLocalRotation(angleAxis(c.rotation.x, kRight));
     session->frame(kFrame);
     EXPECT_TRUE(red(at(640, 360)));
     EXPECT_TRUE(sky(at(640, 40)));
     o.setActive(false);
   }
+}
+
+TEST_F(RendererTest, APlaneIsSeenFromAboveOnly) {
+  camera("cam", {0, 0, -6});
+  GameObject& o = f.object("Ground");
+  Renderer& r = o.addComponent<Renderer>();
+  r.shape = "plane";
+  r.material->setMainColor({1, 0, 0, 1});
+  o.transform().setLocalScale({2, 2, 2});
+  o.transform().setLocalRotation(angleAxis(90, kRight));  // its top turned away from the camera
+  f.start();
+  session->frame(kFrame);
+  EXPECT_TRUE(sky(at(640, 360)));
+  o.transform().setLocalRotation(angleAxis(-90, kRight));
+  session->frame(kFrame);
+  EXPECT_TRUE(red(at(640, 360)));
 }
 
 TEST(CameraPicker, CameraNamesEndInCamOrCamera) {
