@@ -107,6 +107,11 @@ struct Entry {
   Ref<Collider> collider;            // scenery and volumes
   bool onBody = false;               // a volume that hangs under a body
   std::vector<Ref<Collider>> parts;  // a body's solid colliders
+  // A body's own components, found at each rescan (adding one changes the scene's structure).
+  Ref<RigidBody> rigidBody;
+  Ref<VehicleController> car;
+  Ref<CharacterController> walker;
+  Ref<AudioSource> engineSound;
   bool seen = false;
 
   // Bullet side, while in the world (shapes before the object that uses them).
@@ -209,6 +214,10 @@ struct BulletPhysics::Impl {
       if (isBodyObject(o)) {
         Entry& b = ensure(Kind::Body, keyOf(o));
         b.object = &o;
+        b.rigidBody = o.getComponent<RigidBody>();
+        b.car = o.getComponent<VehicleController>();
+        b.walker = o.getComponent<CharacterController>();
+        b.engineSound = VehicleModel::engineSoundOf(o);
         b.seen = true;
       }
       for (Collider* c : o.getComponents<Collider>()) {
@@ -310,9 +319,9 @@ struct BulletPhysics::Impl {
   void joinAsBody(Entry& e, double seconds) {
     GameObject& o = *e.object;
     const Transform& t = o.transform();
-    RigidBody* rb = o.getComponent<RigidBody>();
-    VehicleController* car = o.getComponent<VehicleController>();
-    const bool hero = o.getComponent<CharacterController>() != nullptr;
+    RigidBody* rb = e.rigidBody.get();
+    VehicleController* car = e.car.get();
+    const bool hero = e.walker.get() != nullptr;
     const HeroTuning heroTuning;
 
     // Shape: every enabled solid collider of the body, placed relative to the body's object.
@@ -421,8 +430,8 @@ struct BulletPhysics::Impl {
 
   void syncBody(Entry& e, double seconds) {
     GameObject& o = *e.object;
-    RigidBody* rb = o.getComponent<RigidBody>();
-    const bool hero = o.getComponent<CharacterController>() != nullptr;
+    RigidBody* rb = e.rigidBody.get();
+    const bool hero = e.walker.get() != nullptr;
     if (e.inWorld) {
       // A change of shape or of kind of body rebuilds it, keeping its motion.
       const bool modeChanged = rb && ((rb->isKinematic && !hero) != e.kinematic ||
@@ -464,9 +473,9 @@ struct BulletPhysics::Impl {
     }
     const float dt = static_cast<float>(seconds);
     if (e.vehicle)
-      if (VehicleController* car = o.getComponent<VehicleController>()) e.vehicle->beforeStep(*car, dt);
+      if (VehicleController* car = e.car.get()) e.vehicle->beforeStep(*car, dt);
     if (e.hero) {
-      CharacterController* cc = o.getComponent<CharacterController>();
+      CharacterController* cc = e.walker.get();
       if (cc && cc->isActiveAndEnabled())
         e.hero->beforeStep(*cc, dt);
       else
@@ -489,13 +498,12 @@ struct BulletPhysics::Impl {
         t.setRotation(fromBt(pose.getRotation()));
         e.pose = poseOf(t);  // read back: the transform may round what it was given
       }
-      if (RigidBody* rb = o->getComponent<RigidBody>()) {
+      if (RigidBody* rb = e.rigidBody.get()) {
         rb->velocity = fromBt(b.getLinearVelocity());
         e.velocity = rb->velocity;
       }
       if (e.vehicle)
-        if (VehicleController* car = o->getComponent<VehicleController>())
-          e.vehicle->afterStep(*car, VehicleModel::engineSoundOf(*o));
+        if (VehicleController* car = e.car.get()) e.vehicle->afterStep(*car, e.engineSound.get());
     }
   }
 

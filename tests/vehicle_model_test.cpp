@@ -1,4 +1,5 @@
-// The driving model: a car on Bullet's raycast vehicle, driven by its controller's pedals and wheel.
+// The driving model: a car on Bullet's raycast vehicle, driven by its controller's pedals and wheel, and
+// the driving input that fills those from the player's controls in each mobile input mode.
 
 #include "engine/vehicle_model.h"
 
@@ -6,6 +7,7 @@
 
 #include <cmath>
 
+#include "engine/driving_input.h"
 #include "platform/audio.h"
 #include "platform/packages.h"
 #include "tests/physics_support.h"
@@ -205,6 +207,147 @@ TEST_F(Driving, EngineSoundIsTheEngineClipOrTheFirstSource) {
   AudioSource& only = other.addComponent<AudioSource>();
   only.clip = "tyres";
   EXPECT_EQ(VehicleModel::engineSoundOf(other), &only);
+}
+
+// ---- Driving input ----
+
+class DrivingInputMapping : public ::testing::Test {
+ protected:
+  DrivingInputMapping() {
+    GameObject& c = f.object("Car");
+    rb = &c.addComponent<RigidBody>();
+    car = &c.addComponent<VehicleController>();
+  }
+  ScriptFixture f;
+  RigidBody* rb = nullptr;
+  VehicleController* car = nullptr;
+  DrivingInput input;
+};
+
+TEST_F(DrivingInputMapping, EachModeReadsItsOwnSteeringControl) {
+  struct Case {
+    const char* what;
+    int mode;
+    DrivingControls controls;
+    float steering;
+  };
+  auto with = [](auto set) {
+    DrivingControls c;
+    set(c);
+    return c;
+  };
+  const Case cases[] = {
+      {"tilt half right", 1, with([](auto& c) { c.tiltDegrees = 16; }), 0.5f},
+      {"tilt past full left", 1, with([](auto& c) { c.tiltDegrees = -80; }), -1},
+      {"tilt inside the dead zone", 1, with([](auto& c) { c.tiltDegrees = 1.5f; }), 0},
+      {"tilt mode ignores the buttons", 1, with([](auto& c) { c.steerRight = true; }), 0},
+      {"wheel quarter left", 2, with([](auto& c) { c.wheelDegrees = -45; }), -0.25f},
+      {"wheel past full right", 2, with([](auto& c) { c.wheelDegrees = 400; }), 1},
+      {"wheel mode ignores the tilt", 2, with([](auto& c) { c.tiltDegrees = 30; }), 0},
+      {"joystick right", 3, with([](auto& c) { c.joystickX = 0.55f; }), 0.5f},
+      {"joystick in its dead zone", 3, with([](auto& c) { c.joystickX = -0.05f; }), 0},
+      {"not a number", 1, with([](auto& c) { c.tiltDegrees = std::nanf(""); }), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    input.release();
+    input.controls = c.controls;
+    f.engine.vehicles().mobileInputMode = c.mode;
+    input.apply(*car, 1.0f / 60);
+    EXPECT_NEAR(car->steering, c.steering, 1e-5f);
+  }
+}
+
+TEST_F(DrivingInputMapping, ButtonSteeringBuildsUpToFullLockInAQuarterSecondAndReturns) {
+  f.engine.vehicles().mobileInputMode = 0;
+  input.controls.steerRight = true;
+  for (int i = 0; i < 14; ++i) input.apply(*car, 1.0f / 60);
+  EXPECT_LT(car->steering, 1.0f);  // 14 frames: just short of full lock
+  EXPECT_NEAR(car->steering, 14 * 4.0f / 60, 1e-4f);
+  input.apply(*car, 1.0f / 60);
+  EXPECT_FLOAT_EQ(car->steering, 1);  // the 15th frame reaches it
+  input.apply(*car, 1.0f / 60);
+  EXPECT_FLOAT_EQ(car->steering, 1);
+
+  input.controls.steerLeft = true;  // both sides held: back toward the middle
+  input.apply(*car, 1.0f / 60);
+  EXPECT_NEAR(car->steering, 1 - 4.0f / 60, 1e-4f);
+  input.controls = {};
+  input.controls.steerLeft = true;
+  for (int i = 0; i < 45; ++i) input.apply(*car, 1.0f / 60);
+  EXPECT_FLOAT_EQ(car->steering, -1);
+  f.engine.vehicles().mobileInputMode = 7;  // not a mode: read as buttons
+  input.apply(*car, 1.0f / 60);
+  EXPECT_FLOAT_EQ(car->steering, -1);
+}
+
+TEST_F(DrivingInputMapping, PedalsAccelerateBrakeWhileRollingAndReverseFromAStandstill) {
+  struct Case {
+    const char* what;
+    int mode;
+    DrivingControls controls;
+    float forwardMps;  // the car's speed along its forward axis
+    float throttle, brake;
+    bool handbrake;
+  };
+  auto with = [](auto set) {
+    DrivingControls c;
+    set(c);
+    return c;
+  };
+  const Case cases[] = {
+      {"accelerate", 0, with([](auto& c) { c.accelerate = true; }), 0, 1, 0, false},
+      {"nothing pressed", 0, {}, 5, 0, 0, false},
+      {"brake while rolling", 0, with([](auto& c) { c.brake = true; }), 5, 0, 1, false},
+      {"brake at a standstill reverses", 1, with([](auto& c) { c.brake = true; }), 0, -1, 0, false},
+      {"brake while backing keeps reversing", 2, with([](auto& c) { c.brake = true; }), -3, -1, 0, false},
+      {"brake wins over the throttle", 0, with([](auto& c) { c.brake = c.accelerate = true; }), 5, 0, 1,
+       false},
+      {"handbrake", 2, with([](auto& c) { c.handbrake = c.accelerate = true; }), 5, 1, 0, true},
+      {"joystick forward", 3, with([](auto& c) { c.joystickY = 1; }), 0, 1, 0, false},
+      {"joystick back while rolling", 3, with([](auto& c) { c.joystickY = -0.55f; }), 5, 0, 0.5f, false},
+      {"joystick back at a standstill", 3, with([](auto& c) { c.joystickY = -1; }), 0, -1, 0, false},
+      {"joystick mode ignores the pedal buttons", 3, with([](auto& c) { c.accelerate = true; }), 0, 0, 0,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    input.controls = c.controls;
+    rb->velocity = car->transform().forward() * c.forwardMps;
+    f.engine.vehicles().mobileInputMode = c.mode;
+    input.apply(*car, 1.0f / 60);
+    EXPECT_NEAR(car->throttle, c.throttle, 1e-5f);
+    EXPECT_NEAR(car->brake, c.brake, 1e-5f);
+    EXPECT_EQ(car->handbrake, c.handbrake);
+  }
+}
+
+TEST_F(Driving, ButtonsDriveTheCarThroughTheInputMode) {
+  DrivingInput input;
+  f.engine.vehicles().mobileInputMode = 0;
+  float furthest = 0;
+  auto run = [&](double seconds) {
+    for (int i = 0; i < static_cast<int>(std::lround(seconds * 60)); ++i) {
+      input.apply(*car, 1.0f / 60);
+      f.frames(1);
+      furthest = std::max(furthest, t().position().z);
+    }
+  };
+  input.controls.accelerate = true;
+  input.controls.steerRight = true;
+  run(0.5);
+  input.controls.steerRight = false;
+  run(1.5);
+  EXPECT_GT(car->currentSpeedKmh(), 25.0f);
+  EXPECT_GT(heading(), 2.0f);  // the right button turned it right
+  input.controls = {};
+  input.controls.brake = true;
+  run(1);
+  EXPECT_LT(car->currentSpeedKmh(), 15.0f);  // braking, still rolling forward
+  EXPECT_GT(model().forwardSpeedKmh(), 0.0f);
+  run(2);  // held on: stops, then backs away
+  EXPECT_LT(model().forwardSpeedKmh(), -5.0f);
+  EXPECT_LT(t().position().z, furthest - 1);
 }
 
 }  // namespace

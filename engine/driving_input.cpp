@@ -1,0 +1,89 @@
+#include "engine/driving_input.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/packages.h"
+#include "platform/physics.h"
+#include "platform/runtime.h"
+
+namespace cr {
+
+namespace {
+
+float finite(float v) { return std::isfinite(v) ? v : 0; }
+
+/// `v` past a dead zone, rescaled so that the edge of the zone reads 0 and `full` reads 1.
+float shaped(float v, float deadZone, float full) {
+  v = finite(v);
+  const float a = std::abs(v);
+  if (a <= deadZone || full <= deadZone) return 0;
+  return std::copysign(std::min((a - deadZone) / (full - deadZone), 1.0f), v);
+}
+
+/// The car's speed along its own forward axis, km/h; negative when it rolls backward.
+float forwardKmh(const VehicleController& car) {
+  const RigidBody* rb = car.gameObject().getComponent<RigidBody>();
+  if (!rb) return 0;
+  return 3.6f * finite(glm::dot(rb->velocity, car.transform().forward()));
+}
+
+}  // namespace
+
+void DrivingInput::apply(VehicleController& car, float seconds) {
+  apply(car, car.runtime().vehicles().mobileInputMode, seconds);
+}
+
+void DrivingInput::apply(VehicleController& car, int mode, float seconds) {
+  const DrivingControls& c = controls;
+  seconds = std::max(finite(seconds), 0.0f);
+  if (mode < kButtons || mode > kJoystick) mode = kButtons;
+
+  float steering = 0;
+  switch (mode) {
+    case kButtons: {
+      const float target = (c.steerRight ? 1.0f : 0.0f) - (c.steerLeft ? 1.0f : 0.0f);
+      const float stepBy = tuning.buttonSteerPerSecond * seconds;
+      buttonSteer_ += std::clamp(target - buttonSteer_, -stepBy, stepBy);
+      steering = buttonSteer_;
+      break;
+    }
+    case kTilt:
+      steering = shaped(c.tiltDegrees, tuning.tiltDeadZoneDegrees, tuning.fullTiltDegrees);
+      break;
+    case kSteeringWheel:
+      steering = shaped(c.wheelDegrees, 0, tuning.fullWheelDegrees);
+      break;
+    case kJoystick:
+      steering = shaped(c.joystickX, tuning.joystickDeadZone, 1);
+      break;
+  }
+  if (mode != kButtons) buttonSteer_ = 0;
+
+  // Pedal: +1 full throttle, -1 full brake (or reverse).
+  float pedal = 0;
+  if (mode == kJoystick)
+    pedal = shaped(c.joystickY, tuning.joystickDeadZone, 1);
+  else
+    pedal = c.brake ? -1.0f : (c.accelerate ? 1.0f : 0.0f);
+
+  car.steering = steering;
+  car.handbrake = c.handbrake;
+  if (pedal >= 0) {
+    car.throttle = pedal;
+    car.brake = 0;
+  } else if (forwardKmh(car) > tuning.reverseBelowKmh) {
+    car.throttle = 0;
+    car.brake = -pedal;
+  } else {
+    car.throttle = pedal;  // backs away
+    car.brake = 0;
+  }
+}
+
+void DrivingInput::release() {
+  controls = {};
+  buttonSteer_ = 0;
+}
+
+}  // namespace cr
