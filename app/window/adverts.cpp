@@ -66,7 +66,7 @@ void AdvertOverlay::draw(float width, float height) {
     ImGui::Begin(name.c_str(), nullptr,
                  still | ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoFocusOnAppearing |
                      ImGuiWindowFlags_NoBringToFrontOnFocus);
-    ImGui::SetWindowFontScale(std::max(1.0f, strip / 32));
+    ImGui::SetWindowFontScale(strip * 0.5f / ImGui::GetFont()->FontSize);
     ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(30, 30, 30, 255));
     const std::string text = "ADVERT  banner slot " + std::to_string(slot);
     const ImVec2 extent = ImGui::CalcTextSize(text.c_str());
@@ -84,8 +84,9 @@ void AdvertOverlay::draw(float width, float height) {
   ImGui::SetNextWindowFocus();
   ImGui::PushStyleColor(ImGuiCol_WindowBg, rewarded ? IM_COL32(40, 20, 70, 255) : IM_COL32(20, 40, 70, 255));
   ImGui::Begin("##advert", nullptr, still);
-  const float scale = std::max(1.0f, height / 240);
-  ImGui::SetWindowFontScale(scale);
+  // Text sizes follow the window: a title of a tenth of its height.
+  const float base = ImGui::GetFont()->FontSize;
+  ImGui::SetWindowFontScale(height * 0.1f / base);
   const std::string title = rewarded ? "REWARDED ADVERT" : "ADVERT";
   const int seconds = static_cast<int>(std::ceil(remaining_));
   const std::string count = rewarded ? (seconds > 0 ? "Reward in " + std::to_string(seconds) + " s" : "Reward earned")
@@ -100,6 +101,7 @@ void AdvertOverlay::draw(float width, float height) {
   }
   // The close button in the top-right corner.
   const ImVec2 button(std::max(60.0f, width * 0.09f), std::max(30.0f, height * 0.07f));
+  ImGui::SetWindowFontScale(button.y * 0.5f / base);
   ImGui::SetCursorPos(ImVec2(width - button.x - 12, 12));
   ImGui::BeginDisabled(!closable());
   if (ImGui::Button("Close##advert", button)) pressClose();

@@ -45,7 +45,7 @@ void UiLayer::draw(Scene& scene, float width, float height) {
   pending_.clear();
   const UiPlacement place = UiPlacement::fit(width, height);
   ImFont* font = font_ ? font_ : ImGui::GetFont();
-  const float basePixels = font_ ? fontPixels_ : ImGui::GetFontSize();
+  const float basePixels = font_ ? fontPixels_ : ImGui::GetFont()->FontSize;
 
   ImGui::SetNextWindowPos(ImVec2(0, 0));
   ImGui::SetNextWindowSize(ImVec2(width, height));
