@@ -120,7 +120,8 @@ TEST(MainMenuPanels, EachOperationSwitchesAndRequestsInItsOrder) {
        0,
        false},
   };
-  const char* panels[] = {"LevelSelection", "MainMenupanel", "Setting", "Exit", "Loading", "ModeSelectionpanel"};
+  const char* panels[] = {"LevelSelection", "MainMenupanel", "Setting",
+                          "Exit",           "Loading",       "ModeSelectionpanel"};
   for (const PanelCase& c : cases) {
     SCOPED_TRACE(c.op);
     std::vector<std::string> journal;  // outlives the fixture, whose teardown switches the panels off
