@@ -3,6 +3,7 @@
 #include "app/window/adverts.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -66,6 +67,7 @@ void AdvertOverlay::draw(float width, float height) {
     ImGui::Begin(name.c_str(), nullptr,
                  still | ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoFocusOnAppearing |
                      ImGuiWindowFlags_NoBringToFrontOnFocus);
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());  // over the interface
     ImGui::SetWindowFontScale(strip * 0.5f / ImGui::GetFont()->FontSize);
     ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(30, 30, 30, 255));
     const std::string text = "ADVERT  banner slot " + std::to_string(slot);
@@ -84,6 +86,7 @@ void AdvertOverlay::draw(float width, float height) {
   ImGui::SetNextWindowFocus();
   ImGui::PushStyleColor(ImGuiCol_WindowBg, rewarded ? IM_COL32(40, 20, 70, 255) : IM_COL32(20, 40, 70, 255));
   ImGui::Begin("##advert", nullptr, still);
+  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());  // over everything
   // Text sizes follow the window: a title of a tenth of its height.
   const float base = ImGui::GetFont()->FontSize;
   ImGui::SetWindowFontScale(height * 0.1f / base);

@@ -3,6 +3,7 @@
 #include "app/window/input.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cctype>
@@ -134,14 +135,15 @@ bool InputRouter::handleEvent(const SDL_Event& event, Scene& scene, Runtime& run
   }
 }
 
-void InputRouter::poll(int windowWidth) {
+void InputRouter::poll(int windowWidth, bool keyboard) {
   const Uint8* keys = SDL_GetKeyboardState(nullptr);
-  held_.up = keys[SDL_SCANCODE_UP] || keys[SDL_SCANCODE_W];
-  held_.down = keys[SDL_SCANCODE_DOWN] || keys[SDL_SCANCODE_S];
-  held_.left = keys[SDL_SCANCODE_LEFT] || keys[SDL_SCANCODE_A];
-  held_.right = keys[SDL_SCANCODE_RIGHT] || keys[SDL_SCANCODE_D];
-  held_.handbrake = keys[SDL_SCANCODE_SPACE];
-  held_.run = keys[SDL_SCANCODE_LSHIFT] || keys[SDL_SCANCODE_RSHIFT];
+  auto key = [&](SDL_Scancode a, SDL_Scancode b) { return keyboard && (keys[a] || keys[b]); };
+  held_.up = key(SDL_SCANCODE_UP, SDL_SCANCODE_W);
+  held_.down = key(SDL_SCANCODE_DOWN, SDL_SCANCODE_S);
+  held_.left = key(SDL_SCANCODE_LEFT, SDL_SCANCODE_A);
+  held_.right = key(SDL_SCANCODE_RIGHT, SDL_SCANCODE_D);
+  held_.handbrake = key(SDL_SCANCODE_SPACE, SDL_SCANCODE_SPACE);
+  held_.run = key(SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT);
   int mx = 0, my = 0;
   SDL_GetMouseState(&mx, &my);
   if (windowWidth > 0) held_.mouseX = std::clamp(static_cast<float>(mx) / static_cast<float>(windowWidth), 0.0f, 1.0f);
@@ -171,6 +173,8 @@ void InputRouter::drawTouchControls(Runtime& runtime, float width, float height)
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoMove |
                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
                    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoScrollWithMouse);
+  // Over the scene's interface, which is just as big: the topmost window gets the pointer.
+  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   ImGui::SetWindowFontScale(std::max(1.0f, unit / 40));
   const float bottom = height - unit * 1.6f;
   auto hold = [&](const char* label, float x, float y, float w, float h) {

@@ -60,8 +60,9 @@ class InputRouter {
  public:
   /// One-press keys (Escape, 1-4) and controller hot-plugging. Returns true when it used the event.
   bool handleEvent(const SDL_Event& event, Scene& scene, Runtime& runtime);
-  /// Reads keyboard, mouse and controller into the held input (on-screen controls are kept).
-  void poll(int windowWidth);
+  /// Reads keyboard (unless `keyboard` is false: the player is typing), mouse and controller into the
+  /// held input; the on-screen controls' holds are kept.
+  void poll(int windowWidth, bool keyboard);
   /// Draws the on-screen driving controls for the current mode while a car is driven (Dear ImGui);
   /// their holds feed the next apply().
   void drawTouchControls(Runtime& runtime, float width, float height);

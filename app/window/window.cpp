@@ -167,7 +167,7 @@ bool WindowSession::resizeTarget() {
 void WindowSession::handleEvents() {
   Platform& p = *platform_;
   SDL_Event event;
-  const bool typing = ImGui::GetIO().WantCaptureKeyboard;  // an input field has the keyboard
+  const bool typing = ImGui::GetIO().WantTextInput;  // an input field has the keyboard
   while (SDL_PollEvent(&event)) {
     ImGui_ImplSDL2_ProcessEvent(&event);
     switch (event.type) {
@@ -207,11 +207,8 @@ bool WindowSession::frame(double seconds) {
   Platform& p = *platform_;
   SDL_GL_MakeCurrent(p.window, p.context);
   handleEvents();
-  if (!ImGui::GetIO().WantCaptureKeyboard) {
-    input_->poll(width_);
-  } else {
-    input_->held() = HeldInput{};
-  }
+  // Keys typed into an input field are not also driving keys.
+  input_->poll(width_, !ImGui::GetIO().WantTextInput);
   adverts_->tick(seconds);
   engine_.frame(seconds);
 
