@@ -35,8 +35,9 @@ void BM_CharacterActivationPass(benchmark::State& state) {
   Crowd crowd(state.range(0));
   crowd.ca->update();
   for (auto _ : state) crowd.ca->update();
-  state.counters["per_character"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_character"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CharacterActivationPass)->Arg(100000);
 
@@ -49,8 +50,9 @@ void BM_CharacterActivationPassWithChanges(benchmark::State& state) {
     east = !east;
     crowd.ca->update();
   }
-  state.counters["per_character"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_character"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CharacterActivationPassWithChanges)->Arg(100000);
 

@@ -18,17 +18,20 @@ std::string bigScene(int roots, int children, bool rich = true) {
   std::string s = R"({"materials": {"grey": {"mainColor": [0.5, 0.5, 0.5, 1]}}, "objects": [)";
   for (int r = 0; r < roots; ++r) {
     if (r) s += ",";
-    s += R"({"name": "Block)" + std::to_string(r) + R"(", "position": [)" + std::to_string(r) + R"(, 0, 0], "children": [)";
+    s += R"({"name": "Block)" + std::to_string(r) + R"(", "position": [)" + std::to_string(r) +
+         R"(, 0, 0], "children": [)";
     for (int c = 0; c < children; ++c) {
       if (c) s += ",";
       if (!rich) {
         s += R"({"name": "Item)" + std::to_string(c) + R"(", "position": [1, 2, 3]})";
         continue;
       }
-      s += R"({"name": "Item)" + std::to_string(c) + R"(", "tag": "prop", "position": [1, 2, 3], "rotation": [0, 45, 0],
+      s += R"({"name": "Item)" + std::to_string(c) +
+           R"(", "tag": "prop", "position": [1, 2, 3], "rotation": [0, 45, 0],
                "components": [{"type": "BoxCollider", "size": [1, 2, 1], "isTrigger": false})";
       if (c % 3 == 0)
-        s += R"(, {"type": "AudioSource", "clip": "hum", "volume": 0.5}, {"type": "Renderer", "material": "grey"})";
+        s +=
+            R"(, {"type": "AudioSource", "clip": "hum", "volume": 0.5}, {"type": "Renderer", "material": "grey"})";
       if (c % 10 == 0)
         s += R"(, {"type": "TrafficSystem", "player": "Block)" + std::to_string((r + 1) % roots) + "/Item" +
              std::to_string(c + 1) + R"("})";
@@ -49,7 +52,8 @@ void BM_LoadSceneFile(benchmark::State& state) {
     state.PauseTiming();
     Scene& scene = f.engine.beginScene("Big");  // tears the previous one down, untimed
     state.ResumeTiming();
-    if (!loadSceneText(scene, text, "Big.json", "scenes", registry, error)) state.SkipWithError(error.c_str());
+    if (!loadSceneText(scene, text, "Big.json", "scenes", registry, error))
+      state.SkipWithError(error.c_str());
     benchmark::DoNotOptimize(scene.objectCount());
   }
   state.counters["objects"] = static_cast<double>(f.scene().objectCount());

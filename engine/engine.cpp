@@ -66,6 +66,7 @@ bool Engine::replaceScene(const std::string& name, int buildIndex) {
   physicsDebt_ = 0;
   scene_.reset();
   scene_ = std::move(next);
+  pendingLoad_.reset();  // a load the old scene asked for goes with it; the new one may ask again
   scene_->startScene();
   return true;
 }

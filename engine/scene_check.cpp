@@ -41,7 +41,8 @@ void checkFields(Component& c, const std::string& where, std::vector<std::string
         out.push_back(where + ": " + f.label + " is empty");
       } else {
         for (size_t i = 0; i < n; ++i)
-          if (!a.assigned(c, i)) out.push_back(where + ": " + f.label + "[" + std::to_string(i) + "] is not filled");
+          if (!a.assigned(c, i))
+            out.push_back(where + ": " + f.label + "[" + std::to_string(i) + "] is not filled");
       }
     }
   }
@@ -49,7 +50,8 @@ void checkFields(Component& c, const std::string& where, std::vector<std::string
 
 /// The objects behind a played-states entry: the script's own object, one of its fields, or a field
 /// of another script of the scene ("Class.field").
-std::vector<GameObject*> playedOn(const Scene& scene, Component& c, const std::string& field, std::string& label) {
+std::vector<GameObject*> playedOn(const Scene& scene, Component& c, const std::string& field,
+                                  std::string& label) {
   if (field.empty()) {
     label = std::string(c.typeName());
     return {&c.gameObject()};
@@ -81,7 +83,8 @@ void checkStates(const Scene& scene, Component& c, const std::string& where, std
       }
       for (const std::string& s : p.states)
         if (!animator->hasState(s))
-          out.push_back(where + ": " + label + ": the animator on \"" + o->path() + "\" has no state \"" + s + "\"");
+          out.push_back(where + ": " + label + ": the animator on \"" + o->path() + "\" has no state \"" + s +
+                        "\"");
     }
   }
 }

@@ -51,15 +51,23 @@ struct Where {
 
 std::string describeJson(const json& v) {
   switch (v.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "a boolean";
+    case json::value_t::null:
+      return "null";
+    case json::value_t::boolean:
+      return "a boolean";
     case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return "an integer";
-    case json::value_t::number_float: return "a number";
-    case json::value_t::string: return "a string";
-    case json::value_t::array: return "an array";
-    case json::value_t::object: return "an object";
-    default: return "an unknown value";
+    case json::value_t::number_unsigned:
+      return "an integer";
+    case json::value_t::number_float:
+      return "a number";
+    case json::value_t::string:
+      return "a string";
+    case json::value_t::array:
+      return "an array";
+    case json::value_t::object:
+      return "an object";
+    default:
+      return "an unknown value";
   }
 }
 
@@ -167,13 +175,20 @@ const json& requireObject(const json& v, const Where& at) {
 
 Value toValue(FieldKind kind, const json& v, const Where& at) {
   switch (kind) {
-    case FieldKind::Bool: return toBool(v, at);
-    case FieldKind::Int: return toInt(v, at);
-    case FieldKind::Float: return toFloat(v, at);
-    case FieldKind::String: return toString(v, at);
-    case FieldKind::Vector3: return toVec3(v, at);
-    case FieldKind::ColorRGBA: return toColor(v, at);
-    default: return {};
+    case FieldKind::Bool:
+      return toBool(v, at);
+    case FieldKind::Int:
+      return toInt(v, at);
+    case FieldKind::Float:
+      return toFloat(v, at);
+    case FieldKind::String:
+      return toString(v, at);
+    case FieldKind::Vector3:
+      return toVec3(v, at);
+    case FieldKind::ColorRGBA:
+      return toColor(v, at);
+    default:
+      return {};
   }
 }
 
@@ -220,7 +235,8 @@ class Loader {
         if (key == "mainColor") {
           m->mainColor = toColor(value, here);
         } else if (key == "colors") {
-          for (const auto& [property, c] : requireObject(value, here).items()) m->colors[property] = toColor(c, here);
+          for (const auto& [property, c] : requireObject(value, here).items())
+            m->colors[property] = toColor(c, here);
         } else {
           here.fail("unknown key \"" + key + "\"");
         }
@@ -229,8 +245,8 @@ class Loader {
     }
   }
 
-  void readObjects(const json& list, GameObject* parent, const std::string& parentPath, const std::string& file,
-                   int includeDepth) {
+  void readObjects(const json& list, GameObject* parent, const std::string& parentPath,
+                   const std::string& file, int includeDepth) {
     for (const json& entry : list) {
       Where at{file, parentPath, ""};
       requireObject(entry, at);
@@ -272,8 +288,8 @@ class Loader {
     includeStack_.pop_back();
   }
 
-  void readObject(const json& entry, GameObject* parent, const std::string& parentPath, const std::string& file,
-                  int includeDepth) {
+  void readObject(const json& entry, GameObject* parent, const std::string& parentPath,
+                  const std::string& file, int includeDepth) {
     Where at{file, parentPath, ""};
     auto nameIt = entry.find("name");
     if (nameIt == entry.end()) at.fail("an object without a \"name\"");
@@ -340,8 +356,8 @@ class Loader {
 
   /// The extra keys of engine components (animator layers, control bindings, materials, placement).
   bool readSpecial(Component& c, const std::string& key, const json& value, const Where& at) {
-    if (key != "layers" && key != "onClick" && key != "onValueChanged" && key != "onEndEdit" && key != "material" &&
-        key != "rect")
+    if (key != "layers" && key != "onClick" && key != "onValueChanged" && key != "onEndEdit" &&
+        key != "material" && key != "rect")
       return false;
     if (auto* a = dynamic_cast<Animator*>(&c); a && key == "layers") {
       for (const json& layer : requireArray(value, at)) {
@@ -375,7 +391,8 @@ class Loader {
       return true;
     }
     if (auto* u = dynamic_cast<UIElement*>(&c); u && key == "rect") {
-      if (!value.is_array() || value.size() != 4) at.fail("expected [x, y, w, h], found " + describeJson(value));
+      if (!value.is_array() || value.size() != 4)
+        at.fail("expected [x, y, w, h], found " + describeJson(value));
       u->rect = {toFloat(value[0], at), toFloat(value[1], at), toFloat(value[2], at), toFloat(value[3], at)};
       return true;
     }
@@ -403,7 +420,8 @@ class Loader {
         f.access->setArray(c, items);
         return;
       }
-      case FieldKind::Other: at.fail("cannot be set from a scene");
+      case FieldKind::Other:
+        at.fail("cannot be set from a scene");
       default:
         if (!f.access->set(c, toValue(f.kind, value, at))) at.fail("value does not fit the field");
     }
@@ -437,6 +455,7 @@ class Loader {
     const auto dot = opName.find('.');
     if (dot == std::string::npos) at.fail("operation \"" + opName + "\" is not written Class.operation");
     const std::string className = opName.substr(0, dot);
+    if (className == "GameObject") return bindSetActive(pending, *target, opName);
     Component* component = nullptr;
     for (const auto& c : target->components())
       if (c->typeName() == className) {
@@ -452,11 +471,20 @@ class Loader {
     if (hasArg) {
       const json& a = b["arg"];
       switch (op->arg) {
-        case ArgKind::None: at.fail(opName + " takes no argument");
-        case ArgKind::Int: arg = toInt(a, at); break;
-        case ArgKind::Float: arg = toFloat(a, at); break;
-        case ArgKind::Bool: arg = toBool(a, at); break;
-        case ArgKind::String: arg = toString(a, at); break;
+        case ArgKind::None:
+          at.fail(opName + " takes no argument");
+        case ArgKind::Int:
+          arg = toInt(a, at);
+          break;
+        case ArgKind::Float:
+          arg = toFloat(a, at);
+          break;
+        case ArgKind::Bool:
+          arg = toBool(a, at);
+          break;
+        case ArgKind::String:
+          arg = toString(a, at);
+          break;
       }
     }
     Ref<Component> ref(component);
@@ -482,6 +510,21 @@ class Loader {
       else
         at.fail(opName + " needs an \"arg\": an input field passes its text");
     }
+  }
+
+  /// "GameObject.SetActive" with a bool: a button that opens or closes a panel by itself.
+  void bindSetActive(const PendingBinding& pending, GameObject& target, const std::string& opName) {
+    const json& b = *pending.binding;
+    const Where& at = pending.at;
+    if (opName != "GameObject.SetActive") at.fail("no operation \"" + opName + "\"");
+    auto* button = dynamic_cast<Button*>(pending.control);
+    if (!button) at.fail("GameObject.SetActive is bound to buttons only");
+    if (!b.contains("arg")) at.fail("GameObject.SetActive needs an \"arg\"");
+    const bool on = toBool(b["arg"], at);
+    Ref<GameObject> ref(&target);
+    button->addAction([ref, on] {
+      if (GameObject* o = ref.get()) o->setActive(on);
+    });
   }
 
   Scene& scene_;
@@ -560,8 +603,8 @@ SceneSourceLookup sceneFolderSource(fs::path folder, const ComponentRegistry& re
   std::vector<std::string> names;
   std::string ignored;
   readBuildList(folder, names, ignored);
-  return [folder = std::move(folder), &registry, names = std::move(names)](
-             const std::string& name) -> std::optional<SceneSource> {
+  return [folder = std::move(folder), &registry,
+          names = std::move(names)](const std::string& name) -> std::optional<SceneSource> {
     if (std::find(names.begin(), names.end(), name) == names.end()) return std::nullopt;
     return SceneSource([folder, &registry, name](Scene& scene, std::string& error) {
       return loadSceneFile(scene, folder, name, registry, error);

@@ -36,16 +36,18 @@ struct TrafficState {
 namespace {
 
 constexpr int kSpawnTriesPerFrame = 4;
-constexpr float kCarLength = 4.2f;    // metres
-constexpr float kStopGap = 2.5f;      // bumper gap at which a car stands still, metres
-constexpr float kSlowGap = 14.0f;     // gap below which it slows, metres
+constexpr float kCarLength = 4.2f;  // metres
+constexpr float kStopGap = 2.5f;    // bumper gap at which a car stands still, metres
+constexpr float kSlowGap = 14.0f;   // gap below which it slows, metres
 constexpr float kLaneHalfWidth = 1.8f;
 constexpr float kMinSpawnSpacing = 12.0f;
 constexpr float kAcceleration = 4.0f;  // metres per second squared
 
 Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
 
-const Transform* point(const RoadLane& lane, size_t i) { return i < lane.points.size() ? lane.points[i].get() : nullptr; }
+const Transform* point(const RoadLane& lane, size_t i) {
+  return i < lane.points.size() ? lane.points[i].get() : nullptr;
+}
 
 /// Distance from `from` along `heading` to the nearest thing in its lane ahead (or a large number).
 float gapAhead(Vec3 from, Vec3 heading, const std::vector<Vec3>& others) {
@@ -154,21 +156,26 @@ void TrafficSystem::update() {
     const float d = distance(p, here);
     if (d < near || d > radius) continue;
     bool crowded = false;
-    for (const auto& c : st.cars) crowded = crowded || distance(c.object->transform().position(), p) < kMinSpawnSpacing;
+    for (const auto& c : st.cars)
+      crowded = crowded || distance(c.object->transform().position(), p) < kMinSpawnSpacing;
     if (crowded) continue;
 
     GameObject& car = scene.createObject("TrafficCar" + std::to_string(st.made++));
     car.setTag("traffic");
     car.transform().setPosition(p);
     const Vec3 heading = flat(b->position() - a->position());
-    if (glm::length(heading) > 1e-4f) car.transform().setRotation(glm::quatLookAt(-glm::normalize(heading), kUp));
+    if (glm::length(heading) > 1e-4f)
+      car.transform().setRotation(glm::quatLookAt(-glm::normalize(heading), kUp));
     auto& body = car.addComponent<RigidBody>();
     body.isKinematic = true;
     body.mass = 1200;
     car.addComponent<BoxCollider>().size = {1.8f, 1.4f, kCarLength};
     auto& look = car.addComponent<Renderer>();
-    static constexpr Color kPaint[] = {{0.8f, 0.1f, 0.1f, 1}, {0.1f, 0.3f, 0.8f, 1}, {0.9f, 0.9f, 0.9f, 1},
-                                       {0.15f, 0.15f, 0.15f, 1}, {0.9f, 0.7f, 0.1f, 1}};
+    static constexpr Color kPaint[] = {{0.8f, 0.1f, 0.1f, 1},
+                                       {0.1f, 0.3f, 0.8f, 1},
+                                       {0.9f, 0.9f, 0.9f, 1},
+                                       {0.15f, 0.15f, 0.15f, 1},
+                                       {0.9f, 0.7f, 0.1f, 1}};
     look.material->mainColor = kPaint[st.made % std::size(kPaint)];
     st.cars.push_back({Ref<GameObject>(&car), Ref<RoadLane>(lane), seg + 1, lane->speed});
   }

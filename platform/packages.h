@@ -68,9 +68,9 @@ class TrafficSystem final : public Component {
  public:
   /// The vehicle (or hero) around which traffic is spawned and removed.
   Ref<Transform> player;
-  int budget = 24;               // cars at most
-  float radius = 150;            // world units
-  float minSpawnDistance = 40;   // cars appear no nearer to the player than this, world units
+  int budget = 24;              // cars at most
+  float radius = 150;           // world units
+  float minSpawnDistance = 40;  // cars appear no nearer to the player than this, world units
   /// The traffic cars alive now.
   std::vector<GameObject*> cars() const;
 

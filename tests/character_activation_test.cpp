@@ -38,14 +38,15 @@ TEST_F(CharacterActivationTest, OnAtOrInsideTheDistanceOffBeyondItInThreeDimensi
       {"exactly at the distance", {10 + d, 0, 0}, true},
       {"just beyond it", {std::nextafter(10 + d, 1e9f), 0, 0}, false},
       {"beyond it only upwards", {10, d + 1, 0}, false},
-      {"inside on a diagonal", {10 + 100, 100, 0}, true},  // 141.4
+      {"inside on a diagonal", {10 + 100, 100, 0}, true},    // 141.4
       {"beyond on a diagonal", {10 + 100, 100, 55}, false},  // 151.7
   };
   std::vector<GameObject*> objects;
   for (const Case& c : cases) objects.push_back(&character(c.at));
   f.start();
   f.frames(1);
-  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(objects[i]->activeSelf(), cases[i].on) << cases[i].name;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(objects[i]->activeSelf(), cases[i].on) << cases[i].name;
 }
 
 TEST_F(CharacterActivationTest, ACharacterSwitchedOffComesBackWhenThePlayerReturns) {

@@ -1,5 +1,7 @@
 // The scene loader and the scene check: round trips, every error kind, fuzz-shaped input.
 
+#include "engine/scene_file.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -7,7 +9,6 @@
 #include <random>
 
 #include "engine/scene_check.h"
-#include "engine/scene_file.h"
 #include "platform/animator.h"
 #include "platform/audio.h"
 #include "platform/physics.h"
@@ -196,7 +197,29 @@ TEST_F(SceneFileTest, ControlsRunTheirBoundOperationsWithTheirArguments) {
   at("Canvas/Level3").getComponent<Button>()->click();
   at("Canvas/Slider").getComponent<Slider>()->setValue(0.5f);
   at("Canvas/Name").getComponent<InputField>()->endEdit();
-  EXPECT_EQ(w.calls, (std::vector<std::string>{"Pick 3", "Plain", "Volume 0.500000", "Toggle on", "Named Bo"}));
+  EXPECT_EQ(w.calls,
+            (std::vector<std::string>{"Pick 3", "Plain", "Volume 0.500000", "Toggle on", "Named Bo"}));
+}
+
+TEST_F(SceneFileTest, AButtonCanSwitchAnObjectOnOrOffByItself) {
+  ASSERT_TRUE(load(R"({"objects": [{"name": "Panel", "active": false},
+      {"name": "Open", "components": [{"type": "Button", "onClick": [{"object": "Panel", "op": "GameObject.SetActive", "arg": true}]}]},
+      {"name": "Close", "components": [{"type": "Button", "onClick": [{"object": "Panel", "op": "GameObject.SetActive", "arg": false}]}]}]})"))
+      << error;
+  f.start();
+  at("Open").getComponent<Button>()->click();
+  EXPECT_TRUE(at("Panel").activeSelf());
+  at("Close").getComponent<Button>()->click();
+  EXPECT_FALSE(at("Panel").activeSelf());
+  for (const char* bad : {R"("op": "GameObject.SetActive")", R"("op": "GameObject.Destroy", "arg": true)",
+                          R"("op": "GameObject.SetActive", "arg": 1)"}) {
+    EXPECT_FALSE(load(
+        std::string(
+            R"({"objects": [{"name": "P"}, {"name": "B", "components": [{"type": "Button", "onClick": [{"object": "P", )") +
+        bad + "}]}]}]}"))
+        << bad;
+    EXPECT_NE(error.find("B: Button.onClick: "), std::string::npos) << error;
+  }
 }
 
 TEST_F(SceneFileTest, AnAbsentReferenceInAButtonHandlerLogsOneLineAndTheGameGoesOn) {
@@ -224,8 +247,8 @@ struct BadCase {
 };
 
 std::string wiredOn(const std::string& fields) {
-  return R"({"objects": [{"name": "Root", "children": [{"name": "Obj", "components": [{"type": "Wired", )" + fields +
-         "}]}]}, {\"name\": \"Other\"}]}";
+  return R"({"objects": [{"name": "Root", "children": [{"name": "Obj", "components": [{"type": "Wired", )" +
+         fields + "}]}]}, {\"name\": \"Other\"}]}";
 }
 
 TEST_F(SceneFileTest, EveryErrorKindFailsWithOneMessageNamingFileObjectAndField) {
@@ -235,26 +258,35 @@ TEST_F(SceneFileTest, EveryErrorKindFailsWithOneMessageNamingFileObjectAndField)
       {"unknown top key", R"({"object": []})", {"unknown key \"object\""}},
       {"object without name", R"({"objects": [{"tag": "x"}]})", {"without a \"name\""}},
       {"name with slash", R"({"objects": [{"name": "a/b"}]})", {"holds a '/'"}},
-      {"unknown object key", R"({"objects": [{"name": "A", "colour": 1}]})", {"scenes/Test.json: A: unknown key"}},
+      {"unknown object key",
+       R"({"objects": [{"name": "A", "colour": 1}]})",
+       {"scenes/Test.json: A: unknown key"}},
       {"bad position", R"({"objects": [{"name": "A", "position": [1, 2]}]})", {"A: expected [x, y, z]"}},
-      {"unknown component", R"({"objects": [{"name": "A", "components": [{"type": "Gizmo"}]}]})",
+      {"unknown component",
+       R"({"objects": [{"name": "A", "components": [{"type": "Gizmo"}]}]})",
        {"A: unknown component type \"Gizmo\""}},
       {"unknown field", wiredOn(R"("colour": 1)"), {"Root/Obj: Wired.colour: unknown field"}},
       {"int given a string", wiredOn(R"("count": "7")"), {"Root/Obj: Wired.count: expected an integer"}},
       {"int given a fraction", wiredOn(R"("count": 7.5)"), {"Wired.count: expected an integer"}},
       {"int out of range", wiredOn(R"("count": 3000000000)"), {"Wired.count: integer out of range"}},
-      {"huge integer", wiredOn(R"("count": 123456789012345678901234567890)"), {"Wired.count: expected an integer"}},
+      {"huge integer",
+       wiredOn(R"("count": 123456789012345678901234567890)"),
+       {"Wired.count: expected an integer"}},
       {"float out of range", wiredOn(R"("speed": 1e300)"), {"Wired.speed: number out of range"}},
       {"bool given a number", wiredOn(R"("flag": 1)"), {"Wired.flag: expected true or false"}},
       {"string array holding a number", wiredOn(R"("names": ["a", 2])"), {"Wired.names: expected a string"}},
       {"reference not a path", wiredOn(R"("panel": 5)"), {"Wired.panel: expected a string"}},
-      {"reference to a missing object", wiredOn(R"("panel": "Root/Nope")"),
+      {"reference to a missing object",
+       wiredOn(R"("panel": "Root/Nope")"),
        {"scenes/Test.json: Root/Obj: Wired.panel: no object \"Root/Nope\""}},
-      {"reference to an object without the component", wiredOn(R"("music": "Other")"),
+      {"reference to an object without the component",
+       wiredOn(R"("music": "Other")"),
        {"Root/Obj: Wired.music: object \"Other\" has no AudioSource"}},
-      {"array element to a missing object", wiredOn(R"("avatars": ["Other", "Gone"])"),
+      {"array element to a missing object",
+       wiredOn(R"("avatars": ["Other", "Gone"])"),
        {"Wired.avatars: no object \"Gone\""}},
-      {"unknown material", R"({"objects": [{"name": "A", "components": [{"type": "Renderer", "material": "x"}]}]})",
+      {"unknown material",
+       R"({"objects": [{"name": "A", "components": [{"type": "Renderer", "material": "x"}]}]})",
        {"A: Renderer.material: unknown material \"x\""}},
       {"binding to an unknown operation",
        R"({"objects": [{"name": "D", "components": [{"type": "Wired"}]}, {"name": "B", "components": [
@@ -283,8 +315,11 @@ TEST_F(SceneFileTest, EveryErrorKindFailsWithOneMessageNamingFileObjectAndField)
       {"animator layer with an unknown key",
        R"({"objects": [{"name": "A", "components": [{"type": "Animator", "layers": [{"nom": "x"}]}]}]})",
        {"A: Animator.layers: unknown layer key"}},
-      {"include leaving the folder", R"({"objects": [{"include": "../secret.json"}]})", {"must be a relative .json"}},
-      {"include that does not exist", R"({"objects": [{"include": "none.json"}]})",
+      {"include leaving the folder",
+       R"({"objects": [{"include": "../secret.json"}]})",
+       {"must be a relative .json"}},
+      {"include that does not exist",
+       R"({"objects": [{"include": "none.json"}]})",
        {"cannot read included file \"none.json\""}},
       {"nesting too deep", std::string(300, '[') + std::string(300, ']'), {"nesting deeper than 256"}},
   };
@@ -302,7 +337,8 @@ TEST_F(SceneFileTest, IncludesSpliceObjectsAndRefuseCycles) {
   auto write = [&](const char* name, const std::string& text) { std::ofstream(dir.path() / name) << text; };
   std::filesystem::create_directories(dir.path() / "part");
   write("part/a.json", R"({"objects": [{"name": "FromA", "tag": "a"}, {"include": "part/b.json"}]})");
-  write("part/b.json", R"({"materials": {"blue": {"mainColor": [0, 0, 1, 1]}}, "objects": [{"name": "FromB"}]})");
+  write("part/b.json",
+        R"({"materials": {"blue": {"mainColor": [0, 0, 1, 1]}}, "objects": [{"name": "FromB"}]})");
   ASSERT_TRUE(load(R"({"objects": [{"name": "Root", "children": [{"include": "part/a.json"}]},
       {"name": "R", "components": [{"type": "Renderer", "material": "blue"}]}]})",
                    dir.path()))
@@ -341,8 +377,8 @@ TEST_F(SceneFileTest, TruncatedAndMutatedFilesNeverCrashTheLoader) {
 
 TEST_F(SceneFileTest, WrongTypesInEveryPlaceAreRefused) {
   const nlohmann::json full = nlohmann::json::parse(kFull);
-  const std::vector<nlohmann::json> wrong = {nullptr, true, 12, -1.5, "x", nlohmann::json::array({1, "a"}),
-                                             nlohmann::json::object({{"k", 1}})};
+  const std::vector<nlohmann::json> wrong = {
+      nullptr, true, 12, -1.5, "x", nlohmann::json::array({1, "a"}), nlohmann::json::object({{"k", 1}})};
   // Replace each value of the document, one at a time, with each wrong value.
   const nlohmann::json flat = full.flatten();
   int refused = 0, total = 0;

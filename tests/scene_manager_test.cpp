@@ -106,5 +106,20 @@ TEST_F(Scenes, ASceneAskingForALoadAsItStartsMovesOnAtTheEndOfTheNextFrame) {
   EXPECT_EQ(f.engine.current()->name(), "Menu");
 }
 
+TEST_F(Scenes, ALoadAskedForByAReplacedSceneIsForgotten) {
+  f.engine.setSceneSource([this](const std::string& name) -> std::optional<SceneSource> {
+    return SceneSource([this, name](Scene& s, std::string&) {
+      loads.push_back(name);
+      if (name == "Boot") s.createObject("boot").addComponent<Forward>();
+      return true;
+    });
+  });
+  ASSERT_TRUE(f.engine.loadNow("Boot"));  // asks for "Menu" as it starts
+  ASSERT_TRUE(f.engine.loadNow("Splash"));
+  f.frames(2);
+  EXPECT_EQ(f.engine.current()->name(), "Splash");
+  EXPECT_EQ(loads, (std::vector<std::string>{"Boot", "Splash"}));
+}
+
 }  // namespace
 }  // namespace cr::testing

@@ -79,8 +79,10 @@ TEST_F(TrafficTest, CarsBeyondTheRadiusAreRemovedAndNewOnesComeNearThePlayer) {
   ASSERT_EQ(before.size(), 4u);
   player->transform().setPosition({2000, 0, 0});
   f.frames(2);  // removed at once, destroyed at the frame's end
-  for (GameObject* car : traffic->cars()) EXPECT_LE(distance(car->transform().position(), {2000, 0, 0}), 100.0f);
-  for (GameObject* old : before) EXPECT_EQ(std::count(traffic->cars().begin(), traffic->cars().end(), old), 0);
+  for (GameObject* car : traffic->cars())
+    EXPECT_LE(distance(car->transform().position(), {2000, 0, 0}), 100.0f);
+  for (GameObject* old : before)
+    EXPECT_EQ(std::count(traffic->cars().begin(), traffic->cars().end(), old), 0);
   f.advance(2);
   EXPECT_EQ(traffic->cars().size(), 4u);
 }
@@ -101,7 +103,7 @@ TEST_F(TrafficTest, ACarSlowsBehindThePlayerStandingInItsLaneAndStopsShortOfIt) 
   EXPECT_GT(x, 150 - 4.2f - 3.0f);  // but up close behind
   const Vec3 was = car->transform().position();
   f.advance(1);
-  EXPECT_EQ(car->transform().position(), was);  // standing still
+  EXPECT_EQ(car->transform().position(), was);   // standing still
   player->transform().setPosition({150, 0, 8});  // steps out of the lane
   f.advance(3);
   EXPECT_GT(car->transform().position().x, x + 5);

@@ -11,7 +11,7 @@ class CharacterActivation final : public Component {
   CR_COMPONENT(CharacterActivation)
  public:
   Ref<Transform> player;
-  float activationDistance = 150;  // world units; at exactly this distance a character is on
+  float activationDistance = 150;   // world units; at exactly this distance a character is on
   RefArray<GameObject> characters;  // entries may be empty
 
   void update() override;
