@@ -2,12 +2,9 @@
 
 #include "platform/log.h"
 #include "platform/preferences.h"
+#include "shell/prefs_keys.h"
 
 namespace cr {
-
-namespace {
-constexpr std::string_view kMusicKey = "Music";  // stored preference: clicks play only while it reads 0
-}  // namespace
 
 void AutoTypeText::describe(Declaration<AutoTypeText>& d) {
   d.field("letterPause", &AutoTypeText::letterPause)
@@ -57,7 +54,7 @@ Sequence AutoTypeText::TypeText() {
     const size_t length = characterLength(text, at);
     uiText->text.append(text, at, length);
     at += length;
-    if (prefs().getInt(kMusicKey) == 0 && !sound.empty() && audioSource) audioSource->playOneShot(sound);
+    if (prefs().getInt(prefs_keys::kMusic) == 0 && !sound.empty() && audioSource) audioSource->playOneShot(sound);
     co_await wait(letterPause);
   }
 }
