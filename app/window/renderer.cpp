@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstddef>
@@ -26,6 +27,36 @@ constexpr float kPi = std::numbers::pi_v<float>;
 // wound counter-clockwise from outside arrive clockwise.
 constexpr GLenum kFrontFace = GL_CW;
 constexpr int kBox = 0, kSphere = 1, kCylinder = 2, kCapsule = 3, kPlane = 4;
+// Coarser round shapes for objects far from the view, where the difference is a pixel or two.
+constexpr int kFarSphere = 5, kFarCylinder = 6, kFarCapsule = 7;
+constexpr float kFarMetres = 40;
+
+int farShape(int shape) {
+  switch (shape) {
+    case kSphere:
+      return kFarSphere;
+    case kCylinder:
+      return kFarCylinder;
+    case kCapsule:
+      return kFarCapsule;
+    default:
+      return shape;
+  }
+}
+
+/// Radius of a sphere around each shape before scaling (box corners, cylinder rims, capsule ends).
+float boundingRadius(int shape) {
+  constexpr float kRadius[] = {0.8661f, 0.5f, 1.1181f, 1.0f, 0.7072f};
+  return kRadius[shape];
+}
+
+/// The six planes of the view's frustum (inward normals), from the view-projection matrix.
+std::array<glm::vec4, 6> frustumPlanes(const glm::mat4& m) {
+  const glm::mat4 t = glm::transpose(m);
+  std::array<glm::vec4, 6> planes = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+  for (glm::vec4& p : planes) p /= glm::length(glm::vec3(p));
+  return planes;
+}
 
 int shapeIndex(std::string_view shape) {
   if (shape == "sphere") return kSphere;
@@ -115,9 +146,8 @@ MeshData boxMesh() {
 // A latitude-longitude sphere of radius 0.5. With `middle` > 0 the top half moves up and the bottom
 // half down by middle / 2, and the equator row is doubled, so the band between them is a capsule's
 // straight part.
-MeshData roundMesh(float middle) {
+MeshData roundMesh(float middle, int kSlices, int kStacks) {
   MeshData m;
-  constexpr int kSlices = 14, kStacks = 8;
   std::vector<std::pair<int, float>> rows;  // stack index, vertical shift
   for (int s = 0; s <= kStacks; ++s) {
     if (middle > 0 && s == kStacks / 2) {
@@ -145,9 +175,8 @@ MeshData roundMesh(float middle) {
   return m;
 }
 
-MeshData cylinderMesh() {
+MeshData cylinderMesh(int kSlices) {
   MeshData m;
-  constexpr int kSlices = 14;
   for (int k = 0; k < kSlices; ++k) {
     const float t0 = 2 * kPi * static_cast<float>(k) / kSlices, t1 = 2 * kPi * static_cast<float>(k + 1) / kSlices;
     const Vec3 n0{std::cos(t0), 0, std::sin(t0)}, n1{std::cos(t1), 0, std::sin(t1)};
@@ -284,9 +313,11 @@ SceneRenderer::SceneRenderer() {
   viewProjLocation_ = glGetUniformLocation(program_, "uViewProj");
   eyeLocation_ = glGetUniformLocation(program_, "uEye");
 
-  const MeshData data[5] = {boxMesh().outward(), roundMesh(0).outward(), cylinderMesh().outward(),
-                            roundMesh(1).outward(), planeMesh().outward()};
-  for (int k = 0; k < 5; ++k) buildMesh(meshes_[k], data[k].v, data[k].i);
+  const MeshData data[kMeshes] = {boxMesh().outward(),         roundMesh(0, 14, 8).outward(),
+                                  cylinderMesh(14).outward(),  roundMesh(1, 14, 8).outward(),
+                                  planeMesh().outward(),       roundMesh(0, 8, 4).outward(),
+                                  cylinderMesh(8).outward(),   roundMesh(1, 8, 4).outward()};
+  for (int k = 0; k < kMeshes; ++k) buildMesh(meshes_[k], data[k].v, data[k].i);
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -360,7 +391,8 @@ void SceneRenderer::draw(Scene& scene, int width, int height) {
       glm::radians(view.fovDegrees), static_cast<float>(width) / static_cast<float>(height), 0.1f, 2000.0f);
   const glm::mat4 viewProj = projection * viewMatrix;
 
-  for (int k = 0; k < 5; ++k) {
+  const std::array<glm::vec4, 6> planes = frustumPlanes(viewProj);
+  for (int k = 0; k < kMeshes; ++k) {
     opaque_[k].clear();
     mirrored_[k].clear();
     blended_[k].clear();
@@ -374,6 +406,19 @@ void SceneRenderer::draw(Scene& scene, int width, int height) {
     const glm::mat4 world = parent * local;
     for (Renderer* r : o.getComponents<Renderer>()) {
       if (!r->enabled() || !r->material) continue;
+      int shape = shapeIndex(r->shape);
+      // Skipped when its bounding sphere lies wholly outside the view.
+      const glm::mat3 axes(world);
+      const float reach = boundingRadius(shape) *
+                          std::max({glm::length(axes[0]), glm::length(axes[1]), glm::length(axes[2])});
+      const glm::vec4 centre = world[3];
+      bool outside = false;
+      for (const glm::vec4& p : planes) outside = outside || glm::dot(p, centre) < -reach;
+      if (outside) {
+        ++stats_.objectsCulled;
+        continue;
+      }
+      if (distance(Vec3(centre), view.position) - reach > kFarMetres) shape = farShape(shape);
       const Material& m = *r->material;
       const Color emission = m.color("_EmissionColor");
       Instance in{};
@@ -387,7 +432,6 @@ void SceneRenderer::draw(Scene& scene, int width, int height) {
       in.emission[0] = emission.r;
       in.emission[1] = emission.g;
       in.emission[2] = emission.b;
-      const int shape = shapeIndex(r->shape);
       if (m.mainColor.a < 1)
         blended_[shape].push_back(in);
       else  // a mirroring scale turns the winding round: those are culled the other way
@@ -409,15 +453,15 @@ void SceneRenderer::draw(Scene& scene, int width, int height) {
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glFrontFace(kFrontFace);
-  for (int k = 0; k < 5; ++k) drawBatch(meshes_[k], opaque_[k]);
+  for (int k = 0; k < kMeshes; ++k) drawBatch(meshes_[k], opaque_[k]);
   glFrontFace(kFrontFace == GL_CCW ? GL_CW : GL_CCW);
-  for (int k = 0; k < 5; ++k) drawBatch(meshes_[k], mirrored_[k]);
+  for (int k = 0; k < kMeshes; ++k) drawBatch(meshes_[k], mirrored_[k]);
   glFrontFace(kFrontFace);
   glDisable(GL_CULL_FACE);  // see-through shapes show their inside too
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  for (int k = 0; k < 5; ++k) drawBatch(meshes_[k], blended_[k]);
+  for (int k = 0; k < kMeshes; ++k) drawBatch(meshes_[k], blended_[k]);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glBindVertexArray(0);

@@ -16,7 +16,8 @@
 // Only renderers that are enabled on objects active in the hierarchy are drawn, lit by one sun and a
 // sky ambient, in the material's main colour plus its "_EmissionColor"; a main colour with alpha below
 // 1 is blended. Faces turned away from the view are culled, except on blended shapes; a plane is
-// seen from its +y side only.
+// seen from its +y side only. Objects wholly outside the view are skipped, and round shapes more than
+// 40 m away are drawn with fewer faces.
 //
 // Needs a current OpenGL 3.3 core context for its whole life (construct after the context, destroy
 // before it).
@@ -76,6 +77,7 @@ class SceneRenderer {
 
   struct Stats {
     size_t objectsDrawn = 0;
+    size_t objectsCulled = 0;  // wholly outside the view
     size_t drawCalls = 0;
     std::string camera;
   };
@@ -100,11 +102,12 @@ class SceneRenderer {
   std::string error_;
   unsigned program_ = 0;
   int viewProjLocation_ = -1, eyeLocation_ = -1;
-  Mesh meshes_[5];  // box, sphere, cylinder, capsule, plane
+  static constexpr int kMeshes = 8;
+  Mesh meshes_[kMeshes];  // box, sphere, cylinder, capsule, plane; coarse sphere, cylinder, capsule
   CameraPicker cameras_;
   Stats stats_;
   CameraView lastView_;
-  std::vector<Instance> opaque_[5], mirrored_[5], blended_[5];
+  std::vector<Instance> opaque_[kMeshes], mirrored_[kMeshes], blended_[kMeshes];
 };
 
 }  // namespace cr

@@ -76,6 +76,27 @@ TEST_F(RendererTest, RightIsRightAndBehindTheCameraIsNotSeen) {
   ASSERT_GT(count, 0);
   EXPECT_GT(sumX / count, 740);  // a box to the camera's right shows right of the middle
   EXPECT_EQ(green, 0);
+  EXPECT_EQ(session->renderer().stats().objectsCulled, 1u);  // skipped before drawing
+}
+
+TEST_F(RendererTest, CullingKeepsWhatReachesIntoTheViewAndFarShapesStillShow) {
+  camera("cam", {0, 0, -6});
+  // Centred behind the camera, but long enough to reach in front of it.
+  Renderer& beam = shape("Beam", "box", {0, -1.5f, -8}, {1, 0, 0, 1});
+  beam.transform().setLocalScale({4, 1, 20});
+  // A sphere far away, drawn with the coarse mesh: still round and in its place.
+  Renderer& far = shape("Far", "sphere", {0, 0, 200}, {0, 1, 0, 1});
+  far.transform().setLocalScale({30, 30, 30});
+  f.start();
+  session->frame(kFrame);
+  EXPECT_EQ(session->renderer().stats().objectsCulled, 0u);
+  EXPECT_TRUE(red(at(640, 500)));  // its top, a few metres ahead, below the middle of the view
+  beam.gameObject().setActive(false);
+  session->frame(kFrame);
+  const Rgb c = at(640, 360);
+  EXPECT_GT(c.g, 100);
+  EXPECT_LT(c.r, 100);
+  EXPECT_TRUE(sky(at(640, 250)));  // 30 m across at 206 m: about 94 pixels tall
 }
 
 TEST_F(RendererTest, OnlyObjectsActiveInTheHierarchyWithEnabledRenderersAreDrawn) {
