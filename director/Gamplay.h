@@ -205,7 +205,16 @@ class Gamplay final : public Component {
   /// Stops every sequence of the director, the calling one included.
   void awardStep(bool hideNext = false);
 
+  // Levels 5 to 10 and the cut-scene skip (levels_5_7.cpp, levels_8_10.cpp, skip.cpp).
+  // -- end of levels 5 to 10 and the skip --
+
+  // Interaction sequences and combat moves (interactions.cpp, combat.cpp).
+  // -- end of interactions and combat --
+
   static void describe(Declaration<Gamplay>& d);
+  // Their operations in the declaration, each in its own source.
+  static void describeLevels5to10(Declaration<Gamplay>& d);    // declaration_levels_5_10.cpp
+  static void describeInteractions(Declaration<Gamplay>& d);  // declaration_interactions.cpp
 
  private:
   /// The component of type T on a car or door object; throws MissingReference when it has none.

@@ -147,6 +147,9 @@ void Gamplay::describe(Declaration<Gamplay>& d) {
   d.sequence("BrenlowHouse", &Gamplay::BrenlowHouse);
   d.sequence("Level4cutSceneEnd", &Gamplay::Level4cutSceneEnd);
   d.plays("VillaHouseDoor", {"GangsterHousedoorclose"});
+
+  describeLevels5to10(d);
+  describeInteractions(d);
 }
 
 }  // namespace cr
