@@ -7,6 +7,11 @@
 #include <stdlib.h>
 
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "platform/audio.h"
@@ -164,6 +169,46 @@ TEST(AudioOutput, WithNoUsableDeviceTheGameIsSilentNotFailing) {
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   AudioOutput dummy(mixer);
   EXPECT_TRUE(dummy.open()) << dummy.error();
+}
+
+// Through a real SDL device: the disk driver writes the samples it is given to a file.
+TEST(AudioOutput, TheDeviceCarriesTheMixSilentAtVolumeZero) {
+  TempFolder folder;
+  auto record = [&](float gain, const std::string& name) {
+    const std::string path = (folder.path() / name).string();
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+    ::setenv("SDL_DISKAUDIODELAY", "0", 1);
+    Mixer mixer;
+    ClipBank bank;
+    Voice v;
+    v.id = 1;
+    v.clip = bank.get("pub_music");
+    v.gain = gain;
+    mixer.update({v});
+    {
+      AudioOutput out(mixer);
+      EXPECT_TRUE(out.open()) << out.error();
+      // Wait (up to 5 s) until a few device buffers have been written.
+      for (int i = 0; i < 500 && (!std::filesystem::exists(path) || std::filesystem::file_size(path) < 64 * 1024); ++i)
+        SDL_Delay(10);
+    }
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  auto level = [](const std::vector<char>& bytes) {
+    std::vector<float> f(bytes.size() / sizeof(float));
+    std::memcpy(f.data(), bytes.data(), f.size() * sizeof(float));
+    double sum = 0;
+    for (float s : f) sum += static_cast<double>(s) * s;
+    return f.empty() ? -1.0 : std::sqrt(sum / static_cast<double>(f.size()));
+  };
+  const std::vector<char> loud = record(1, "loud.raw"), quiet = record(0, "quiet.raw");
+  ASSERT_GE(loud.size(), 64u * 1024);
+  ASSERT_GE(quiet.size(), 64u * 1024);
+  EXPECT_GT(level(loud), 0.02);
+  EXPECT_EQ(level(quiet), 0.0);
 }
 
 }  // namespace
