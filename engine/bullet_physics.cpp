@@ -544,19 +544,30 @@ struct BulletPhysics::Impl {
     return now;
   }
 
+  /// A contact begins when two bodies' points first come within touching distance, and lasts while their
+  /// bounding boxes overlap in the broad phase: a body that slides along the ground keeps one contact
+  /// even in steps where Bullet has dropped and remade its contact points.
   std::set<Pair> touchingBodies() {
     std::set<Pair> now;
+    for (const Pair& k : contactPairs) {
+      const Entry* a = find(k.first);
+      const Entry* b = find(k.second);
+      if (a && b && a->inWorld && b->inWorld &&
+          world.getPairCache()->findPair(a->co->getBroadphaseHandle(), b->co->getBroadphaseHandle()))
+        now.insert(k);
+    }
     for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
       const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-      if (m->getNumContacts() == 0) continue;
       const Entry* a = entryOf(m->getBody0());
       const Entry* b = entryOf(m->getBody1());
       if (!a || !b || a->kind == Kind::Volume || b->kind == Kind::Volume || !counts(*a, *b)) continue;
       const Pair key = ordered(a->id, b->id);
-      bool touching = contactPairs.count(key) > 0;
-      for (int j = 0; j < m->getNumContacts() && !touching; ++j)
-        touching = m->getContactPoint(j).getDistance() <= kTouchDistance;
-      if (touching) now.insert(key);
+      if (now.count(key)) continue;
+      for (int j = 0; j < m->getNumContacts(); ++j)
+        if (m->getContactPoint(j).getDistance() <= kTouchDistance) {
+          now.insert(key);
+          break;
+        }
     }
     return now;
   }

@@ -171,5 +171,36 @@ TEST_F(OnFoot, SwitchedOffHeroLeavesTheWorldAndDisabledControllerStands) {
   EXPECT_NEAR(at().y, 0, 0.03f);
 }
 
+TEST_F(OnFoot, HeroWalkingThroughATaggedVolumeEntersAndLeavesItOnce) {
+  ground();
+  makeHero();
+  GameObject& pub = f.object("pub door");
+  pub.setTag("pub");
+  pub.transform().setPosition({0, 1, 4});
+  BoxCollider& door = pub.addComponent<BoxCollider>();
+  door.isTrigger = true;
+  door.size = {3, 2, 1};
+  EventJournal& doorSide = pub.addComponent<EventJournal>();
+  GameObject& street = f.object("street");  // a long volume the hero walks inside for seconds
+  street.transform().setPosition({3, 1, 4});
+  BoxCollider& along = street.addComponent<BoxCollider>();
+  along.isTrigger = true;
+  along.size = {2, 3, 12};
+  EventJournal& streetSide = street.addComponent<EventJournal>();
+  EventJournal& heroSide = hero->gameObject().addComponent<EventJournal>();
+  f.start();
+  walk({0, 0, 1}, false, 4);  // from z 0 to z 8, through the volume at z 3.5..4.5
+  EXPECT_EQ(doorSide.names(), (std::vector<std::string>{"enter Gangster1", "leave Gangster1"}));
+  // The hero's journal also hears it touch the ground once, however long it walks on it.
+  EXPECT_EQ(heroSide.names(), (std::vector<std::string>{"hit ground", "enter pub door", "leave pub door"}));
+  hero->transform().setPosition({3, 0, -1});
+  walk({0, 0, 1}, true, 2.5);  // 15 m, the whole length of the street volume (z -2..10) and out
+  EXPECT_EQ(streetSide.names(), (std::vector<std::string>{"enter Gangster1", "leave Gangster1"}));
+  ASSERT_EQ(doorSide.events.size(), 2u);
+  // Entered when the capsule's front (radius 0.3) reached z 3.5, at 2 m/s: about 1.6 s in.
+  EXPECT_NEAR(static_cast<double>(doorSide.events[0].frame), 1.6 * 60, 3);
+  EXPECT_NEAR(static_cast<double>(doorSide.events[1].frame), 2.4 * 60, 3);
+}
+
 }  // namespace
 }  // namespace cr::testing

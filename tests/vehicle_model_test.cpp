@@ -200,6 +200,22 @@ TEST_F(Driving, CarSwitchedOffLeavesTheWorldAndComesBackWhereItIsPut) {
   EXPECT_EQ(model().wheelsOnGround(), 4);
 }
 
+TEST_F(Driving, CarDrivenThroughATaggedVolumeEntersAndLeavesItOnce) {
+  GameObject& house = f.object("house volume");
+  house.setTag("Nathalyanhouse");
+  house.transform().setPosition({0, 1, 30});
+  BoxCollider& v = house.addComponent<BoxCollider>();
+  v.isTrigger = true;
+  v.size = {8, 3, 4};
+  EventJournal& houseSide = house.addComponent<EventJournal>();
+  EventJournal& carSide = car->gameObject().addComponent<EventJournal>();
+  drive(1, 6);
+  ASSERT_GT(t().position().z, 45.0f);
+  EXPECT_EQ(houseSide.names(), (std::vector<std::string>{"enter Car", "leave Car"}));
+  EXPECT_EQ(carSide.names(), (std::vector<std::string>{"enter house volume", "leave house volume"}));
+  EXPECT_EQ(model().wheelsOnGround(), 4);  // the volume never held the wheels up
+}
+
 TEST_F(Driving, EngineSoundIsTheEngineClipOrTheFirstSource) {
   EXPECT_EQ(VehicleModel::engineSoundOf(car->gameObject()), engineSound);
   GameObject& other = f.object("other");
