@@ -17,10 +17,11 @@
 //
 // Events: a trigger pair or solid contact counts where at least one side is a body (or hangs under
 // one); events go to the body's object (or the collider's own object when it has no body), to every
-// awake component of both. A pair enters when the shapes first penetrate and leaves when they are
-// apart; contact begins once when two bodies touch and ends when their bounding boxes part. An object switched off, a collider disabled or
-// destroyed leaves the world and its pairs are forgotten without a leave event. Overlaps are found at
-// the start of a step, so a body that a script moves is reported by the next step.
+// awake component of both. A volume pair enters when the shapes first penetrate and leaves when they
+// are apart; a contact begins once when two bodies touch and ends when their bounding boxes part. An
+// object switched off, a collider disabled or destroyed leaves the world and its pairs are forgotten
+// without a leave event. Overlaps are found at the start of a step: a body that a script placed is
+// reported in that step, one that the simulation moved in the next.
 
 #include <cstddef>
 #include <memory>
