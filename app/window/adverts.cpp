@@ -92,8 +92,9 @@ void AdvertOverlay::draw(float width, float height) {
   ImGui::SetWindowFontScale(height * 0.1f / base);
   const std::string title = rewarded ? "REWARDED ADVERT" : "ADVERT";
   const int seconds = static_cast<int>(std::ceil(remaining_));
-  const std::string count = rewarded ? (seconds > 0 ? "Reward in " + std::to_string(seconds) + " s" : "Reward earned")
-                                     : (seconds > 0 ? "Close in " + std::to_string(seconds) + " s" : "");
+  const std::string count =
+      rewarded ? (seconds > 0 ? "Reward in " + std::to_string(seconds) + " s" : "Reward earned")
+               : (seconds > 0 ? "Close in " + std::to_string(seconds) + " s" : "");
   const ImVec2 titleSize = ImGui::CalcTextSize(title.c_str());
   ImGui::SetCursorPos(ImVec2((width - titleSize.x) / 2, height * 0.35f));
   ImGui::TextUnformatted(title.c_str());

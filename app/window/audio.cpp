@@ -60,7 +60,8 @@ Clip doorClip() {
     double s = 0;
     if (x < 0.02) s += 0.6 * n.next() * (1 - x / 0.02);
     s += 0.7 * std::sin(kTau * 80 * x) * std::exp(-x * 12);
-    if (x > 0.1) s += 0.15 * std::sin(kTau * (320 + 140 * std::sin(kTau * 7 * x)) * x) * std::exp(-(x - 0.1) * 6);
+    if (x > 0.1)
+      s += 0.15 * std::sin(kTau * (320 + 140 * std::sin(kTau * 7 * x)) * x) * std::exp(-(x - 0.1) * 6);
     c.samples[i] = static_cast<float>(s);
   }
   return c;
@@ -90,7 +91,8 @@ Clip voiceClip() {
     const double x = t(i);
     const double f = 140 + 10 * std::sin(kTau * 5 * x);
     const double syllable = std::pow(std::sin(std::numbers::pi * std::fmod(x * 4, 1.0)), 2);
-    const double s = std::sin(kTau * f * x) + 0.5 * std::sin(kTau * 2 * f * x) + 0.3 * std::sin(kTau * 3.5 * f * x);
+    const double s =
+        std::sin(kTau * f * x) + 0.5 * std::sin(kTau * 2 * f * x) + 0.3 * std::sin(kTau * 3.5 * f * x);
     c.samples[i] = static_cast<float>(0.22 * s * syllable);
   }
   return c;
@@ -106,7 +108,8 @@ Clip screamClip() {
     const double f = 700 + 400 * std::sin(std::numbers::pi * x / 1.2) + 25 * std::sin(kTau * 7 * x);
     phase += kTau * f / kAudioRate;
     const double env = std::min(1.0, x / 0.05) * std::min(1.0, (1.2 - x) / 0.3);
-    c.samples[i] = static_cast<float>(env * (0.3 * std::sin(phase) + 0.1 * std::sin(2 * phase) + 0.05 * n.next()));
+    c.samples[i] =
+        static_cast<float>(env * (0.3 * std::sin(phase) + 0.1 * std::sin(2 * phase) + 0.05 * n.next()));
   }
   return c;
 }
@@ -117,7 +120,8 @@ Clip typeClip() {
   Noise n;
   for (size_t i = 0; i < c.samples.size(); ++i) {
     const double x = t(i);
-    c.samples[i] = static_cast<float>(std::exp(-x * 200) * (0.5 * n.next() + 0.4 * std::sin(kTau * 2000 * x)));
+    c.samples[i] =
+        static_cast<float>(std::exp(-x * 200) * (0.5 * n.next() + 0.4 * std::sin(kTau * 2000 * x)));
   }
   return c;
 }
@@ -246,10 +250,11 @@ void Mixer::mix(float* out, int frames) {
     static const std::vector<float> kNone;
     const std::vector<float>& s = p.voice.clip ? p.voice.clip->samples : kNone;
     const double length = static_cast<double>(s.size());
-    const bool loops = !p.voice.oneShot && (p.voice.endSeconds <= 0 || (p.voice.clip && p.voice.clip->seamless));
-    const double end = p.voice.oneShot            ? length
-                       : p.voice.endSeconds > 0   ? p.voice.endSeconds * kAudioRate
-                                                  : -1;
+    const bool loops =
+        !p.voice.oneShot && (p.voice.endSeconds <= 0 || (p.voice.clip && p.voice.clip->seamless));
+    const double end = p.voice.oneShot          ? length
+                       : p.voice.endSeconds > 0 ? p.voice.endSeconds * kAudioRate
+                                                : -1;
     const float target = p.stopping ? 0.0f : p.voice.gain;
     const float step = (target - p.gain) / static_cast<float>(frames);
     bool finished = s.empty();

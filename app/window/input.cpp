@@ -37,30 +37,36 @@ constexpr const char* kCombatOps[4] = {"Flipbtn", "flipsecbrn", "Butterflykickbt
 
 }  // namespace
 
-DrivingCommand drivingCommand(int mode, const HeldInput& held) {
-  DrivingCommand cmd;
-  const float forward = (held.up || held.gasPedal ? 1.0f : 0.0f) + held.triggerRight;
-  const float back = (held.down || held.brakePedal ? 1.0f : 0.0f) + held.triggerLeft;
-  cmd.throttle = std::clamp(forward - back, -1.0f, 1.0f);
-  cmd.handbrake = held.handbrake;
-  float keys = (held.right ? 1.0f : 0.0f) - (held.left ? 1.0f : 0.0f);
-  float steer = keys + held.stickX;
+DrivingControls drivingControls(int mode, const HeldInput& held) {
+  DrivingControls c;
+  c.accelerate = held.up || held.gasPedal || held.triggerRight > 0.5f;
+  c.brake = held.down || held.brakePedal || held.triggerLeft > 0.5f;
+  c.handbrake = held.handbrake;
+  const float keys = (held.right ? 1.0f : 0.0f) - (held.left ? 1.0f : 0.0f);
+  const DrivingInputTuning tuning;
   switch (mode) {
-    case 0:
-      steer += (held.steerRight ? 1.0f : 0.0f) - (held.steerLeft ? 1.0f : 0.0f);
+    case DrivingInput::kTilt: {
+      float tilt = keys != 0 ? keys : held.stickX;
+      if (tilt == 0) tilt = std::clamp((held.mouseX - 0.5f) / 0.4f, -1.0f, 1.0f);
+      c.tiltDegrees = tilt * tuning.fullTiltDegrees;
       break;
-    case 1:
-      // Tilt: the pointer's distance from the middle of the window, full lock at the edges' inner fifth.
-      if (keys == 0 && held.stickX == 0) steer = std::clamp((held.mouseX - 0.5f) / 0.4f, -1.0f, 1.0f);
+    }
+    case DrivingInput::kSteeringWheel:
+      c.wheelDegrees = keys != 0
+                           ? keys * tuning.fullWheelDegrees
+                           : (held.stickX != 0 ? held.stickX * tuning.fullWheelDegrees : held.wheelDegrees);
       break;
-    case 2:
-      if (keys == 0 && held.stickX == 0) steer = held.wheel;
+    case DrivingInput::kJoystick:
+      c.joystickX = std::clamp(keys + held.stickX, -1.0f, 1.0f);
+      c.joystickY =
+          std::clamp((held.up ? 1.0f : 0.0f) - (held.down ? 1.0f : 0.0f) + held.stickY, -1.0f, 1.0f);
       break;
     default:
+      c.steerLeft = held.left || held.steerLeft || held.stickX < -0.5f;
+      c.steerRight = held.right || held.steerRight || held.stickX > 0.5f;
       break;
   }
-  cmd.steering = std::clamp(steer, -1.0f, 1.0f);
-  return cmd;
+  return c;
 }
 
 Vec3 walkingMove(const HeldInput& held, Vec3 cameraForward) {
@@ -127,7 +133,8 @@ bool InputRouter::handleEvent(const SDL_Event& event, Scene& scene, Runtime& run
         const bool paused = runtime.time().timeScale() == 0;
         return clickButtonNamed(scene, paused ? "resume" : "pause");
       }
-      if (key >= SDLK_1 && key <= SDLK_4) return callOperation(scene, runtime, "Gamplay", kCombatOps[key - SDLK_1]);
+      if (key >= SDLK_1 && key <= SDLK_4)
+        return callOperation(scene, runtime, "Gamplay", kCombatOps[key - SDLK_1]);
       return false;
     }
     default:
@@ -146,13 +153,16 @@ void InputRouter::poll(int windowWidth, bool keyboard) {
   held_.run = key(SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT);
   int mx = 0, my = 0;
   SDL_GetMouseState(&mx, &my);
-  if (windowWidth > 0) held_.mouseX = std::clamp(static_cast<float>(mx) / static_cast<float>(windowWidth), 0.0f, 1.0f);
+  if (windowWidth > 0)
+    held_.mouseX = std::clamp(static_cast<float>(mx) / static_cast<float>(windowWidth), 0.0f, 1.0f);
   held_.stickX = held_.stickY = held_.triggerLeft = held_.triggerRight = 0;
   if (controller_) {
     held_.stickX = axis(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX));
     held_.stickY = -axis(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY));
-    held_.triggerRight = std::max(0.0f, axis(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT)));
-    held_.triggerLeft = std::max(0.0f, axis(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_TRIGGERLEFT)));
+    held_.triggerRight =
+        std::max(0.0f, axis(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT)));
+    held_.triggerLeft =
+        std::max(0.0f, axis(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_TRIGGERLEFT)));
     held_.handbrake = held_.handbrake || SDL_GameControllerGetButton(controller_, SDL_CONTROLLER_BUTTON_A);
     held_.run = held_.run || SDL_GameControllerGetButton(controller_, SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
   }
@@ -161,7 +171,7 @@ void InputRouter::poll(int windowWidth, bool keyboard) {
 void InputRouter::drawTouchControls(Runtime& runtime, float width, float height) {
   held_.gasPedal = held_.brakePedal = held_.steerLeft = held_.steerRight = false;
   if (!driving_) {
-    held_.wheel = 0;
+    held_.wheelDegrees = 0;
     wheelHeld_ = false;
     return;
   }
@@ -188,26 +198,33 @@ void InputRouter::drawTouchControls(Runtime& runtime, float width, float height)
     held_.steerLeft = hold("<", unit * 0.3f, bottom, unit, unit);
     held_.steerRight = hold(">", unit * 1.5f, bottom, unit, unit);
   } else if (mode == 2) {
-    // The wheel: drag round its rim; the turn from where it was grabbed steers, a quarter turn is full lock.
+    // The wheel: dragged round, it turns as far as the pointer goes round its centre (more than half a
+    // turn either way included); let go, it springs back.
     const float radius = unit * 1.1f;
     const ImVec2 centre(unit * 0.4f + radius, height - unit * 0.4f - radius);
     ImGui::SetCursorScreenPos(ImVec2(centre.x - radius, centre.y - radius));
     ImGui::InvisibleButton("wheel", ImVec2(2 * radius, 2 * radius));
     const ImVec2 mouse = ImGui::GetIO().MousePos;
     const float angle = std::atan2(mouse.x - centre.x, -(mouse.y - centre.y));
-    if (ImGui::IsItemActivated()) wheelGrabAngle_ = angle;
+    constexpr float kPi = std::numbers::pi_v<float>;
+    if (ImGui::IsItemActivated()) {
+      wheelLastAngle_ = angle;
+      held_.wheelDegrees = 0;
+    }
     wheelHeld_ = ImGui::IsItemActive();
     if (wheelHeld_) {
-      float turn = angle - wheelGrabAngle_;
-      if (turn > std::numbers::pi_v<float>) turn -= 2 * std::numbers::pi_v<float>;
-      if (turn < -std::numbers::pi_v<float>) turn += 2 * std::numbers::pi_v<float>;
-      held_.wheel = std::clamp(turn / (std::numbers::pi_v<float> / 2), -1.0f, 1.0f);
+      float step = angle - wheelLastAngle_;
+      if (step > kPi) step -= 2 * kPi;
+      if (step < -kPi) step += 2 * kPi;
+      wheelLastAngle_ = angle;
+      const float full = DrivingInputTuning{}.fullWheelDegrees;
+      held_.wheelDegrees = std::clamp(held_.wheelDegrees + step * 180 / kPi, -full, full);
     } else {
-      held_.wheel = 0;
+      held_.wheelDegrees = 0;
     }
     ImDrawList* list = ImGui::GetWindowDrawList();
     list->AddCircle(centre, radius, IM_COL32(255, 255, 255, 180), 40, unit * 0.15f);
-    const float a = held_.wheel * std::numbers::pi_v<float> / 2;
+    const float a = held_.wheelDegrees * kPi / 180;
     list->AddLine(centre, ImVec2(centre.x + radius * std::sin(a), centre.y - radius * std::cos(a)),
                   IM_COL32(255, 255, 255, 200), unit * 0.1f);
   }
@@ -234,6 +251,7 @@ void InputRouter::apply(Scene& scene, Runtime& runtime, const CameraView& camera
   if (VehicleController* old = car_.get(); old && old != car) {
     old->throttle = old->steering = old->brake = 0;
     old->handbrake = false;
+    drivingInput_.release();
   }
   if (CharacterController* old = hero_.get(); old && old != hero) {
     old->moveInput = Vec3{0, 0, 0};
@@ -243,11 +261,9 @@ void InputRouter::apply(Scene& scene, Runtime& runtime, const CameraView& camera
   hero_ = hero;
   driving_ = car != nullptr;
   if (car) {
-    const DrivingCommand cmd = blocked ? DrivingCommand{} : drivingCommand(runtime.vehicles().mobileInputMode, held_);
-    car->throttle = cmd.throttle;
-    car->steering = cmd.steering;
-    car->brake = cmd.brake;
-    car->handbrake = cmd.handbrake;
+    const int mode = runtime.vehicles().mobileInputMode;
+    drivingInput_.controls = blocked ? DrivingControls{} : drivingControls(mode, held_);
+    drivingInput_.apply(*car, mode, runtime.time().unscaledDeltaTime());
   }
   if (hero) {
     hero->moveInput = blocked ? Vec3{0, 0, 0} : walkingMove(held_, camera.rotation * kForward);

@@ -1,15 +1,16 @@
 #pragma once
 // Keyboard, mouse and game controller into the game.
 //
-// Driving: while no on-foot hero is active, the driving command goes to the car (active, enabled
-// vehicle controller) nearest the camera. How it is formed depends on the global mobile input mode:
+// Driving: while no on-foot hero is active, the driver's controls go to the car (active, enabled vehicle
+// controller) nearest the camera, through the engine's DrivingInput in the global mobile input mode:
 //   0 touch buttons: arrow keys or WASD, and on-screen pedals and steering arrows;
-//   1 tilt: the mouse's horizontal place in the window (or the controller's left stick) steers, pedals
-//     and keys drive;
-//   2 steering wheel: an on-screen wheel dragged round with the mouse steers, pedals and keys drive;
-//   3 joystick: the controller's left stick.
-// In every mode the keys and a controller also work (Up/W or right trigger: throttle, Down/S or left
-// trigger: reverse, which brakes first while rolling forward; Space or controller A: handbrake).
+//   1 tilt: the mouse's horizontal place in the window is the device's roll (the middle is level, the
+//     outer fifths full tilt), or the controller's left stick; the left and right keys tilt fully;
+//   2 steering wheel: an on-screen wheel dragged round with the mouse, turned as far as it is dragged
+//     (the left and right keys turn it fully);
+//   3 joystick: the controller's left stick, or the arrow keys as a stick.
+// In every mode Up/W, the gas pedal or the right trigger accelerate; Down/S, the brake pedal or the left
+// trigger brake (and reverse from a standstill); Space or controller A is the handbrake.
 // Walking: while an on-foot hero (active, enabled character controller) exists, the keys or left stick
 // move it relative to the camera's heading and Shift (or the left shoulder) runs.
 // Keys 1-4 play the four combat moves through the level director's operations; Escape clicks the pause
@@ -20,6 +21,7 @@
 
 #include <string>
 
+#include "engine/driving_input.h"
 #include "platform/math.h"
 #include "platform/ref.h"
 
@@ -37,19 +39,13 @@ struct HeldInput {
   float stickX = 0, stickY = 0;  // controller left stick, -1..1, y up
   float triggerRight = 0, triggerLeft = 0;
   float mouseX = 0.5f;  // pointer across the window, 0 (left) to 1 (right)
-  /// On-screen controls: pedals, steering arrows, and the wheel's turn (-1..1).
+  /// On-screen controls: pedals, steering arrows, and the wheel's turn in degrees (positive right).
   bool gasPedal = false, brakePedal = false, steerLeft = false, steerRight = false;
-  float wheel = 0;
+  float wheelDegrees = 0;
 };
 
-struct DrivingCommand {
-  float throttle = 0, steering = 0, brake = 0;
-  bool handbrake = false;
-  friend bool operator==(const DrivingCommand&, const DrivingCommand&) = default;
-};
-
-/// The driving command for `mode` (see the file comment).
-DrivingCommand drivingCommand(int mode, const HeldInput& held);
+/// The driver's controls for `mode` (see the file comment).
+DrivingControls drivingControls(int mode, const HeldInput& held);
 
 /// The on-foot move in world axes (x, z; length at most 1) for a camera looking along `cameraForward`.
 Vec3 walkingMove(const HeldInput& held, Vec3 cameraForward);
@@ -77,7 +73,8 @@ class InputRouter {
   HeldInput held_;
   bool driving_ = false;
   bool wheelHeld_ = false;
-  float wheelGrabAngle_ = 0;
+  float wheelLastAngle_ = 0;  // radians, where the pointer was on the wheel last frame
+  DrivingInput drivingInput_;
   Ref<VehicleController> car_;
   Ref<CharacterController> hero_;
   SDL_GameController* controller_ = nullptr;

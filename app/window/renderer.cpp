@@ -10,10 +10,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <utility>
-#include <numbers>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <numbers>
+#include <utility>
 
 #include "platform/packages.h"
 #include "platform/render.h"
@@ -53,7 +53,8 @@ float boundingRadius(int shape) {
 /// The six planes of the view's frustum (inward normals), from the view-projection matrix.
 std::array<glm::vec4, 6> frustumPlanes(const glm::mat4& m) {
   const glm::mat4 t = glm::transpose(m);
-  std::array<glm::vec4, 6> planes = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+  std::array<glm::vec4, 6> planes = {t[3] + t[0], t[3] - t[0], t[3] + t[1],
+                                     t[3] - t[1], t[3] + t[2], t[3] - t[2]};
   for (glm::vec4& p : planes) p /= glm::length(glm::vec3(p));
   return planes;
 }
@@ -178,7 +179,8 @@ MeshData roundMesh(float middle, int kSlices, int kStacks) {
 MeshData cylinderMesh(int kSlices) {
   MeshData m;
   for (int k = 0; k < kSlices; ++k) {
-    const float t0 = 2 * kPi * static_cast<float>(k) / kSlices, t1 = 2 * kPi * static_cast<float>(k + 1) / kSlices;
+    const float t0 = 2 * kPi * static_cast<float>(k) / kSlices,
+                t1 = 2 * kPi * static_cast<float>(k + 1) / kSlices;
     const Vec3 n0{std::cos(t0), 0, std::sin(t0)}, n1{std::cos(t1), 0, std::sin(t1)};
     const unsigned a = m.add(0.5f * n0 + Vec3{0, -1, 0}, n0), b = m.add(0.5f * n1 + Vec3{0, -1, 0}, n1);
     const unsigned c = m.add(0.5f * n1 + Vec3{0, 1, 0}, n1), d = m.add(0.5f * n0 + Vec3{0, 1, 0}, n0);
@@ -313,10 +315,10 @@ SceneRenderer::SceneRenderer() {
   viewProjLocation_ = glGetUniformLocation(program_, "uViewProj");
   eyeLocation_ = glGetUniformLocation(program_, "uEye");
 
-  const MeshData data[kMeshes] = {boxMesh().outward(),         roundMesh(0, 14, 8).outward(),
-                                  cylinderMesh(14).outward(),  roundMesh(1, 14, 8).outward(),
-                                  planeMesh().outward(),       roundMesh(0, 8, 4).outward(),
-                                  cylinderMesh(8).outward(),   roundMesh(1, 8, 4).outward()};
+  const MeshData data[kMeshes] = {boxMesh().outward(),        roundMesh(0, 14, 8).outward(),
+                                  cylinderMesh(14).outward(), roundMesh(1, 14, 8).outward(),
+                                  planeMesh().outward(),      roundMesh(0, 8, 4).outward(),
+                                  cylinderMesh(8).outward(),  roundMesh(1, 8, 4).outward()};
   for (int k = 0; k < kMeshes; ++k) buildMesh(meshes_[k], data[k].v, data[k].i);
 }
 

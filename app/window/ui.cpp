@@ -18,7 +18,8 @@ namespace {
 ImU32 rgba(const Color& c) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a)); }
 
 ImVec4 shade(const Color& c, float factor) {
-  return ImVec4(std::min(c.r * factor, 1.0f), std::min(c.g * factor, 1.0f), std::min(c.b * factor, 1.0f), c.a);
+  return ImVec4(std::min(c.r * factor, 1.0f), std::min(c.g * factor, 1.0f), std::min(c.b * factor, 1.0f),
+                c.a);
 }
 
 }  // namespace
@@ -53,8 +54,8 @@ void UiLayer::draw(Scene& scene, float width, float height) {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
                                  ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                                 ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoFocusOnAppearing |
-                                 ImGuiWindowFlags_NoScrollWithMouse;
+                                 ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                 ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoScrollWithMouse;
   ImGui::Begin("##scene_ui", nullptr, flags);
   if (font_) ImGui::PushFont(font_);
   ImDrawList* list = ImGui::GetWindowDrawList();

@@ -142,10 +142,9 @@ TEST_F(AudioTest, TheEngineSoundRisesInPitchWithTheCarsSpeed) {
 
 TEST(ClipBank, ClipNamesPickTheirKindAndUnknownNamesGetTheSoftDefault) {
   const std::pair<const char*, const char*> cases[] = {
-      {"CarEngine", "engine"},      {"door_open", "door"},     {"PubMusic", "music"},
-      {"menu_theme", "music"},      {"LadyVoice", "voice"},    {"scream2", "scream"},
-      {"typewriter", "type"},       {"Background", "background"}, {"doorbell", "door"},
-      {"bell", "bell"},             {"whoosh", "default"},     {"", "default"}};
+      {"CarEngine", "engine"}, {"door_open", "door"}, {"PubMusic", "music"},  {"menu_theme", "music"},
+      {"LadyVoice", "voice"},  {"scream2", "scream"}, {"typewriter", "type"}, {"Background", "background"},
+      {"doorbell", "door"},    {"bell", "bell"},      {"whoosh", "default"},  {"", "default"}};
   for (auto [name, kind] : cases) EXPECT_EQ(ClipBank::kindOf(name), kind) << name;
 
   ClipBank bank;
@@ -154,7 +153,7 @@ TEST(ClipBank, ClipNamesPickTheirKindAndUnknownNamesGetTheSoftDefault) {
   float peak = 0;
   for (float s : quiet->samples) peak = std::max(peak, std::fabs(s));
   EXPECT_GT(peak, 0.01f);
-  EXPECT_LT(peak, 0.3f);  // soft
+  EXPECT_LT(peak, 0.3f);                 // soft
   EXPECT_EQ(bank.get("whoosh"), quiet);  // made once
 }
 
@@ -190,7 +189,8 @@ TEST(AudioOutput, TheDeviceCarriesTheMixSilentAtVolumeZero) {
       AudioOutput out(mixer);
       EXPECT_TRUE(out.open()) << out.error();
       // Wait (up to 5 s) until a few device buffers have been written.
-      for (int i = 0; i < 500 && (!std::filesystem::exists(path) || std::filesystem::file_size(path) < 64 * 1024); ++i)
+      for (int i = 0;
+           i < 500 && (!std::filesystem::exists(path) || std::filesystem::file_size(path) < 64 * 1024); ++i)
         SDL_Delay(10);
     }
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);

@@ -31,50 +31,75 @@ class Gamplay final : public Component {
 
 namespace {
 
-TEST(DrivingCommand, EachMobileInputModeSteersItsOwnWay) {
+TEST(DrivingControls, EachMobileInputModeTakesItsOwnControls) {
   struct Case {
     const char* what;
     int mode;
     HeldInput held;
-    DrivingCommand expected;
+    DrivingControls expected;
   };
   auto held = [](auto set) {
     HeldInput h;
     set(h);
     return h;
   };
+  auto controls = [](auto set) {
+    DrivingControls c;
+    set(c);
+    return c;
+  };
   const Case cases[] = {
       {"nothing held", 0, {}, {}},
-      {"up drives on", 0, held([](HeldInput& h) { h.up = true; }), {1, 0, 0, false}},
-      {"down reverses", 0, held([](HeldInput& h) { h.down = true; }), {-1, 0, 0, false}},
-      {"both pedals cancel", 0, held([](HeldInput& h) { h.gasPedal = h.brakePedal = true; }), {0, 0, 0, false}},
-      {"left key", 0, held([](HeldInput& h) { h.left = true; }), {0, -1, 0, false}},
-      {"right arrow on screen", 0, held([](HeldInput& h) { h.steerRight = true; }), {0, 1, 0, false}},
-      {"key and arrow do not exceed full lock", 0,
-       held([](HeldInput& h) { h.right = h.steerRight = true; }), {0, 1, 0, false}},
-      {"handbrake", 0, held([](HeldInput& h) { h.handbrake = true; }), {0, 0, 0, true}},
-      {"touch mode ignores the mouse", 0, held([](HeldInput& h) { h.mouseX = 1; }), {}},
-      {"tilt: pointer in the middle", 1, held([](HeldInput& h) { h.mouseX = 0.5f; }), {}},
-      {"tilt: pointer a fifth left", 1, held([](HeldInput& h) { h.mouseX = 0.3f; }), {0, -0.5f, 0, false}},
-      {"tilt: pointer at the edge", 1, held([](HeldInput& h) { h.mouseX = 1; }), {0, 1, 0, false}},
-      {"tilt: keys win over the pointer", 1,
-       held([](HeldInput& h) {
+      {"up accelerates", 0, held([](HeldInput& h) { h.up = true; }),
+       controls([](DrivingControls& c) { c.accelerate = true; })},
+      {"gas pedal", 2, held([](HeldInput& h) { h.gasPedal = true; }),
+       controls([](DrivingControls& c) { c.accelerate = true; })},
+      {"down brakes", 1, held([](HeldInput& h) { h.down = true; }),
+       controls([](DrivingControls& c) { c.brake = true; })},
+      {"half a trigger is not a press", 0, held([](HeldInput& h) { h.triggerRight = 0.4f; }), {}},
+      {"handbrake", 0, held([](HeldInput& h) { h.handbrake = true; }),
+       controls([](DrivingControls& c) { c.handbrake = true; })},
+      {"buttons: left key", 0, held([](HeldInput& h) { h.left = true; }),
+       controls([](DrivingControls& c) { c.steerLeft = true; })},
+      {"buttons: right arrow on screen", 0, held([](HeldInput& h) { h.steerRight = true; }),
+       controls([](DrivingControls& c) { c.steerRight = true; })},
+      {"buttons ignore the pointer", 0, held([](HeldInput& h) { h.mouseX = 1; }), {}},
+      {"tilt: pointer in the middle is level", 1, held([](HeldInput& h) { h.mouseX = 0.5f; }), {}},
+      {"tilt: pointer a fifth left", 1, held([](HeldInput& h) { h.mouseX = 0.3f; }),
+       controls([](DrivingControls& c) { c.tiltDegrees = -15; })},
+      {"tilt: pointer at the edge", 1, held([](HeldInput& h) { h.mouseX = 1; }),
+       controls([](DrivingControls& c) { c.tiltDegrees = 30; })},
+      {"tilt: a key wins over the pointer", 1, held([](HeldInput& h) {
          h.mouseX = 1;
          h.left = true;
        }),
-       {0, -1, 0, false}},
+       controls([](DrivingControls& c) { c.tiltDegrees = -30; })},
       {"tilt ignores the on-screen arrows", 1, held([](HeldInput& h) { h.steerLeft = true; }), {}},
-      {"wheel turned", 2, held([](HeldInput& h) { h.wheel = 0.25f; }), {0, 0.25f, 0, false}},
-      {"wheel mode ignores the pointer", 2, held([](HeldInput& h) { h.mouseX = 0; }), {}},
-      {"joystick", 3, held([](HeldInput& h) { h.stickX = -0.4f; }), {0, -0.4f, 0, false}},
-      {"triggers", 3, held([](HeldInput& h) { h.triggerRight = 0.6f; }), {0.6f, 0, 0, false}},
+      {"wheel turned", 2, held([](HeldInput& h) { h.wheelDegrees = 45; }),
+       controls([](DrivingControls& c) { c.wheelDegrees = 45; })},
+      {"wheel: a key turns it fully", 2, held([](HeldInput& h) { h.right = true; }),
+       controls([](DrivingControls& c) { c.wheelDegrees = 180; })},
+      {"wheel ignores the pointer", 2, held([](HeldInput& h) { h.mouseX = 0; }), {}},
+      {"joystick from the stick", 3, held([](HeldInput& h) { h.stickX = -0.4f; }),
+       controls([](DrivingControls& c) { c.joystickX = -0.4f; })},
+      {"joystick from the keys", 3, held([](HeldInput& h) { h.up = h.right = true; }),
+       controls([](DrivingControls& c) {
+         c.accelerate = true;
+         c.joystickX = 1;
+         c.joystickY = 1;
+       })},
   };
   for (const Case& c : cases) {
-    const DrivingCommand got = drivingCommand(c.mode, c.held);
-    EXPECT_NEAR(got.throttle, c.expected.throttle, 1e-5) << c.what;
-    EXPECT_NEAR(got.steering, c.expected.steering, 1e-5) << c.what;
+    const DrivingControls got = drivingControls(c.mode, c.held);
+    EXPECT_EQ(got.accelerate, c.expected.accelerate) << c.what;
     EXPECT_EQ(got.brake, c.expected.brake) << c.what;
     EXPECT_EQ(got.handbrake, c.expected.handbrake) << c.what;
+    EXPECT_EQ(got.steerLeft, c.expected.steerLeft) << c.what;
+    EXPECT_EQ(got.steerRight, c.expected.steerRight) << c.what;
+    EXPECT_NEAR(got.tiltDegrees, c.expected.tiltDegrees, 1e-3) << c.what;
+    EXPECT_NEAR(got.wheelDegrees, c.expected.wheelDegrees, 1e-3) << c.what;
+    EXPECT_NEAR(got.joystickX, c.expected.joystickX, 1e-5) << c.what;
+    EXPECT_NEAR(got.joystickY, c.expected.joystickY, 1e-5) << c.what;
   }
 }
 

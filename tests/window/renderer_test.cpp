@@ -155,9 +155,14 @@ TEST_F(RendererTest, EveryShapeDrawsAtItsPlace) {
     Vec3 scale;
   };
   const Vec3 two{2, 2, 2}, mirrored{-2, 2, 2};  // a mirroring scale turns the faces' winding round
-  const Case cases[] = {{"box", {}, two},          {"sphere", {}, two},        {"cylinder", {}, two},
-                        {"capsule", {}, two},      {"plane", {-90, 0, 0}, two}, {"box", {}, mirrored},
-                        {"capsule", {}, mirrored}, {"plane", {-90, 0, 0}, mirrored}};
+  const Case cases[] = {{"box", {}, two},
+                        {"sphere", {}, two},
+                        {"cylinder", {}, two},
+                        {"capsule", {}, two},
+                        {"plane", {-90, 0, 0}, two},
+                        {"box", {}, mirrored},
+                        {"capsule", {}, mirrored},
+                        {"plane", {-90, 0, 0}, mirrored}};
   camera("cam", {0, 0, -6});
   f.start();
   for (const Case& c : cases) {
@@ -192,9 +197,14 @@ TEST_F(RendererTest, APlaneIsSeenFromAboveOnly) {
 }
 
 TEST(CameraPicker, CameraNamesEndInCamOrCamera) {
-  const std::pair<const char*, bool> cases[] = {
-      {"drivocam", true},  {"thirdpersoncamera", true}, {"GangsterCamera", true}, {"CAM", true},
-      {"camel", false},    {"Camera2", false},          {"", false},              {"stagecamera", true}};
+  const std::pair<const char*, bool> cases[] = {{"drivocam", true},
+                                                {"thirdpersoncamera", true},
+                                                {"GangsterCamera", true},
+                                                {"CAM", true},
+                                                {"camel", false},
+                                                {"Camera2", false},
+                                                {"", false},
+                                                {"stagecamera", true}};
   for (auto [name, expected] : cases) EXPECT_EQ(CameraPicker::isCameraName(name), expected) << name;
 }
 

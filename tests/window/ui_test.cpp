@@ -30,7 +30,7 @@ TEST(UiPlacement, TheReferenceScreenFitsTheWindowUniformlyAndCentred) {
   struct Case {
     float w, h, scale, offsetX, offsetY;
   };
-  const Case cases[] = {{1280, 720, 1, 0, 0},    {2560, 1440, 2, 0, 0}, {640, 360, 0.5f, 0, 0},
+  const Case cases[] = {{1280, 720, 1, 0, 0},    {2560, 1440, 2, 0, 0},  {640, 360, 0.5f, 0, 0},
                         {1280, 1024, 1, 0, 152}, {1920, 720, 1, 320, 0}, {0, 720, 1, 0, 0}};
   for (const Case& c : cases) {
     const UiPlacement p = UiPlacement::fit(c.w, c.h);

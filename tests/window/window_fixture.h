@@ -43,7 +43,8 @@ class WindowFixture : public ::testing::Test {
   }
   Rgb at(int x, int y) {
     const std::vector<uint8_t> px = session->pixels();
-    const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(session->width()) + static_cast<size_t>(x)) * 4;
+    const size_t i =
+        (static_cast<size_t>(y) * static_cast<size_t>(session->width()) + static_cast<size_t>(x)) * 4;
     return {px[i], px[i + 1], px[i + 2]};
   }
 

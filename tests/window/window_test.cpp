@@ -17,6 +17,10 @@
 namespace cr::testing {
 namespace {
 
+struct ImVec2Like {
+  float x, y;
+};
+
 class WindowTest : public WindowFixture {
  protected:
   void press(SDL_Keycode key) {
@@ -118,11 +122,15 @@ TEST_F(WindowTest, OnScreenPedalsDriveTheCarInTouchMode) {
   pointer(gasX, gasY, false, 2);
   EXPECT_EQ(car.throttle, 0);
 
+  // The arrows steer up to full lock in a quarter of a second, and back when let go.
   const float leftX = unit * 0.3f + unit / 2, leftY = bottom + unit / 2;
   pointer(leftX, leftY, true, 2);
-  EXPECT_EQ(car.steering, -1);
-  pointer(leftX, leftY, false, 2);
-  EXPECT_EQ(car.steering, 0);
+  EXPECT_LT(car.steering, 0);
+  EXPECT_GT(car.steering, -0.5f);
+  pointer(leftX, leftY, true, 20);
+  EXPECT_FLOAT_EQ(car.steering, -1);
+  pointer(leftX, leftY, false, 20);
+  EXPECT_FLOAT_EQ(car.steering, 0);
 }
 
 TEST_F(WindowTest, TheWheelSteersByTheTurnItIsDraggedThroughInWheelMode) {
@@ -135,11 +143,19 @@ TEST_F(WindowTest, TheWheelSteersByTheTurnItIsDraggedThroughInWheelMode) {
   pointer(cx, cy - radius * 0.8f, false);  // the top of the rim
   pointer(cx, cy - radius * 0.8f, true);
   EXPECT_NEAR(car.steering, 0, 1e-3);
-  // An eighth of a turn clockwise: half lock.
-  const float a = 3.14159265f / 4;
-  pointer(cx + radius * 0.8f * std::sin(a), cy - radius * 0.8f * std::cos(a), true, 2);
-  EXPECT_NEAR(car.steering, 0.5f, 0.05f);
-  pointer(cx + radius * 0.8f * std::sin(a), cy - radius * 0.8f * std::cos(a), false, 2);
+  // Dragged round clockwise a quarter turn at a time: half a turn is full lock.
+  auto at = [&](float degrees) {
+    const float a = degrees * 3.14159265f / 180;
+    return ImVec2Like{cx + radius * 0.8f * std::sin(a), cy - radius * 0.8f * std::cos(a)};
+  };
+  pointer(at(45).x, at(45).y, true, 2);
+  EXPECT_NEAR(car.steering, 0.25f, 0.02f);
+  pointer(at(90).x, at(90).y, true, 2);
+  pointer(at(135).x, at(135).y, true, 2);
+  EXPECT_NEAR(car.steering, 0.75f, 0.02f);
+  pointer(at(-170).x, at(-170).y, true, 2);  // past the bottom: still turning the same way
+  EXPECT_FLOAT_EQ(car.steering, 1);
+  pointer(at(-170).x, at(-170).y, false, 2);
   EXPECT_EQ(car.steering, 0);  // let go: the wheel springs back
 }
 
