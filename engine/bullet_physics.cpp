@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -42,17 +43,6 @@ Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 Quat fromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
 
 uint64_t keyOf(const Handled& h) { return (uint64_t{h.handleGeneration()} << 32) | h.handleIndex(); }
-
-bool isBodyObject(const GameObject& o) {
-  return o.getComponent<RigidBody>() || o.getComponent<VehicleController>() ||
-         o.getComponent<CharacterController>();
-}
-
-GameObject* bodyOf(GameObject& o) {
-  for (GameObject* p = &o; p; p = p->parent())
-    if (isBodyObject(*p)) return p;
-  return nullptr;
-}
 
 Vec3 lossyScale(const Transform& t) {
   Vec3 s{1, 1, 1};
@@ -210,26 +200,50 @@ struct BulletPhysics::Impl {
       e->seen = false;
       e->parts.clear();
     }
+    // The body each object belongs to (itself or its nearest body ancestor); parents come first.
+    std::unordered_map<const GameObject*, Entry*> bodyFor;
+    std::vector<Collider*> colliders;
     s.visit([&](GameObject& o) {
-      if (isBodyObject(o)) {
-        Entry& b = ensure(Kind::Body, keyOf(o));
-        b.object = &o;
-        b.rigidBody = o.getComponent<RigidBody>();
-        b.car = o.getComponent<VehicleController>();
-        b.walker = o.getComponent<CharacterController>();
-        b.engineSound = VehicleModel::engineSoundOf(o);
-        b.seen = true;
+      // One pass over the components, by name: cheaper than a cast per kind.
+      RigidBody* rb = nullptr;
+      VehicleController* car = nullptr;
+      CharacterController* walker = nullptr;
+      colliders.clear();
+      for (const auto& c : o.components()) {
+        const std::string_view name = c->typeName();
+        if (name == RigidBody::kTypeName)
+          rb = rb ? rb : static_cast<RigidBody*>(c.get());
+        else if (name == VehicleController::kTypeName)
+          car = car ? car : static_cast<VehicleController*>(c.get());
+        else if (name == CharacterController::kTypeName)
+          walker = walker ? walker : static_cast<CharacterController*>(c.get());
+        else if (name == BoxCollider::kTypeName || name == SphereCollider::kTypeName ||
+                 name == CapsuleCollider::kTypeName)
+          colliders.push_back(static_cast<Collider*>(c.get()));
       }
-      for (Collider* c : o.getComponents<Collider>()) {
-        GameObject* owner = bodyOf(o);
+      Entry* owner = nullptr;
+      if (rb || car || walker) {
+        owner = &ensure(Kind::Body, keyOf(o));
+        owner->object = &o;
+        owner->rigidBody = rb;
+        owner->car = car;
+        owner->walker = walker;
+        owner->engineSound = car ? VehicleModel::engineSoundOf(o) : nullptr;
+        owner->seen = true;
+      } else if (const GameObject* parent = o.parent()) {
+        const auto it = bodyFor.find(parent);
+        owner = it == bodyFor.end() ? nullptr : it->second;
+      }
+      if (owner) bodyFor.emplace(&o, owner);
+      for (Collider* c : colliders) {
         if (c->isTrigger) {
           Entry& v = ensure(Kind::Volume, keyOf(*c));
           v.collider = c;
-          v.object = owner ? owner : &o;
+          v.object = owner ? owner->object.get() : &o;
           v.onBody = owner != nullptr;
           v.seen = true;
         } else if (owner) {
-          entries.at(bySource.at(keyOf(*owner)))->parts.emplace_back(c);
+          owner->parts.emplace_back(c);
         } else {
           Entry& sc = ensure(Kind::Scenery, keyOf(*c));
           sc.collider = c;
