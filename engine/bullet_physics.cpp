@@ -83,8 +83,9 @@ btTransform poseOf(const Collider& c) {
   return btTransform(toBt(c.transform().rotation()), toBt(c.worldCenter()));
 }
 
+/// Exact comparison (both built the same way from a transform): no quaternion is extracted.
 bool samePose(const btTransform& a, const btTransform& b) {
-  return a.getOrigin() == b.getOrigin() && a.getRotation() == b.getRotation();
+  return a.getOrigin() == b.getOrigin() && a.getBasis() == b.getBasis();
 }
 
 enum class Kind { Body, Scenery, Volume };

@@ -109,6 +109,32 @@ TEST_F(BulletWorld, KinematicBodyHoldsItsPlaceUntilMadeDynamicAgain) {
   EXPECT_FLOAT_EQ(c.transform().position().y, held);
 }
 
+TEST_F(BulletWorld, GravitySwitchedOffInFlightKeepsTheBodysVelocity) {
+  GameObject& c = crate({0, 50, 0});
+  RigidBody& rb = *c.getComponent<RigidBody>();
+  f.start();
+  f.frames(30);
+  const float falling = rb.velocity.y;
+  ASSERT_LT(falling, -4.5f);
+  rb.useGravity = false;
+  f.frames(30);
+  EXPECT_NEAR(rb.velocity.y, falling, 0.01f);  // no longer speeding up, still moving
+  rb.useGravity = true;
+  rb.mass = 5;  // a heavier body falls the same
+  f.frames(30);
+  EXPECT_NEAR(rb.velocity.y, falling - kG * 0.5f, 0.05f);
+}
+
+TEST_F(BulletWorld, SceneryMovedByAScriptStandsWhereItWasPut) {
+  GameObject& platform = wall({20, 1, 0}, {4, 1, 4}, "platform");  // top at y 1.5
+  GameObject& c = crate({0, 4, 0});
+  f.start();
+  f.frames(5);
+  platform.transform().setPosition({0, 1, 0});  // slid under the falling crate
+  f.frames(120);
+  EXPECT_NEAR(c.transform().position().y, 2.0f, 0.02f);
+}
+
 TEST_F(BulletWorld, KinematicBodyFollowsItsTransformAndPushesDynamicOnes) {
   ground();
   GameObject& pusher = crate({-3, 0.5f, 0}, "pusher");
