@@ -81,6 +81,39 @@ void DrivingInput::apply(VehicleController& car, int mode, float seconds) {
   }
 }
 
+DrivingControls DrivingInput::controlsFor(int mode, float steering, float pedal, bool handbrake,
+                                          const DrivingInputTuning& tuning) {
+  constexpr float kPressed = 0.1f;  // share of a request for which a button is held
+  steering = std::clamp(finite(steering), -1.0f, 1.0f);
+  pedal = std::clamp(finite(pedal), -1.0f, 1.0f);
+  // Inverse of shaped(): the raw value that reads back as `v`.
+  const auto raw = [](float v, float deadZone, float full) {
+    return v == 0 ? 0.0f : std::copysign(deadZone + std::abs(v) * (full - deadZone), v);
+  };
+  DrivingControls c;
+  c.handbrake = handbrake;
+  if (mode < kButtons || mode > kJoystick) mode = kButtons;
+  switch (mode) {
+    case kButtons:
+      c.steerRight = steering > kPressed;
+      c.steerLeft = steering < -kPressed;
+      break;
+    case kTilt:
+      c.tiltDegrees = raw(steering, tuning.tiltDeadZoneDegrees, tuning.fullTiltDegrees);
+      break;
+    case kSteeringWheel:
+      c.wheelDegrees = raw(steering, 0, tuning.fullWheelDegrees);
+      break;
+    case kJoystick:
+      c.joystickX = raw(steering, tuning.joystickDeadZone, 1);
+      c.joystickY = raw(pedal, tuning.joystickDeadZone, 1);
+      return c;
+  }
+  c.accelerate = pedal > kPressed;
+  c.brake = pedal < -kPressed;
+  return c;
+}
+
 void DrivingInput::release() {
   controls = {};
   buttonSteer_ = 0;

@@ -47,6 +47,12 @@ class DrivingInput {
   /// Lets go of everything, the button steering included.
   void release();
 
+  /// The controls a driver would hold in `mode` to ask for `steering` (-1..1) and `pedal` (-1 full
+  /// brake or reverse .. 1 full throttle): analog where the mode is (tilt, wheel, joystick), pressed or
+  /// not where it has buttons (a button is held for a request beyond a tenth). For the autopilot.
+  static DrivingControls controlsFor(int mode, float steering, float pedal, bool handbrake,
+                                     const DrivingInputTuning& tuning = {});
+
  private:
   float buttonSteer_ = 0;
 };

@@ -338,6 +338,32 @@ TEST_F(DrivingInputMapping, PedalsAccelerateBrakeWhileRollingAndReverseFromAStan
   }
 }
 
+TEST_F(DrivingInputMapping, ControlsForARequestReadBackAsThatRequestInEveryMode) {
+  struct Case {
+    int mode;
+    float steering, pedal;
+    float steeringRead, throttleRead, brakeRead;  // after one frame, the car rolling forward
+  };
+  const Case cases[] = {
+      {1, 0.4f, 1, 0.4f, 1, 0},      {1, -1, -1, -1, 0, 1},          {2, 0.25f, 0.05f, 0.25f, 0, 0},
+      {2, -0.7f, 1, -0.7f, 1, 0},    {3, 0.6f, 0.3f, 0.6f, 0.3f, 0}, {3, -0.2f, -0.8f, -0.2f, 0, 0.8f},
+      {0, 0.5f, 1, 4.0f / 60, 1, 0}, {0, -0.05f, -0.05f, 0, 0, 0},  // a small request holds no button
+      {9, -3, 7, -4.0f / 60, 1, 0},                                 // out of range: buttons, clamped
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << "mode " << c.mode << " steering " << c.steering << " pedal " << c.pedal);
+    input.release();
+    input.controls = DrivingInput::controlsFor(c.mode, c.steering, c.pedal, c.mode == 2);
+    rb->velocity = car->transform().forward() * 5.0f;
+    input.apply(*car, c.mode, 1.0f / 60);
+    EXPECT_NEAR(car->steering, c.steeringRead, 1e-4f);
+    EXPECT_NEAR(car->throttle, c.throttleRead, 1e-4f);
+    EXPECT_NEAR(car->brake, c.brakeRead, 1e-4f);
+    EXPECT_EQ(car->handbrake, c.mode == 2);
+  }
+}
+
 TEST_F(Driving, ButtonsDriveTheCarThroughTheInputMode) {
   DrivingInput input;
   f.engine.vehicles().mobileInputMode = 0;
