@@ -82,7 +82,15 @@ TEST(CommandLine, RefusesUsageErrors) {
     const char* error;
   };
   const Case cases[] = {
-      {{"--window"}, "unknown option --window"},
+      {{"--windowed"}, "unknown option --windowed"},
+      {{"--window", "--headless"}, "--window and --headless do not go together"},
+      {{"--window", "--script", "a.play"},
+       "--window plays the game; a script runs in a window without --headless"},
+      {{"--level", "11"}, "--level needs a level from 1 to 10, not \"11\""},
+      {{"--level", "0"}, "--level needs a level from 1 to 10, not \"0\""},
+      {{"--bench-frames", "0"}, "--bench-frames needs a number of frames from 1 to 1000000, not \"0\""},
+      {{"--bench-frames", "10", "--headless"},
+       "--bench-frames draws in a window: no --check, --script, --headless or --frames with it"},
       {{"-x"}, "unknown option -x"},
       {{"stray"}, "unexpected argument \"stray\""},
       {{"--script"}, "--script needs a value"},
@@ -107,6 +115,16 @@ TEST(CommandLine, RefusesUsageErrors) {
     const Outcome r = run(c.args);
     EXPECT_EQ(r.code, cli::kUsageError) << c.error;
     EXPECT_EQ(r.err, std::string("cityrun: ") + c.error + "\n" + cli::usage());
+  }
+}
+
+TEST(CommandLine, WindowModesNeedAWindowFrontEnd) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--window"},
+        std::vector<std::string>{"--bench-frames", "5", "--level", "3"}}) {
+    const Outcome r = run(args);
+    EXPECT_EQ(r.code, 1) << args[0];
+    EXPECT_EQ(r.err, "cityrun: this build has no window front end\n") << args[0];
   }
 }
 

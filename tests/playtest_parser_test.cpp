@@ -175,6 +175,7 @@ TEST(PlaytestParser, ParsesEveryVerb) {
       {"expect awake", Verb::ExpectAwake},
       {"expect quit", Verb::ExpectQuit},
       {"dump", Verb::Dump},
+      {"screenshot menu.png", Verb::Screenshot},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -285,6 +286,8 @@ TEST(PlaytestParser, RefusesMalformedLines) {
       {"expect banner 2 visible", "usage: expect banner SLOT shown|hidden"},
       {"expect awake now", "usage: expect awake"},
       {"dump all", "usage: dump"},
+      {"screenshot", "usage: screenshot FILE.png"},
+      {"screenshot menu.jpg", "\"menu.jpg\" is not a .png file (usage: screenshot FILE.png)"},
       {"type @A \"open", "unterminated quote"},
   };
   for (const Case& c : cases) {

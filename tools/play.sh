@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Builds the game and runs it from the start-up scene.
+# Builds the game and runs it from the start-up scene: in a window on a desktop; on a machine with no
+# display, headless for a minute of game time (the log shows the scenes it goes through).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 bash tools/setup.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)" --target cityrun
-exec ./build/default/app/cityrun --headless "$@"
+if [ $# -gt 0 ]; then exec ./build/default/app/cityrun "$@"; fi
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then exec ./build/default/app/cityrun --window; fi
+echo "play: no display here; running the game headless for 3600 frames instead" >&2
+exec ./build/default/app/cityrun --headless --frames 3600

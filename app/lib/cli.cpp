@@ -3,6 +3,7 @@
 #include "app/lib/cli.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <fstream>
 #include <ostream>
 #include <random>
@@ -13,6 +14,7 @@
 #include "engine/engine.h"
 #include "engine/scene_check.h"
 #include "engine/scene_file.h"
+#include "shell/Level_Selection.h"
 
 namespace cr::cli {
 
@@ -75,13 +77,18 @@ bool prepareFolder(const fs::path& folder, std::ostream& err) {
 fs::path defaultSceneFolder() { return CITYRUN_SCENE_DIR; }
 
 std::string usage() {
-  return "usage: cityrun [--headless] [--frames N] [--dt SECONDS] [--prefs DIR] [--scenes DIR] [--seed N]\n"
-         "       cityrun --script FILE [--dt SECONDS] [--prefs DIR] [--scenes DIR] [--seed N]\n"
+  return "usage: cityrun [--window | --headless] [--frames N] [--dt SECONDS] [--prefs DIR] [--scenes DIR]\n"
+         "                [--seed N]\n"
+         "       cityrun --script FILE [--headless] [--dt SECONDS] [--prefs DIR] [--scenes DIR] [--seed N]\n"
          "       cityrun --check [SCENE...] [--scenes DIR]\n"
+         "       cityrun --bench-frames N [--level L]\n"
          "\n"
-         "  --headless      run the game from the start-up scene with no window (the default for now)\n"
-         "  --script FILE   run a playtest script (implies --headless); exit 1 when a check fails,\n"
-         "                  2 for a malformed line\n"
+         "  --window        play the game in a window (the default where a display is there)\n"
+         "  --headless      run the game from the start-up scene with no window\n"
+         "  --script FILE   run a playtest script, in a window unless --headless or no display;\n"
+         "                  exit 1 when a check fails, 2 for a malformed line\n"
+         "  --bench-frames N  draw N frames of a level in a window and print frames per second\n"
+         "  --level L       the level (1 to 10) --bench-frames draws (default 1)\n"
          "  --check         load the named scenes (all of the build list when none) without running\n"
          "                  them and list what they leave out; exit 1 when anything is listed\n"
          "  --frames N      stop a headless run after N frames\n"
@@ -111,7 +118,9 @@ bool parseArgs(const std::vector<std::string>& args, Options& o, std::string& er
     if (a == "--help" || a == "-h") {
       help = true;
     } else if (a == "--headless") {
-      // Headless is the only front end so far; the flag states it explicitly.
+      o.headless = true;
+    } else if (a == "--window") {
+      o.window = true;
     } else if (a == "--script") {
       if (!value(v)) return false;
       o.script = v;
@@ -135,6 +144,16 @@ bool parseArgs(const std::vector<std::string>& args, Options& o, std::string& er
         return false;
       }
       o.dt = d;
+    } else if (a == "--bench-frames" || a == "--level") {
+      uint64_t n = 0;
+      if (!value(v)) return false;
+      const bool level = a == "--level";
+      if (!parseCount(v, n) || (level ? (n < 1 || n > 10) : (n < 1 || n > 1000000))) {
+        error = a + (level ? " needs a level from 1 to 10" : " needs a number of frames from 1 to 1000000") +
+                ", not \"" + v + "\"";
+        return false;
+      }
+      (level ? o.level : o.benchFrames.emplace()) = static_cast<int>(n);
     } else if (a == "--prefs") {
       if (!value(v)) return false;
       o.prefs = fs::path(v);
@@ -159,6 +178,14 @@ bool parseArgs(const std::vector<std::string>& args, Options& o, std::string& er
     o.mode = Mode::Help;
     return true;
   }
+  if (o.headless && o.window) {
+    error = "--window and --headless do not go together";
+    return false;
+  }
+  if (o.window && (check || script || o.frames)) {
+    error = "--window plays the game; a script runs in a window without --headless";
+    return false;
+  }
   if (check && script) {
     error = "--check and --script do not go together";
     return false;
@@ -167,22 +194,63 @@ bool parseArgs(const std::vector<std::string>& args, Options& o, std::string& er
     error = "--frames applies to a headless run without --script or --check";
     return false;
   }
-  o.mode = check ? Mode::Check : script ? Mode::Script : Mode::Headless;
+  if (o.benchFrames && (check || script || o.headless || o.frames)) {
+    error = "--bench-frames draws in a window: no --check, --script, --headless or --frames with it";
+    return false;
+  }
+  o.mode = check           ? Mode::Check
+           : script        ? Mode::Script
+           : o.benchFrames ? Mode::Bench
+           : o.window      ? Mode::Window
+                           : Mode::Headless;
   return true;
 }
 
-int runHeadless(const Options& o, std::ostream& err) {
-  const fs::path prefs = o.prefs.value_or(Preferences::defaultFolder());
-  if (!prepareFolder(prefs, err)) return 1;
+bool displayAvailable() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+    if (const char* v = std::getenv(name); v && *v) return true;
+  return false;
+}
+
+namespace {
+/// A run's engine with its preferences folder and the scene folder's build list; null on error.
+std::unique_ptr<Engine> makeEngine(const Options& o, const fs::path& prefs, std::ostream& err,
+                                   bool openWebForReal = false) {
+  if (!prepareFolder(prefs, err)) return nullptr;
   EngineOptions eo;
   eo.prefsFolder = prefs;
   eo.seed = o.seed;
-  Engine engine(eo);
+  eo.openWebForReal = openWebForReal;
+  auto engine = std::make_unique<Engine>(eo);
   std::string error;
-  if (!useSceneFolder(engine, o.scenes, error)) {
+  if (!useSceneFolder(*engine, o.scenes, error)) {
     err << "cityrun: " << error << "\n";
-    return 1;
+    return nullptr;
   }
+  return engine;
+}
+}  // namespace
+
+int runWindow(const Options& o, const FrontEnd& frontEnd, std::ostream& err) {
+  // A player's links open in the desktop's browser.
+  auto engine = makeEngine(o, o.prefs.value_or(Preferences::defaultFolder()), err, true);
+  if (!engine) return 1;
+  if (!engine->loadNow(engine->buildList().front())) return 1;
+  return frontEnd.play(*engine);
+}
+
+int runBench(const Options& o, const FrontEnd& frontEnd, std::ostream& out, std::ostream& err) {
+  auto engine = makeEngine(o, o.prefs.value_or(Preferences::defaultFolder()), err);
+  if (!engine) return 1;
+  Level_Selection::LevelNO = o.level - 1;
+  if (!engine->loadNow("Gamplay")) return 1;
+  return frontEnd.bench(*engine, *o.benchFrames, out);
+}
+
+int runHeadless(const Options& o, std::ostream& err) {
+  auto owned = makeEngine(o, o.prefs.value_or(Preferences::defaultFolder()), err);
+  if (!owned) return 1;
+  Engine& engine = *owned;
   if (!engine.loadNow(engine.buildList().front())) return 1;  // the engine logged why
   // As fast as the machine allows: frames of a fixed length until the game quits or the count runs out.
   for (uint64_t n = 0; !engine.deviceServices().quitRequested() && (!o.frames || n < *o.frames); ++n)
@@ -190,7 +258,7 @@ int runHeadless(const Options& o, std::ostream& err) {
   return 0;
 }
 
-int runScript(const Options& o, std::ostream& out, std::ostream& err) {
+int runScript(const Options& o, std::ostream& out, std::ostream& err, const FrontEnd* frontEnd) {
   std::ifstream in(o.script, std::ios::binary);
   std::ostringstream text;
   if (in) text << in.rdbuf();
@@ -202,18 +270,19 @@ int runScript(const Options& o, std::ostream& out, std::ostream& err) {
   std::optional<TemporaryFolder> temporary;
   if (!o.prefs) temporary.emplace();
   const fs::path prefs = o.prefs ? *o.prefs : temporary->path();
-  if (!prepareFolder(prefs, err)) return 1;
-  EngineOptions eo;
-  eo.prefsFolder = prefs;
-  eo.seed = o.seed;
-  Engine engine(eo);
-  std::string error;
-  if (!useSceneFolder(engine, o.scenes, error)) {
-    err << "cityrun: " << error << "\n";
-    return 1;
+  auto engine = makeEngine(o, prefs, err);
+  if (!engine) return 1;
+  std::optional<playtest::WindowHooks> window;
+  if (frontEnd && !o.headless && displayAvailable()) {
+    std::string why;
+    window = frontEnd->openForScript(*engine, why);
+    if (!window) {
+      err << "cityrun: cannot open a window (" << why << ")\n";
+      return 1;
+    }
   }
-  return playtest::runPlaytest(engine, allComponents(), text.str(), o.script.generic_string(), o.dt, out,
-                               err);
+  return playtest::runPlaytest(*engine, allComponents(), text.str(), o.script.generic_string(), o.dt, out,
+                               err, window ? &*window : nullptr);
 }
 
 int runCheck(const Options& o, std::ostream& out, std::ostream& err) {
@@ -246,7 +315,8 @@ int runCheck(const Options& o, std::ostream& out, std::ostream& err) {
   return anything ? 1 : 0;
 }
 
-int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+        const FrontEnd* frontEnd) {
   Options o;
   std::string error;
   if (!parseArgs(args, o, error)) {
@@ -260,8 +330,25 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     case Mode::Check:
       return runCheck(o, out, err);
     case Mode::Script:
-      return runScript(o, out, err);
+      return runScript(o, out, err, frontEnd);
+    case Mode::Bench:
+      if (!frontEnd) {
+        err << "cityrun: this build has no window front end\n";
+        return 1;
+      }
+      return runBench(o, *frontEnd, out, err);
+    case Mode::Window:
+      if (!frontEnd) {
+        err << "cityrun: this build has no window front end\n";
+        return 1;
+      }
+      return runWindow(o, *frontEnd, err);
     case Mode::Headless:
+      // With neither flag the game opens a window where it can.
+      if (frontEnd && !o.headless && !o.frames) {
+        if (displayAvailable()) return runWindow(o, *frontEnd, err);
+        err << "cityrun: no display here: running headless\n";
+      }
       return runHeadless(o, err);
   }
   return kUsageError;

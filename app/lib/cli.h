@@ -4,10 +4,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "app/lib/playtest_runner.h"
 
 namespace cr::cli {
 
@@ -19,7 +22,8 @@ enum class Mode {
   Script,    // a playtest script (headless)
   Check,     // load scenes without running them and list what they leave out
   Help,
-  // The window front end will add its mode here, chosen by --window.
+  Window,  // the game in a desktop window (when built with one and a display is there)
+  Bench,   // frames per second of a level drawn in a window
 };
 
 struct Options {
@@ -30,8 +34,25 @@ struct Options {
   std::filesystem::path scenes;
   std::optional<uint64_t> frames;  // --frames N: stop after N frames (headless only)
   uint64_t seed = 0;
-  double dt = 1.0 / 60.0;  // unscaled seconds per frame
+  double dt = 1.0 / 60.0;          // unscaled seconds per frame
+  bool headless = false;           // --headless given: never open a window
+  bool window = false;             // --window given
+  std::optional<int> benchFrames;  // --bench-frames N: draw N frames of a level, print frames per second
+  int level = 1;                   // --level L (1 to 10): the level --bench-frames draws
 };
+
+/// A window front end, when the game is built with one: main() hands it to run().
+struct FrontEnd {
+  /// Plays the game in a window from the engine's current scene until the player quits.
+  std::function<int(Engine& engine)> play;
+  /// Opens a window around `engine` for a scripted run; nullopt (with `why`) when none can open.
+  std::function<std::optional<playtest::WindowHooks>(Engine& engine, std::string& why)> openForScript;
+  /// Draws `frames` frames of the engine's current scene as fast as it can; prints frames per second.
+  std::function<int(Engine& engine, int frames, std::ostream& out)> bench;
+};
+
+/// Whether a window can be shown here: an X or Wayland display, or an SDL video driver chosen.
+bool displayAvailable();
 
 /// The folder scenes are read from when --scenes is not given.
 std::filesystem::path defaultSceneFolder();
@@ -43,10 +64,15 @@ std::string usage();
 
 /// Runs the mode the arguments choose. Reports go to `out`, errors and usage to `err`; the engine's log
 /// goes to stderr. Returns the process exit code.
-int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+/// `frontEnd` is the window front end, or null for a build without one.
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+        const FrontEnd* frontEnd = nullptr);
 
 int runHeadless(const Options& options, std::ostream& err);
-int runScript(const Options& options, std::ostream& out, std::ostream& err);
+int runWindow(const Options& options, const FrontEnd& frontEnd, std::ostream& err);
+int runBench(const Options& options, const FrontEnd& frontEnd, std::ostream& out, std::ostream& err);
+int runScript(const Options& options, std::ostream& out, std::ostream& err,
+              const FrontEnd* frontEnd = nullptr);
 int runCheck(const Options& options, std::ostream& out, std::ostream& err);
 
 }  // namespace cr::cli

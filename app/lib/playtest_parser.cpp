@@ -76,6 +76,13 @@ class LineParser {
     }
     if (verb == "expect") return expect();
     if (verb == "dump") return count(Verb::Dump, "dump");
+    if (verb == "screenshot") {
+      if (!count(Verb::Screenshot, "screenshot FILE.png") || !nameAt(1, false)) return false;
+      const std::string& file = cmd_.name;
+      if (file.size() < 5 || file.compare(file.size() - 4, 4, ".png") != 0)
+        return fail("\"" + file + "\" is not a .png file (usage: screenshot FILE.png)");
+      return true;
+    }
     return fail("unknown verb \"" + verb + "\"");
   }
 

@@ -85,6 +85,7 @@ enum class Verb {
   ExpectAwake,
   ExpectQuit,
   Dump,
+  Screenshot,  // name: the PNG file (windowed runs only)
 };
 
 /// True for the verbs that check something (they count as passed or failed).

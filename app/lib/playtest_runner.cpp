@@ -279,7 +279,11 @@ struct Runner::Target {
 };
 
 Runner::Runner(Engine& engine, const ComponentRegistry& registry, std::string file, std::ostream& out)
-    : engine_(engine), registry_(registry), file_(std::move(file)), out_(out) {}
+    : engine_(engine),
+      registry_(registry),
+      file_(std::move(file)),
+      out_(out),
+      frame_([&engine](double seconds) { engine.frame(seconds); }) {}
 
 Runner::~Runner() = default;
 
@@ -481,14 +485,14 @@ void Runner::execute(const Command& c) {
       return;
     }
     case Verb::Frames:
-      for (int i = 0; i < static_cast<int>(c.numbers[0]); ++i) engine_.frame(dt_);
+      for (int i = 0; i < static_cast<int>(c.numbers[0]); ++i) frame_(dt_);
       return;
     case Verb::Advance: {
       const double frames = std::round(c.numbers[0] / dt_);
       if (frames > kMaxAdvanceFrames)
         return failAction(c, "that is " + fmt(frames) + " frames of " + fmt(dt_) + " s; at most " +
                                  fmt(kMaxAdvanceFrames) + " in one line");
-      for (long long i = 0; i < static_cast<long long>(frames); ++i) engine_.frame(dt_);
+      for (long long i = 0; i < static_cast<long long>(frames); ++i) frame_(dt_);
       return;
     }
     case Verb::Dt:
@@ -574,6 +578,11 @@ void Runner::execute(const Command& c) {
     case Verb::ClearPrefs:
       engine_.prefs().deleteAll();
       return;
+    case Verb::Screenshot: {
+      if (!screenshot_) return failAction(c, "no window to take it from (run without --headless)");
+      if (!screenshot_(c.name, why)) return failAction(c, why);
+      return;
+    }
     case Verb::Dump:
       out_ << sceneDumpText(engine_) << std::endl;
       return;
@@ -790,7 +799,8 @@ void Runner::expectation(const Command& c) {
 }
 
 int runPlaytest(Engine& engine, const ComponentRegistry& registry, std::string_view text,
-                const std::string& file, double frameLength, std::ostream& out, std::ostream& err) {
+                const std::string& file, double frameLength, std::ostream& out, std::ostream& err,
+                const WindowHooks* window) {
   Script script;
   ParseError error;
   if (!parseScript(text, script, error) || !validateScript(script, registry, error)) {
@@ -799,6 +809,10 @@ int runPlaytest(Engine& engine, const ComponentRegistry& registry, std::string_v
   }
   Runner runner(engine, registry, file, out);
   runner.setFrameLength(frameLength);
+  if (window) {
+    runner.setFrameDriver(window->frame);
+    runner.setScreenshotter(window->screenshot);
+  }
   return runner.run(script);
 }
 

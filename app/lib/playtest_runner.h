@@ -7,6 +7,7 @@
 // "FILE:LINE: <line>: expected ..., found ..." and the script goes on. The last line printed is
 // "N passed, M failed".
 
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -38,6 +39,14 @@ class Runner {
   ~Runner();
   Runner(const Runner&) = delete;
   Runner& operator=(const Runner&) = delete;
+
+  /// Runs one frame of the given unscaled seconds; by default Engine::frame. A window runs its own
+  /// frame around the engine's, so that input, drawing and screenshots follow the script.
+  using FrameDriver = std::function<void(double)>;
+  void setFrameDriver(FrameDriver driver) { frame_ = std::move(driver); }
+  /// Saves the last drawn frame as a PNG; false with a reason. Without one, `screenshot` fails its line.
+  using Screenshotter = std::function<bool(const std::string& file, std::string& why)>;
+  void setScreenshotter(Screenshotter s) { screenshot_ = std::move(s); }
 
   /// Frame length in unscaled seconds (the `dt` verb changes it).
   void setFrameLength(double seconds) { dt_ = seconds; }
@@ -75,12 +84,20 @@ class Runner {
   int interstitialBase_ = 0;
   int rewardedBase_ = 0;
   std::map<std::string, Ref<GameObject>, std::less<>> lastByTag_;
-  std::unique_ptr<Scene> scratch_;  // holds an object to pass to static field accessors
+  std::unique_ptr<Scene> scratch_;
+  FrameDriver frame_;
+  Screenshotter screenshot_;  // holds an object to pass to static field accessors
 };
 
 /// Parses, validates and runs a script text against `engine`; prints malformed lines to `err`.
 /// Returns kAllPassed, kSomeFailed or kMalformed.
+/// `window`, when given, drives the frames and takes the screenshots (see Runner).
+struct WindowHooks {
+  Runner::FrameDriver frame;
+  Runner::Screenshotter screenshot;
+};
 int runPlaytest(Engine& engine, const ComponentRegistry& registry, std::string_view text,
-                const std::string& file, double frameLength, std::ostream& out, std::ostream& err);
+                const std::string& file, double frameLength, std::ostream& out, std::ostream& err,
+                const WindowHooks* window = nullptr);
 
 }  // namespace cr::playtest
