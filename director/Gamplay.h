@@ -208,7 +208,31 @@ class Gamplay final : public Component {
   // Levels 5 to 10 and the cut-scene skip (levels_5_7.cpp, levels_8_10.cpp, skip.cpp).
   // -- end of levels 5 to 10 and the skip --
 
-  // Interaction sequences and combat moves (interactions.cpp, combat.cpp).
+  // Interaction sequences and combat moves (interactions.cpp, combat.cpp). The starters called by the
+  // buttons, the trigger scripts and the advertising service each start a new instance on the director.
+  void CarOpenDoor();
+  void ZemradaOpenDoor();
+  void carstopbtn();
+  void pubopendoorbtn();
+  void HouseDoorbring();
+  /// Asks for a rewarded advert; the reward calls sitting().
+  void Seatbelted();
+  void sitting();
+  void playbbbb();
+  void waiterhub();
+  Sequence EnteringCar();
+  Sequence Enterzemrada();
+  Sequence Exitaince();
+  /// The arrival at the pub. The player's trigger script starts it on itself, so the director's
+  /// stopAllSequences() leaves it running.
+  Sequence PubEntering();
+  Sequence PubGangsta();
+  Sequence waitering();
+  // Combat moves: each plays its state on Gangster1's animator at once, cutting off a move under way.
+  void Flipbtn();
+  void flipsecbrn();
+  void Butterflykickbtn();
+  void InvertedDoublekickbtn();
   // -- end of interactions and combat --
 
   static void describe(Declaration<Gamplay>& d);
@@ -234,6 +258,8 @@ class Gamplay final : public Component {
   static void engineSound(const Ref<GameObject>& car, float volume);
   /// Parks a car at the world origin, rotation unchanged.
   static void parkAtOrigin(const Ref<GameObject>& car);
+  /// The seat-belt scene for 2.5 s, then every sequence of the director stops (interactions.cpp).
+  Sequence Seat();
 };
 
 }  // namespace cr
