@@ -258,6 +258,34 @@ void TrafficSystem::describe(Declaration<TrafficSystem>& d) {
       .field("minSpawnDistance", &TrafficSystem::minSpawnDistance);
 }
 
+void FollowCamera::describe(Declaration<FollowCamera>& d) {
+  d.optional("targets", &FollowCamera::targets)
+      .field("distance", &FollowCamera::distance)
+      .field("height", &FollowCamera::height)
+      .field("lookHeight", &FollowCamera::lookHeight)
+      .field("follow", &FollowCamera::follow);
+}
+
+void FollowCamera::update() {
+  const Transform* target = nullptr;
+  for (const Ref<Transform>& t : targets)
+    if (Transform* x = t.get(); x && x->gameObject().activeInHierarchy()) {
+      target = x;
+      break;
+    }
+  if (!target) return;
+  Vec3 back = target->forward();
+  back.y = 0;
+  back = glm::length(back) > 1e-4f ? glm::normalize(back) : kForward;
+  const Vec3 wanted = target->position() - back * distance + Vec3(0, height, 0);
+  const float dt = time().unscaledDeltaTime();  // the view keeps moving while the game is paused
+  const float k = follow > 0 ? 1 - std::exp(-follow * dt) : 1;
+  const Vec3 here = transform().position() + (wanted - transform().position()) * k;
+  transform().setPosition(here);
+  const Vec3 look = target->position() + Vec3(0, lookHeight, 0) - here;
+  if (glm::length(look) > 1e-4f) transform().setRotation(glm::quatLookAt(-glm::normalize(look), kUp));
+}
+
 void PathFollower::describe(Declaration<PathFollower>& d) {
   d.optional("route", &PathFollower::route)
       .field("speed", &PathFollower::speed)

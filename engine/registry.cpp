@@ -38,6 +38,7 @@ void registerEngineComponents(ComponentRegistry& r) {
   r.add<CharacterController>();
   r.add<TrafficSystem>();
   r.add<RoadLane>();
+  r.add<FollowCamera>();
   r.add<PathFollower>();
 }
 

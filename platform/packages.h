@@ -81,6 +81,23 @@ class TrafficSystem final : public Component {
   std::shared_ptr<detail::TrafficState> state_;
 };
 
+/// A camera rig that follows a vehicle or the hero: each frame it stands `distance` behind and `height`
+/// above the first of `targets` that is active in the hierarchy, looking at a point `lookHeight` above
+/// it. With none active it stays where it is.
+class FollowCamera final : public Component {
+  CR_COMPONENT(FollowCamera)
+ public:
+  RefArray<Transform> targets;
+  float distance = 8;    // world units behind the target
+  float height = 3.5f;   // world units above it
+  float lookHeight = 1;  // the point looked at, above the target's origin
+  /// How fast it catches up, 1/s; 0 snaps to the place at once.
+  float follow = 6;
+
+  void update() override;
+  static void describe(Declaration<FollowCamera>& d);
+};
+
 /// Moves its object along a route of markers, once enabled, at `speed`.
 class PathFollower final : public Component {
   CR_COMPONENT(PathFollower)

@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""Writes scenes/gamplay/city.json: the ground, a grid of roads with traffic lanes, and blocks of
+buildings that keep clear of every place the story uses (objects of the other gameplay scene files).
+
+Run by hand after moving story places: python3 tools/generate_city.py. The output is committed; the
+build does not run this script. The layout is the same on every run (fixed seed).
+"""
+import json
+import math
+import os
+import random
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+GAMPLAY = os.path.join(ROOT, "scenes", "gamplay")
+OUT = os.path.join(GAMPLAY, "city.json")
+
+SPACING = 100.0      # metres between road centre lines
+EXTENT = 5           # roads at -EXTENT*SPACING .. EXTENT*SPACING
+ROAD_WIDTH = 16.0
+LANE_OFFSET = 4.0    # lane centre from the road centre line
+CLEARANCE = 14.0     # metres kept free around every story place
+LANE_SPEED = 11.0    # metres per second
+
+
+def story_places():
+    """World positions (x, z) of every object of the other gameplay files (parents' offsets added)."""
+    places = []
+
+    def walk(objects, base):
+        for o in objects:
+            if "include" in o:
+                continue
+            p = o.get("position", [0, 0, 0])
+            here = (base[0] + p[0], base[1] + p[2])
+            if "position" in o:
+                places.append(here)
+            walk(o.get("children", []), here)
+
+    for name in sorted(os.listdir(GAMPLAY)):
+        if name.endswith(".json") and name != "city.json":
+            with open(os.path.join(GAMPLAY, name)) as f:
+                walk(json.load(f).get("objects", []), (0.0, 0.0))
+    return places
+
+
+def box(name, centre, size, material, solid=True):
+    o = {"name": name, "position": [round(v, 2) for v in centre], "scale": [round(v, 2) for v in size],
+         "components": [{"type": "Renderer", "shape": "box", "material": material}]}
+    if solid:
+        o["components"].append({"type": "BoxCollider"})
+    return o
+
+
+def main():
+    rng = random.Random(20261222)
+    places = story_places()
+    half = EXTENT * SPACING
+    materials = {
+        "city_ground": {"mainColor": [0.36, 0.42, 0.33, 1]},
+        "city_road": {"mainColor": [0.2, 0.2, 0.22, 1]},
+        "city_concrete": {"mainColor": [0.62, 0.6, 0.56, 1]},
+        "city_brick": {"mainColor": [0.55, 0.3, 0.25, 1]},
+        "city_glass": {"mainColor": [0.35, 0.45, 0.55, 1]},
+        "city_sand": {"mainColor": [0.76, 0.68, 0.5, 1]},
+    }
+    facades = ["city_concrete", "city_brick", "city_glass", "city_sand"]
+
+    ground = box("Ground", [0, -0.5, 0], [2 * half + 200, 1, 2 * half + 200], "city_ground")
+    roads = {"name": "Roads", "children": []}
+    lanes = {"name": "Lanes", "children": []}
+    for i in range(-EXTENT, EXTENT + 1):
+        c = i * SPACING
+        roads["children"].append(box(f"RoadX{i}", [0, 0.01, c], [2 * half + ROAD_WIDTH, 0.02, ROAD_WIDTH],
+                                     "city_road", solid=False))
+        roads["children"].append(box(f"RoadZ{i}", [c, 0.015, 0], [ROAD_WIDTH, 0.02, 2 * half + ROAD_WIDTH],
+                                     "city_road", solid=False))
+        # Two lanes a road, one each way, with a point at every crossing.
+        for axis in ("X", "Z"):
+            for direction, offset in ((1, -LANE_OFFSET), (-1, LANE_OFFSET)):
+                name = f"Lane{axis}{i}{'E' if direction > 0 else 'W'}"
+                lane = {"name": name, "children": [], "components": []}
+                steps = range(-EXTENT, EXTENT + 1)
+                order = list(steps) if direction > 0 else list(reversed(steps))
+                for k, j in enumerate(order):
+                    along = j * SPACING
+                    pos = [along, 0, c + offset] if axis == "X" else [c + offset, 0, along]
+                    lane["children"].append({"name": f"P{k}", "position": pos})
+                lane["components"].append({"type": "RoadLane", "speed": LANE_SPEED,
+                                           "points": [f"City/Lanes/{name}/P{k}" for k in range(len(order))]})
+                lanes["children"].append(lane)
+
+    buildings = {"name": "Buildings", "children": []}
+    margin = ROAD_WIDTH / 2 + 4
+    for bx in range(-EXTENT, EXTENT):
+        for bz in range(-EXTENT, EXTENT):
+            x0, z0 = bx * SPACING + margin, bz * SPACING + margin
+            inner = SPACING - 2 * margin
+            # Two by two lots a block.
+            for lx in range(2):
+                for lz in range(2):
+                    w = inner / 2 - 3
+                    cx = x0 + lx * inner / 2 + inner / 4
+                    cz = z0 + lz * inner / 2 + inner / 4
+                    if any(abs(px - cx) < w / 2 + CLEARANCE and abs(pz - cz) < w / 2 + CLEARANCE for px, pz in places):
+                        continue
+                    if rng.random() < 0.15:
+                        continue  # an empty lot now and then
+                    h = rng.choice([8, 12, 16, 20, 28, 40])
+                    buildings["children"].append(
+                        box(f"B{bx}_{bz}_{lx}{lz}", [cx, h / 2, cz], [w, h, w], rng.choice(facades)))
+
+    scene = {"materials": materials,
+             "objects": [{"name": "City", "children": [ground, roads, lanes, buildings]}]}
+    with open(OUT, "w") as f:
+        json.dump(scene, f, indent=1)
+        f.write("\n")
+    print(f"{OUT}: {len(buildings['children'])} buildings, {len(lanes['children'])} lanes")
+
+
+if __name__ == "__main__":
+    main()
