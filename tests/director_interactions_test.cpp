@@ -203,9 +203,7 @@ const Case kCases[] = {
        },
        [](DirectorScene& s) { EXPECT_EQ(s.f.engine.prefs().getInt("Coins"), 0); }}},
      0},
-    {"Seat",
-     [](Gamplay& g) { g.sitting(); },
-     {{0, {"Seatbelt"}, {}}, {2.5, {}, {"Seatbelt"}, ended()}}},
+    {"Seat", [](Gamplay& g) { g.sitting(); }, {{0, {"Seatbelt"}, {}}, {2.5, {}, {"Seatbelt"}, ended()}}},
 };
 
 class InteractionSequence : public ::testing::TestWithParam<Case> {
@@ -271,13 +269,12 @@ TEST_P(InteractionSequence, RunsEachStepAtItsTime) {
   EXPECT_EQ(s.f.errors(), std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Interactions, InteractionSequence, ::testing::ValuesIn(kCases),
-                         [](const auto& p) {
-                           std::string n = p.param.name;
-                           for (char& ch : n)
-                             if (ch == ' ') ch = '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Interactions, InteractionSequence, ::testing::ValuesIn(kCases), [](const auto& p) {
+  std::string n = p.param.name;
+  for (char& ch : n)
+    if (ch == ' ') ch = '_';
+  return n;
+});
 
 // ---- Overlapping hand-overs
 
@@ -314,8 +311,8 @@ TEST(Handover, ASecondPressRunsEveryStepAgainLaggingTheFirstByTheTimeBetweenTheP
   };
   AudioSource* open = s.g.CarDooropenSound.get();
   AudioSource* close = s.g.CarDoorCloseSound.get();
-  for (const Edge& e : {Edge{0.5, open, 0, 1}, Edge{0.8, open, 1, 2}, Edge{3.65, close, 0, 1},
-                        Edge{3.95, close, 1, 2}}) {
+  for (const Edge& e :
+       {Edge{0.5, open, 0, 1}, Edge{0.8, open, 1, 2}, Edge{3.65, close, 0, 1}, Edge{3.95, close, 1, 2}}) {
     clock.to(e.at - kFrame);
     EXPECT_EQ(e.source->playCount(), e.before) << e.at;
     clock.to(e.at + kFrame);
@@ -379,7 +376,7 @@ TEST(SeatBelt, EndsTheOpeningTheHandOverAndTheWaiterSceneWhereTheyAre) {
   s.g.waiterhub();
   s.g.sitting();
   EXPECT_EQ(s.g.runningSequences(), 4u);
-  clock.to(3 - kFrame);  // the seat belt ends at 3 s, in the frame EnteringCar closes its door
+  clock.to(3 - kFrame);  // the seat belt ends at 3 s, with the car door open and not yet closed
   EXPECT_TRUE(s.on("Seatbelt"));
   EXPECT_EQ(s.state("CarDoor"), "Left DOOR Open");
   clock.to(3 + kFrame);
