@@ -206,6 +206,48 @@ class Gamplay final : public Component {
   void awardStep(bool hideNext = false);
 
   // Levels 5 to 10 and the cut-scene skip (levels_5_7.cpp, levels_8_10.cpp, skip.cpp).
+  // Levels 5 to 7: the starters called by the car trigger scripts, and the sequences.
+  void cutscene1stperson();
+  void Cutscene2ndperson();
+  void CutsceneEndLevel5();
+  void EndCutSceneLevel6();
+  void EndsceneLevel7();
+  Sequence Level5();
+  Sequence Level5cutscene1stPerson();
+  Sequence Level5cutScene2ndPerson();
+  Sequence Bankrobbery();
+  Sequence Level6();
+  Sequence endlevelscene6();
+  Sequence EndCutSceneLevel7();
+  // Levels 8 to 10: the starters called by the trigger scripts, and the sequences.
+  void brenlowhouse();
+  void midcutsceneLevel8();
+  void CutsceneLevel8End();
+  void level9pickscene4th();
+  void level9dropscene4th();
+  void Endlevel10();
+  void levelfail10();
+  Sequence brenlowhouseLevel8();
+  Sequence Level8midcutscene();
+  Sequence EndScutsceneLevel8();
+  Sequence Level9();
+  Sequence Level9cutscenepickfourth();
+  Sequence Level9cutscenedropfourth();
+  Sequence Level10();
+  Sequence Level10end();
+  Sequence FailCutscenelevel10();
+  /// Asks for a rewarded advert; the reward calls skip().
+  void skiping();
+  /// Ends every sequence and puts the current level straight into play, past its opening.
+  void skip();
+
+ private:
+  /// The two level-5 cut-scenes on the road, which differ only in the root they show.
+  Sequence level5RoadScene(Ref<GameObject> scene);
+  /// Puts the hero on foot: Gangster1, its camera and the on-foot controls on.
+  void handOverOnFoot();
+
+ public:
   // -- end of levels 5 to 10 and the skip --
 
   // Interaction sequences and combat moves (interactions.cpp, combat.cpp). The starters called by the

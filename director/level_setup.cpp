@@ -67,12 +67,12 @@ void Gamplay::start() {
       break;
     case 4:
       giveTraffic(Zemrada);
-      // The level-5 opening starts here once it is built.
+      startSequence(Level5());
       break;
     case 5:
       giveTraffic(Zemrada);
       place(Zemrada, zemradapositonrptationlevel6);
-      // The level-6 opening starts here once it is built.
+      startSequence(Level6());
       break;
     case 6:  // starts at the wheel of quenzarcar
       giveTraffic(quenzarcar);
@@ -97,12 +97,12 @@ void Gamplay::start() {
       break;
     case 8:
       giveTraffic(Car);
-      // The level-9 opening starts here once it is built.
+      startSequence(Level9());
       break;
     case 9:
       checkdistance = true;
       giveTraffic(quenzarcar);
-      // The level-10 opening starts here once it is built.
+      startSequence(Level10());
       break;
     default:
       break;
