@@ -1,0 +1,79 @@
+#include "triggers/quenzarcarplayer.h"
+
+#include <charconv>
+
+#include "director/Gamplay.h"
+#include "platform/log.h"
+#include "triggers/door.h"
+
+namespace cr {
+
+Ref<quenzarcarplayer> quenzarcarplayer::instance;
+
+void quenzarcarplayer::describe(Declaration<quenzarcarplayer>& d) {
+  d.staticField("instance", &quenzarcarplayer::instance);
+  d.field("maxdistance", &quenzarcarplayer::maxdistance);
+  d.privateField("distance", &quenzarcarplayer::distance);
+  d.privateField("target", &quenzarcarplayer::target);
+  d.field("Measurement", &quenzarcarplayer::Measurement);
+  d.field("measuretext", &quenzarcarplayer::measuretext);
+  d.op("Checkdistancefrompolici", &quenzarcarplayer::Checkdistancefrompolici);
+  d.op("ourcaroutofrange", &quenzarcarplayer::ourcaroutofrange);
+  d.plays("Gamplay.ThiefHouseDoor", {"GangsterHousedooropen"});
+}
+
+std::string quenzarcarplayer::distanceText(float units) {
+  char digits[64];
+  // Fixed notation keeps large and tiny values plain decimals; to_chars picks the fewest digits that
+  // still read back as the same float.
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, units, std::chars_format::fixed);
+  std::string text = ec == std::errc() ? std::string(digits, end) : std::string("0");
+  return text + "s";
+}
+
+void quenzarcarplayer::start() { instance = this; }
+
+void quenzarcarplayer::update() {
+  const Gamplay* director = Gamplay::instance.get();
+  if (director && director->checkdistance) Checkdistancefrompolici();
+}
+
+void quenzarcarplayer::Checkdistancefrompolici() {
+  target = Gamplay::instance->policecar;
+  const GameObject* police = target.get();
+  if (!police) {
+    log().error("ZeroDistance");
+    return;
+  }
+  distance = cr::distance(transform().position(), police->transform().position());
+  Measurement->text = distanceText(distance);
+  if (distance > maxdistance) {
+    Gamplay::instance->checkdistance = false;
+    measuretext->setActive(false);
+    ourcaroutofrange();
+  } else {
+    measuretext->setActive(true);
+  }
+}
+
+void quenzarcarplayer::ourcaroutofrange() { Gamplay::instance->Endlevel10(); }
+
+void quenzarcarplayer::onTriggerEnter(GameObject& other) {
+  const std::string& tag = other.tag();
+  if (tag == "ThiefHousedoorlevel7") {
+    other.setActive(false);
+    playDoor(Gamplay::instance->ThiefHouseDoor, "GangsterHousedooropen", 0);
+  }
+  // This volume stays on: every entry starts another level-7 ending.
+  if (tag == "NathaliyanHouseLevel7") Gamplay::instance->EndsceneLevel7();
+}
+
+// Not gated by checkdistance: touching the police car fails the level whenever it happens.
+void quenzarcarplayer::onCollisionEnter(GameObject& other) {
+  if (other.tag() != "policecar") return;
+  Gamplay::instance->checkdistance = false;
+  measuretext->setActive(false);
+  Gamplay::instance->levelfail10();
+}
+
+}  // namespace cr
