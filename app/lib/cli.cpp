@@ -11,6 +11,7 @@
 
 #include "app/lib/game_scripts.h"
 #include "app/lib/playtest_runner.h"
+#include "engine/bullet_physics.h"
 #include "engine/engine.h"
 #include "engine/scene_check.h"
 #include "engine/scene_file.h"
@@ -235,6 +236,9 @@ int runWindow(const Options& o, const FrontEnd& frontEnd, std::ostream& err) {
   // A player's links open in the desktop's browser.
   auto engine = makeEngine(o, o.prefs.value_or(Preferences::defaultFolder()), err, true);
   if (!engine) return 1;
+  // Cars and the hero move for real in the window. Headless runs and playtests keep the built-in
+  // overlap test until every level has been played through with the real physics.
+  engine->setPhysics(std::make_unique<BulletPhysics>());
   if (!engine->loadNow(engine->buildList().front())) return 1;
   return frontEnd.play(*engine);
 }
@@ -242,6 +246,7 @@ int runWindow(const Options& o, const FrontEnd& frontEnd, std::ostream& err) {
 int runBench(const Options& o, const FrontEnd& frontEnd, std::ostream& out, std::ostream& err) {
   auto engine = makeEngine(o, o.prefs.value_or(Preferences::defaultFolder()), err);
   if (!engine) return 1;
+  engine->setPhysics(std::make_unique<BulletPhysics>());
   Level_Selection::LevelNO = o.level - 1;
   if (!engine->loadNow("Gamplay")) return 1;
   return frontEnd.bench(*engine, *o.benchFrames, out);
