@@ -24,10 +24,6 @@ struct SetupCase {
   bool checkdistance;
 };
 
-// Levels whose opening sequence is built with a later part of the director; the table leaves their
-// opening unchecked.
-const std::set<int> kOpeningsBuiltLater{4, 5, 8, 9};
-
 void PrintTo(const SetupCase& c, std::ostream* os) { *os << "L" << c.level; }
 
 const SetupCase kSetupCases[] = {
@@ -42,8 +38,8 @@ const SetupCase kSetupCases[] = {
      true,
      false},
     {3, "Car", "CutSceneLevel4", {"skipbtn", "doublesppedbtn"}, {}, true, false, false},
-    {4, "Zemrada", "", {}, {}, true, false, false},
-    {5, "Zemrada", "", {}, {}, true, false, false},
+    {4, "Zemrada", "StartCutSceneLevel5", {"skipbtn", "doublesppedbtn"}, {}, false, false, false},
+    {5, "Zemrada", "StartCutSceneLevel6", {"skipbtn", "doublesppedbtn"}, {"drivocavas"}, false, false, false},
     {6,
      "quenzarcar",
      "",
@@ -53,8 +49,8 @@ const SetupCase kSetupCases[] = {
      true,
      false},
     {7, "Car", "", {"Gangster1", "walkothings", "WalkingPeoples[7]"}, {"drivocavas"}, true, false, false},
-    {8, "Car", "", {}, {}, true, false, false},
-    {9, "quenzarcar", "", {}, {}, true, false, true},
+    {8, "Car", "StartCutSceneLevel9", {"skipbtn", "doublesppedbtn"}, {}, true, false, false},
+    {9, "quenzarcar", "StartsceneLevel", {"skipbtn", "doublesppedbtn"}, {}, false, false, true},
 };
 
 class LevelSetup : public ::testing::TestWithParam<SetupCase> {
@@ -117,15 +113,15 @@ TEST_P(LevelSetup, PreparesTheChosenLevel) {
   EXPECT_EQ(s.g.checkdistance, c.checkdistance);
   EXPECT_FLOAT_EQ(s.timeScale(), 1);
 
-  if (!kOpeningsBuiltLater.count(L)) {
-    const bool hasOpening = *c.opening != '\0';
-    EXPECT_EQ(s.g.runningSequences(), hasOpening ? 1u : 0u);
-    for (const char* root : {"StartcutsceneLevel1", "StartCutdsceneLevel2", "CutSceneLevel4"})
-      EXPECT_EQ(s.on(root), std::string(root) == c.opening) << root;
-    if (!hasOpening) {
-      EXPECT_FALSE(s.on("skipbtn"));
-      EXPECT_FALSE(s.on("doublesppedbtn"));
-    }
+  const bool hasOpening = *c.opening != '\0';
+  EXPECT_EQ(s.g.runningSequences(), hasOpening ? 1u : 0u);
+  for (const char* root :
+       {"StartcutsceneLevel1", "StartCutdsceneLevel2", "CutSceneLevel4", "StartCutSceneLevel5",
+        "StartCutSceneLevel6", "StartCutSceneLevel9", "StartsceneLevel"})
+    EXPECT_EQ(s.on(root), std::string(root) == c.opening) << root;
+  if (!hasOpening) {
+    EXPECT_FALSE(s.on("skipbtn"));
+    EXPECT_FALSE(s.on("doublesppedbtn"));
   }
   EXPECT_TRUE(s.f.errors().empty()) << s.f.errors().front();
 }
