@@ -5,6 +5,7 @@
 #include "platform/runtime.h"
 #include "shell/Level_Selection.h"
 #include "shell/prefs_keys.h"
+#include "triggers/quenzarcarplayer.h"
 
 namespace cr {
 
@@ -16,6 +17,12 @@ constexpr float kDoubleSpeedScale = 3;
 constexpr int kTouchButtons = 0;
 constexpr int kTilt = 1;
 constexpr int kSteeringWheel = 2;
+
+/// In level 10, the chase car's script of this scene; null in other levels and until it has started
+/// (a reference left from an earlier scene reads as absent).
+quenzarcarplayer* chaseCarInLevel10() {
+  return Level_Selection::LevelNO == kLastLevel ? quenzarcarplayer::instance.get() : nullptr;
+}
 }  // namespace
 
 void Gamplay::SetMusicVolume(float volume) {
@@ -45,7 +52,7 @@ void Gamplay::gyro() {
 void Gamplay::pause() {
   ads().showInterstitial();
   ads().showBanner(kInfoBannerSlot);
-  // Level 10 also hides the chase car's distance text here, once the chase car script exists.
+  if (quenzarcarplayer* chase = chaseCarInLevel10()) chase->measuretext->setActive(false);
   Pausepanel->setActive(true);
   GameControl->setActive(false);
   walkothings->setActive(false);
@@ -58,7 +65,7 @@ void Gamplay::pause() {
 void Gamplay::Resume() {
   ads().showInterstitial();
   ads().hideBanner(kInfoBannerSlot);
-  // Level 10 also shows the chase car's distance text again here, once the chase car script exists.
+  if (quenzarcarplayer* chase = chaseCarInLevel10()) chase->measuretext->setActive(true);
   Pausepanel->setActive(false);
   GameControl->setActive(true);
   time().setTimeScale(1);

@@ -5,6 +5,7 @@
 
 #include "platform/runtime.h"
 #include "tests/director_fixture.h"
+#include "triggers/quenzarcarplayer.h"
 
 namespace cr::testing {
 namespace {
@@ -45,6 +46,40 @@ TEST_F(Menus, ResumeOnFootBringsBackTheControlLayerButNotTheOnFootControls) {
   EXPECT_FALSE(s.on("walkothings"));
   EXPECT_FLOAT_EQ(s.timeScale(), 1);
   EXPECT_FLOAT_EQ(s.f.engine.listenerVolume(), 1);
+}
+
+TEST(ChaseCarDistance, PauseHidesAndResumeShowsItInLevelTenOnly) {
+  for (int level : {9, 8}) {
+    SCOPED_TRACE(level);
+    DirectorScene s(level);
+    auto& chase = s.f.add<quenzarcarplayer>("ChaseCar");
+    s.f.fillReferences(chase);
+    s.f.start();
+    chase.measuretext->setActive(true);
+    quenzarcarplayer::instance = &chase;
+    s.g.pause();
+    EXPECT_EQ(chase.measuretext->activeSelf(), level != 9);
+    chase.measuretext->setActive(false);
+    s.g.Resume();
+    EXPECT_EQ(chase.measuretext->activeSelf(), level == 9);
+    EXPECT_TRUE(s.f.errors().empty());
+  }
+}
+
+TEST(ChaseCarDistance, PauseAndResumeInLevelTenSkipAChaseCarOfAnEarlierScene) {
+  {
+    DirectorScene earlier(9);
+    auto& chase = earlier.f.add<quenzarcarplayer>("ChaseCar");
+    earlier.f.fillReferences(chase);
+    quenzarcarplayer::instance = &chase;
+  }  // that scene is gone
+  DirectorScene s(9);
+  s.f.start();
+  s.g.pause();
+  EXPECT_TRUE(s.on("Pausepanel"));
+  s.g.Resume();
+  EXPECT_FALSE(s.on("Pausepanel"));
+  EXPECT_TRUE(s.f.errors().empty());
 }
 
 TEST_F(Menus, ResumeUnmutesAListenerThatALevelEndMuted) {
