@@ -12,8 +12,12 @@
 //   menus.cpp         pause panel, volumes, control modes, restart / home / next, double speed
 //   levels_1_4.cpp    the story sequences of levels 1 to 4 and their starters
 //   level_won.cpp     the level-won ending (closing step, award step) shared by every level end
-// Still to come, each in its own source: the cut-scene skip, the sequences of levels 5-7 and 8-10, the
-// interaction sequences (cars, pub, doors, seat belt) and the combat move buttons.
+//   levels_5_7.cpp    the story sequences of levels 5 to 7 and their starters
+//   levels_8_10.cpp   the story sequences of levels 8 to 10, the level-10 chase lost and won
+//   skip.cpp          the cut-scene skip and its rewarded advert
+//   interactions.cpp  cars, pub, doors, waiter and seat belt
+//   combat.cpp        the four combat move buttons
+//   declaration*.cpp  the fields and operations by name, for scene files, the check and playtests
 
 #include <string>
 
