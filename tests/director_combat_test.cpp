@@ -11,17 +11,17 @@ namespace {
 
 struct Move {
   const char* button;
-  void (Gamplay::*press)();
+  void (*press)(Gamplay&);
   const char* state;
 };
 
 void PrintTo(const Move& m, std::ostream* os) { *os << m.button; }
 
 const Move kMoves[] = {
-    {"Flipbtn", &Gamplay::Flipbtn, "FrontFlip"},
-    {"flipsecbrn", &Gamplay::flipsecbrn, "Flipsecond"},
-    {"Butterflykickbtn", &Gamplay::Butterflykickbtn, "Butterflyflip"},
-    {"InvertedDoublekickbtn", &Gamplay::InvertedDoublekickbtn, "InvertedDoublekick"},
+    {"Flipbtn", [](Gamplay& g) { g.Flipbtn(); }, "FrontFlip"},
+    {"flipsecbrn", [](Gamplay& g) { g.flipsecbrn(); }, "Flipsecond"},
+    {"Butterflykickbtn", [](Gamplay& g) { g.Butterflykickbtn(); }, "Butterflyflip"},
+    {"InvertedDoublekickbtn", [](Gamplay& g) { g.InvertedDoublekickbtn(); }, "InvertedDoublekick"},
 };
 
 /// A level in play with the hero on foot; its animator has a second layer holding the same states, so
@@ -43,7 +43,7 @@ class CombatMove : public ::testing::TestWithParam<Move> {
 
 TEST_P(CombatMove, PlaysItsStateOnLayerZeroAtOnceAndNothingElse) {
   const Move& m = GetParam();
-  (s.g.*m.press)();
+  m.press(s.g);
   EXPECT_EQ(hero.current(0), m.state);
   EXPECT_EQ(hero.layers()[0].plays, 1);
   EXPECT_DOUBLE_EQ(hero.layers()[0].stateTime, 0) << "from its start, no blend";
@@ -55,10 +55,10 @@ TEST_P(CombatMove, PlaysItsStateOnLayerZeroAtOnceAndNothingElse) {
 TEST_P(CombatMove, CutsOffEveryOtherMoveAndRestartsItself) {
   const Move& m = GetParam();
   for (const Move& other : kMoves) {
-    (s.g.*other.press)();
+    other.press(s.g);
     s.f.frames(12);
     ASSERT_GT(hero.layers()[0].stateTime, 0);
-    (s.g.*m.press)();
+    m.press(s.g);
     EXPECT_EQ(hero.current(0), m.state) << "after " << other.button;
     EXPECT_DOUBLE_EQ(hero.layers()[0].stateTime, 0) << "after " << other.button;
   }
@@ -67,7 +67,7 @@ TEST_P(CombatMove, CutsOffEveryOtherMoveAndRestartsItself) {
 TEST_P(CombatMove, WithTheHeroOffChangesNothingVisible) {
   const Move& m = GetParam();
   s.obj("Gangster1").setActive(false);  // at the wheel
-  (s.g.*m.press)();
+  m.press(s.g);
   s.f.frames(10);
   EXPECT_FALSE(s.on("Gangster1"));
   EXPECT_FALSE(s.obj("Gangster1").activeInHierarchy());
