@@ -9,12 +9,10 @@
 #include <set>
 
 #include "platform/runtime.h"
-#include "tests/director_fixture.h"
+#include "tests/director_steps.h"
 
 namespace cr::testing {
 namespace {
-
-using Check = std::function<void(DirectorScene&)>;
 
 /// The director's scene with what these sequences play on: the door and waiter animators, the waiter's
 /// voice and route, the hero's animator, and Zemrada's first child.
@@ -34,13 +32,7 @@ class InteractionScene : public DirectorScene {
   GameObject& zemradaChild() { return obj("Zemrada").child(0); }
 };
 
-struct Step {
-  double wait;  // scaled seconds from the previous step
-  std::vector<std::string> on;
-  std::vector<std::string> off;
-  Check done = nullptr;    // further checks right after the step
-  Check before = nullptr;  // further checks a frame before it
-};
+using Step = SeqStep;
 
 struct Case {
   const char* name;
@@ -236,13 +228,6 @@ class InteractionSequence : public ::testing::TestWithParam<Case> {
     s.g.Gameplaysound->stop();
   }
 
-  void expectStep(const Step& step, bool done, const std::string& when) {
-    for (const std::string& n : step.on) EXPECT_EQ(s.on(n), done) << n << " " << when;
-    for (const std::string& n : step.off) EXPECT_EQ(s.on(n), !done) << n << " " << when;
-    if (done && step.done) step.done(s);
-    if (!done && step.before) step.before(s);
-  }
-
   InteractionScene s;
 };
 
@@ -253,20 +238,7 @@ TEST_P(InteractionSequence, RunsEachStepAtItsTime) {
   s.f.frames(30);
   prepare();
   c.begin(s.g);
-  expectStep(c.steps[0], true, "in the starting call");
-  int now = 0, due = 0;
-  for (size_t k = 1; k < c.steps.size(); ++k) {
-    const Step& step = c.steps[k];
-    due += static_cast<int>(std::llround(step.wait * 60));
-    s.f.frames(due - 1 - now);
-    expectStep(step, false, "a frame before step " + std::to_string(k + 1));
-    s.f.frames(2);
-    now = due + 1;
-    expectStep(step, true, "a frame after the edge of step " + std::to_string(k + 1));
-  }
-  s.f.advance(60);
-  expectStep(c.steps.back(), true, "a minute later");
-  EXPECT_EQ(s.f.errors(), std::vector<std::string>{});
+  expectStepsAtTheirTimes(s, c.steps, 60);
 }
 
 INSTANTIATE_TEST_SUITE_P(Interactions, InteractionSequence, ::testing::ValuesIn(kCases), [](const auto& p) {

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "platform/runtime.h"
-#include "tests/director_fixture.h"
+#include "tests/director_steps.h"
 
 namespace cr::testing {
 namespace {
@@ -21,23 +21,6 @@ void addCarChildren(DirectorScene& s) {
     for (int k = 0; k < count; ++k)
       s.f.object(std::string(car) + " child " + std::to_string(k), &s.obj(car)).setActive(false);
 }
-
-/// "Car/3" is child 3 of the object behind Car; anything else is a field as DirectorScene::obj reads it.
-GameObject& at(DirectorScene& s, const std::string& ref) {
-  const size_t slash = ref.find('/');
-  if (slash == std::string::npos) return s.obj(ref);
-  return s.obj(ref.substr(0, slash)).child(std::stoul(ref.substr(slash + 1)));
-}
-
-using Check = std::function<void(DirectorScene&)>;
-
-struct SeqStep {
-  double wait;  // scaled seconds from the previous step
-  std::vector<std::string> on;
-  std::vector<std::string> off;
-  Check extra = nullptr;    // further checks right after the step
-  Check pending = nullptr;  // further checks a frame before it
-};
 
 struct SeqCase {
   const char* name;
@@ -145,7 +128,7 @@ const SeqCase kSequences[] = {
       {27,
        {"walkothings", "Zemrada", "Zemrada/1", "Zemrada/2", "WalkingPeoples[5]"},
        {"StartCutSceneLevel6", "blackimg", "skipbtn", "doublesppedbtn"},
-       all({ended(), [](DirectorScene& s) { EXPECT_FALSE(at(s, "Zemrada/0").activeSelf()); }})}}},
+       all({ended(), [](DirectorScene& s) { EXPECT_FALSE(stepObject(s, "Zemrada/0").activeSelf()); }})}}},
     {"endlevelscene6",
      5,
      [](DirectorScene& s) {
@@ -218,7 +201,7 @@ const SeqCase kSequences[] = {
             [](DirectorScene& s) {
               EXPECT_TRUE(s.g.Gameplaysound->isPlaying());
               EXPECT_FALSE(s.on("gamingcontrol")) << "off for the rest of the level";
-              EXPECT_FALSE(at(s, "Car/2").activeSelf());
+              EXPECT_FALSE(stepObject(s, "Car/2").activeSelf());
             }}),
        all({soundStopped(), drag("Car", 1000)})}}},
     {"EndScutsceneLevel8",
@@ -328,25 +311,12 @@ class LaterStorySequence : public ::testing::TestWithParam<SeqCase> {
  protected:
   LaterStorySequence() : s(GetParam().level) {
     addCarChildren(s);
-    // Objects a step switches off start on (unless an earlier step of the sequence switches them on).
-    std::set<std::string> shownEarlier;
-    for (const SeqStep& step : GetParam().steps) {
-      for (const std::string& n : step.off)
-        if (!shownEarlier.count(n)) at(s, n).setActive(true);
-      shownEarlier.insert(step.on.begin(), step.on.end());
-    }
+    showWhatStepsSwitchOff(s, GetParam().steps);
     for (const char* n : {"Cornerimg", "drivocavas"}) s.obj(n).setActive(true);
     s.putMarker("Gangsterposition", {6, 0, 3}, 90);
     s.putMarker("zemradapositonrptation", {40, 0, -12}, 70);
     s.putMarker("carpostionrotationlevel8", {-15, 0.5f, 60}, 200);
     s.putMarker("quenzarcarposrotlvl10", {80, 0.5f, 8}, 135);
-  }
-
-  void expectStep(const SeqStep& step, bool done, const std::string& when) {
-    for (const std::string& n : step.on) EXPECT_EQ(at(s, n).activeSelf(), done) << n << " " << when;
-    for (const std::string& n : step.off) EXPECT_EQ(at(s, n).activeSelf(), !done) << n << " " << when;
-    if (done && step.extra) step.extra(s);
-    if (!done && step.pending) step.pending(s);
   }
 
   DirectorScene s;
@@ -363,21 +333,7 @@ TEST_P(LaterStorySequence, RunsEachStepAtItsTime) {
       s.obj(car).transform().setRotation(angleAxis(33, kUp));
     c.begin(s);
   }
-  expectStep(c.steps[0], true, "in the starting call");
-  // Frames counted from the start; each step is due in the frame its wait reaches.
-  int now = 0, due = 0;
-  for (size_t k = 1; k < c.steps.size(); ++k) {
-    const SeqStep& step = c.steps[k];
-    due += static_cast<int>(std::llround(step.wait * 60));
-    s.f.frames(due - 1 - now);
-    expectStep(step, false, "a frame before step " + std::to_string(k + 1));
-    s.f.frames(2);
-    now = due + 1;
-    expectStep(step, true, "a frame after the edge of step " + std::to_string(k + 1));
-  }
-  s.f.advance(120);  // nothing more happens
-  expectStep(c.steps.back(), true, "two minutes later");
-  EXPECT_EQ(s.f.errors(), std::vector<std::string>{});
+  expectStepsAtTheirTimes(s, c.steps, 120);
 }
 
 INSTANTIATE_TEST_SUITE_P(LevelsFiveToTen, LaterStorySequence, ::testing::ValuesIn(kSequences),

@@ -8,20 +8,10 @@
 #include <set>
 
 #include "platform/runtime.h"
-#include "tests/director_fixture.h"
+#include "tests/director_steps.h"
 
 namespace cr::testing {
 namespace {
-
-using Check = std::function<void(DirectorScene&)>;
-
-struct SeqStep {
-  double wait;  // scaled seconds from the previous step
-  std::vector<std::string> on;
-  std::vector<std::string> off;
-  Check extra;              // further checks right after the step
-  Check pending = nullptr;  // further checks a frame before it
-};
 
 struct SeqCase {
   const char* name;
@@ -157,24 +147,11 @@ const SeqCase kSequences[] = {
 class StorySequence : public ::testing::TestWithParam<SeqCase> {
  protected:
   StorySequence() : s(GetParam().level) {
-    // Objects a step switches off start on (unless an earlier step of the sequence switches them on).
-    std::set<std::string> shownEarlier;
-    for (const SeqStep& step : GetParam().steps) {
-      for (const std::string& n : step.off)
-        if (!shownEarlier.count(n)) s.obj(n).setActive(true);
-      shownEarlier.insert(step.on.begin(), step.on.end());
-    }
+    showWhatStepsSwitchOff(s, GetParam().steps);
     s.obj("Cornerimg").setActive(true);
     s.obj("Car").transform().setRotation(angleAxis(33, kUp));
     s.putMarker("Carposition[" + std::to_string(GetParam().level) + "]", {25, 0.5, -40}, 33);
     s.putMarker("Gangsterposition", {6, 0, 3}, 90);
-  }
-
-  void expectStep(const SeqStep& step, bool done, const std::string& when) {
-    for (const std::string& n : step.on) EXPECT_EQ(s.on(n), done) << n << " " << when;
-    for (const std::string& n : step.off) EXPECT_EQ(s.on(n), !done) << n << " " << when;
-    if (done && step.extra) step.extra(s);
-    if (!done && step.pending) step.pending(s);
   }
 
   DirectorScene s;
@@ -189,21 +166,7 @@ TEST_P(StorySequence, RunsEachStepAtItsTime) {
     s.g.Gameplaysound->play();
     c.begin(s.g);
   }
-  expectStep(c.steps[0], true, "in the starting call");
-  // Frames counted from the start; each step is due in the frame its wait reaches.
-  int now = 0, due = 0;
-  for (size_t k = 1; k < c.steps.size(); ++k) {
-    const SeqStep& step = c.steps[k];
-    due += static_cast<int>(std::llround(step.wait * 60));
-    s.f.frames(due - 1 - now);
-    expectStep(step, false, "a frame before step " + std::to_string(k + 1));
-    s.f.frames(2);
-    now = due + 1;
-    expectStep(step, true, "a frame after the edge of step " + std::to_string(k + 1));
-  }
-  s.f.advance(120);  // nothing more happens
-  expectStep(c.steps.back(), true, "two minutes later");
-  EXPECT_EQ(s.f.errors(), std::vector<std::string>{});
+  expectStepsAtTheirTimes(s, c.steps, 120);
 }
 
 INSTANTIATE_TEST_SUITE_P(LevelsOneToFour, StorySequence, ::testing::ValuesIn(kSequences),
