@@ -262,7 +262,8 @@ TEST(SkipButton, InLevel4WithNoPlayerScriptTheRowStopsAtTheDoorWithOneErrorLine)
   EXPECT_EQ(s.g.runningSequences(), 0u);
   EXPECT_TRUE(s.on("walkothings")) << "the hand-over before the door stays done";
   EXPECT_TRUE(s.on("CutSceneLevel4")) << "nothing after the door runs";
-  EXPECT_EQ(s.f.errors().size(), 1u);
+  ASSERT_EQ(s.f.errors().size(), 1u);
+  EXPECT_NE(s.f.errors()[0].find("Player.instance"), std::string::npos) << s.f.errors()[0];
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 namespace cr {
 
-Ref<Player> Player::instance;
+Ref<Player> Player::instance{"Player.instance"};
 
 void Player::describe(Declaration<Player>& d) {
   d.staticField("instance", &Player::instance);

@@ -8,7 +8,7 @@
 
 namespace cr {
 
-Ref<quenzarcarplayer> quenzarcarplayer::instance;
+Ref<quenzarcarplayer> quenzarcarplayer::instance{"quenzarcarplayer.instance"};
 
 void quenzarcarplayer::describe(Declaration<quenzarcarplayer>& d) {
   d.staticField("instance", &quenzarcarplayer::instance);
