@@ -223,6 +223,8 @@ std::unique_ptr<Engine> makeEngine(const Options& o, const fs::path& prefs, std:
   eo.seed = o.seed;
   eo.openWebForReal = openWebForReal;
   auto engine = std::make_unique<Engine>(eo);
+  // Every run of the game, windowed or not, moves cars and the hero with the real physics.
+  engine->setPhysics(std::make_unique<BulletPhysics>());
   std::string error;
   if (!useSceneFolder(*engine, o.scenes, error)) {
     err << "cityrun: " << error << "\n";
@@ -236,9 +238,6 @@ int runWindow(const Options& o, const FrontEnd& frontEnd, std::ostream& err) {
   // A player's links open in the desktop's browser.
   auto engine = makeEngine(o, o.prefs.value_or(Preferences::defaultFolder()), err, true);
   if (!engine) return 1;
-  // Cars and the hero move for real in the window. Headless runs and playtests keep the built-in
-  // overlap test until every level has been played through with the real physics.
-  engine->setPhysics(std::make_unique<BulletPhysics>());
   if (!engine->loadNow(engine->buildList().front())) return 1;
   return frontEnd.play(*engine);
 }
@@ -246,7 +245,6 @@ int runWindow(const Options& o, const FrontEnd& frontEnd, std::ostream& err) {
 int runBench(const Options& o, const FrontEnd& frontEnd, std::ostream& out, std::ostream& err) {
   auto engine = makeEngine(o, o.prefs.value_or(Preferences::defaultFolder()), err);
   if (!engine) return 1;
-  engine->setPhysics(std::make_unique<BulletPhysics>());
   Level_Selection::LevelNO = o.level - 1;
   if (!engine->loadNow("Gamplay")) return 1;
   return frontEnd.bench(*engine, *o.benchFrames, out);
