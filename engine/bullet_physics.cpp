@@ -34,6 +34,7 @@ constexpr float kMinMass = 0.001f;        // kilograms: a dynamic body never wei
 constexpr float kMinHalfExtent = 0.05f;   // metres: thinner boxes lose their collision margin
 constexpr float kDefaultCarMass = 1200;   // kilograms, for a car without a rigid body
 constexpr float kTouchDistance = 0.005f;  // metres: a new contact needs points this close
+constexpr float kSweepGap = 0.01f;        // metres left between a swept body and what stopped it
 constexpr Vec3 kDefaultChassisHalf{0.9f, 0.55f, 2.1f};
 constexpr Vec3 kDefaultChassisCenter{0, 0.85f, 0};
 
@@ -120,6 +121,9 @@ struct Entry {
   float mass = 0;
   bool kinematic = false;
   bool gravity = true;
+  // Moving farther than this in one step (metres) is checked by a sweep: the discrete test could
+  // miss a wall or a volume thinner than the distance. Zero for bodies that are never swept.
+  float sweepBeyond = 0;
 
   btRigidBody* body() const { return btRigidBody::upcast(co.get()); }
 };
@@ -141,6 +145,8 @@ struct BulletPhysics::Impl {
   std::map<uint64_t, std::unique_ptr<Entry>> entries;  // by id: creation (hierarchy) order
   std::unordered_map<uint64_t, uint64_t> bySource;     // handle key -> entry id
   std::set<Pair> volumePairs, contactPairs;
+  std::set<Pair> crossings;  // volumes a fast body swept through in the last step (volume, body)
+  std::set<Pair> sweptHits;  // solid things that stopped a fast body in this step
   uint64_t nextId = 1;
   const Scene* scene = nullptr;
   uint64_t version = 0;
@@ -159,6 +165,8 @@ struct BulletPhysics::Impl {
     bySource.clear();
     volumePairs.clear();
     contactPairs.clear();
+    crossings.clear();
+    sweptHits.clear();
     scene = nullptr;
   }
 
@@ -294,7 +302,7 @@ struct BulletPhysics::Impl {
     e.inWorld = false;
     --inWorld;
     // Its pairs are forgotten without a leave event.
-    for (auto* pairs : {&volumePairs, &contactPairs})
+    for (auto* pairs : {&volumePairs, &contactPairs, &crossings, &sweptHits})
       for (auto it = pairs->begin(); it != pairs->end();)
         it = (it->first == e.id || it->second == e.id) ? pairs->erase(it) : std::next(it);
   }
@@ -398,6 +406,13 @@ struct BulletPhysics::Impl {
       body->setGravity(btVector3(0, 0, 0));
     }
     e.pose = body->getWorldTransform();
+    e.sweepBeyond = 0;
+    if (mass > 0 && collides) {
+      btVector3 lo, hi;
+      shape->getAabb(btTransform::getIdentity(), lo, hi);
+      const btVector3 half = (hi - lo) * 0.5f;
+      e.sweepBeyond = 0.5f * std::max(std::min({half.x(), half.y(), half.z()}), kMinHalfExtent);
+    }
     if (hero) {
       e.hero = std::make_unique<HeroModel>(*body, heroTuning);
     } else if (car && !e.kinematic) {
@@ -406,6 +421,104 @@ struct BulletPhysics::Impl {
       e.vehicle = std::make_unique<VehicleModel>(world, *body, fromBt(lo), fromBt(hi));
     }
     e.co = std::move(body);
+  }
+
+  // ---- fast bodies ----
+
+  /// A body's pose before the step, for the bodies that may outrun the discrete test.
+  struct Motion {
+    Entry* entry;
+    btTransform from;
+  };
+
+  std::vector<Motion> sweptBodies() const {
+    std::vector<Motion> out;
+    for (const auto& [id, ep] : entries) {
+      Entry& e = *ep;
+      if (e.kind == Kind::Body && e.inWorld && !e.kinematic && e.sweepBeyond > 0)
+        out.push_back({&e, e.body()->getWorldTransform()});
+    }
+    return out;
+  }
+
+  /// Calls `hit(object, fraction, normal)` for each collision object that a convex part of `e`'s shape
+  /// meets on the way from `from` to `to`, among those of `mask`.
+  template <typename Hit>
+  void sweep(const Entry& e, const btTransform& from, const btTransform& to, int mask, Hit hit) {
+    struct Collect final : btCollisionWorld::ConvexResultCallback {
+      Collect(const btCollisionObject* s, Hit& h) : self(s), onHit(h) {}
+      bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return proxy->m_clientObject != self && ConvexResultCallback::needsCollision(proxy);
+      }
+      btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+        const btVector3 n = normalInWorld
+                                ? r.m_hitNormalLocal
+                                : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        onHit(r.m_hitCollisionObject, static_cast<float>(r.m_hitFraction), n);
+        return m_closestHitFraction;  // keep every hit: the caller chooses
+      }
+      const btCollisionObject* self;
+      Hit& onHit;
+    };
+    const auto* compound = static_cast<const btCompoundShape*>(e.co->getCollisionShape());
+    for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+      const btCollisionShape* part = compound->getChildShape(i);
+      if (!part->isConvex()) continue;
+      const btTransform& local = compound->getChildTransform(i);
+      Collect cb(e.co.get(), hit);
+      cb.m_collisionFilterGroup = kBodyGroup;
+      cb.m_collisionFilterMask = mask;
+      world.convexSweepTest(static_cast<const btConvexShape*>(part), from * local, to * local, cb);
+    }
+  }
+
+  /// Stops bodies that moved through something solid in this step where they first met it (the
+  /// discrete test finds two shapes only where they overlap at the end of a step), and notes the
+  /// volumes they passed through on the way.
+  std::set<Pair> sweepFastBodies(const std::vector<Motion>& motions) {
+    std::set<Pair> crossed;
+    for (const Motion& m : motions) {
+      Entry& e = *m.entry;
+      btRigidBody& b = *e.body();
+      btTransform to = b.getWorldTransform();
+      const btVector3 path = to.getOrigin() - m.from.getOrigin();
+      const float length = static_cast<float>(path.length());
+      if (!(length > e.sweepBeyond)) continue;
+      const btVector3 dir = path / length;
+      float first = 1;
+      btVector3 normal(0, 0, 0);
+      const Entry* stopper = nullptr;
+      // Scenery and kinematic bodies approached head on; one merely slid along (the ground under a
+      // car) does not stop it. Moving bodies meet in the solver as usual (a ragdoll's limbs among them).
+      sweep(e, m.from, to, kBodyGroup | kSceneryGroup,
+            [&](const btCollisionObject* o, float fraction, const btVector3& n) {
+              if (!o->hasContactResponse() || !o->isStaticOrKinematicObject() || n.dot(dir) > -0.1f) return;
+              if (fraction < first) {
+                first = fraction;
+                normal = n;
+                stopper = entryOf(o);
+              }
+            });
+      if (first < 1) {
+        const float back = std::max(0.0f, first - kSweepGap / length);
+        to.setOrigin(m.from.getOrigin() + path * back);
+        b.setWorldTransform(to);
+        b.setInterpolationWorldTransform(to);
+        const btVector3 v = b.getLinearVelocity();
+        const btScalar into = v.dot(normal);
+        if (into < 0) b.setLinearVelocity(v - normal * into);
+        world.updateSingleAabb(&b);
+        // Left just short of it: the contact begins now, as if the discrete test had found it.
+        if (stopper && stopper->kind != Kind::Volume && counts(e, *stopper))
+          sweptHits.insert(ordered(e.id, stopper->id));
+      }
+      sweep(e, m.from, to, kVolumeGroup | kBodyVolumeGroup,
+            [&](const btCollisionObject* o, float, const btVector3&) {
+              const Entry* v = entryOf(o);
+              if (v && v->kind == Kind::Volume && counts(*v, e)) crossed.insert(ordered(v->id, e.id));
+            });
+    }
+    return crossed;
   }
 
   // ---- one step ----
@@ -563,7 +676,8 @@ struct BulletPhysics::Impl {
   /// bounding boxes overlap in the broad phase: a body that slides along the ground keeps one contact
   /// even in steps where Bullet has dropped and remade its contact points.
   std::set<Pair> touchingBodies() {
-    std::set<Pair> now;
+    std::set<Pair> now = std::move(sweptHits);
+    sweptHits.clear();
     for (const Pair& k : contactPairs) {
       const Entry* a = find(k.first);
       const Entry* b = find(k.second);
@@ -595,8 +709,14 @@ struct BulletPhysics::Impl {
     return {a->object.get(), b->object.get()};
   }
 
-  void detectAndDeliver() {
+  /// `swept`: the volumes that fast bodies passed through in this step, whose ends the next step sees.
+  void detectAndDeliver(std::set<Pair> swept) {
     std::set<Pair> volumes = overlappingVolumes();
+    // Passed through within one step: inside neither where it started nor where it ended.
+    std::vector<Pair> passed;
+    for (const Pair& k : crossings)
+      if (!volumePairs.count(k) && !volumes.count(k)) passed.push_back(k);
+    crossings = std::move(swept);
     std::set<Pair> contacts = touchingBodies();
     std::vector<Pair> enters, leaves, begins;
     std::set_difference(volumes.begin(), volumes.end(), volumePairs.begin(), volumePairs.end(),
@@ -609,6 +729,10 @@ struct BulletPhysics::Impl {
     contactPairs = std::move(contacts);
     for (const Pair& k : enters)
       if (auto [a, b] = liveObjects(k); a && b) sendTriggerEnter(*a, *b);
+    for (const Pair& k : passed) {
+      if (auto [a, b] = liveObjects(k); a && b) sendTriggerEnter(*a, *b);
+      if (auto [a, b] = liveObjects(k); a && b) sendTriggerExit(*a, *b);
+    }
     for (const Pair& k : leaves)
       if (auto [a, b] = liveObjects(k); a && b) sendTriggerExit(*a, *b);
     for (const Pair& k : begins)
@@ -619,9 +743,11 @@ struct BulletPhysics::Impl {
     if (scene != &s) clear();
     if (scene != &s || version != s.structureVersion()) rescan(s);
     syncIn(seconds);
+    const std::vector<Motion> motions = sweptBodies();
     world.stepSimulation(static_cast<btScalar>(seconds), 0);
+    std::set<Pair> swept = sweepFastBodies(motions);
     syncOut();
-    detectAndDeliver();
+    detectAndDeliver(std::move(swept));
   }
 };
 

@@ -22,6 +22,12 @@
 // object switched off, a collider disabled or destroyed leaves the world and its pairs are forgotten
 // without a leave event. Overlaps are found at the start of a step: a body that a script placed is
 // reported in that step, one that the simulation moved in the next.
+//
+// Fast bodies: a moving body that travels more than half its own thickness in one step is swept along
+// its path after the step. It stops just short of the first solid thing it met head on (its contact
+// begins in that step and the speed into that surface is taken away), and a volume it passed right
+// through, inside it at neither end of the step, gets its enter and leave together in the next step.
+// Placements by scripts are jumps, never swept.
 
 #include <cstddef>
 #include <memory>

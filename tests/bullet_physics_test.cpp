@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
+#include "platform/packages.h"
 #include "platform/scene.h"
 #include "tests/physics_support.h"
 
@@ -402,6 +404,170 @@ TEST_F(BulletWorld, BodyDestroyedInsideAVolumeLeavesQuietly) {
   f.frames(3);
   EXPECT_EQ(v.names(), (std::vector<std::string>{"enter crate"}));
   EXPECT_EQ(physics->objectsInWorld(), inWorld - 1);
+  EXPECT_TRUE(f.errors().empty());
+}
+
+// ---- bad input: bodies far faster than one step's worth of wall or volume ----
+
+/// What is fired at the wall or through the volume, each in its own lane along +z.
+struct FastMover {
+  const char* what;
+  std::function<GameObject&(ScriptFixture&, Vec3 at)> make;
+  bool shorterThanAStep;  // its whole length, and a volume's 0.5 m, fit between two steps
+};
+
+GameObject& fastBall(ScriptFixture& f, Vec3 at, float speed) {
+  GameObject& b = f.object("ball");
+  b.transform().setPosition(at + Vec3(0, 1, 0));
+  RigidBody& rb = b.addComponent<RigidBody>();
+  rb.useGravity = false;
+  rb.velocity = {0, 0, speed};
+  b.addComponent<SphereCollider>().radius = 0.25f;
+  return b;
+}
+
+GameObject& fastCar(ScriptFixture& f, Vec3 at, float speed) {
+  GameObject& c = f.object("car");
+  c.transform().setPosition(at + Vec3(0, 0.8f, 0));
+  RigidBody& rb = c.addComponent<RigidBody>();
+  rb.mass = 1200;
+  rb.velocity = {0, 0, speed};
+  c.addComponent<BoxCollider>().size = {2, 1.5f, 4.5f};
+  c.addComponent<VehicleController>().maxSpeedKmh = 1000;
+  return c;
+}
+
+GameObject& fastHero(ScriptFixture& f, Vec3 at, float speed) {
+  GameObject& h = f.object("hero");
+  h.transform().setPosition(at);
+  CapsuleCollider& cap = h.addComponent<CapsuleCollider>();
+  cap.radius = 0.3f;
+  cap.height = 1.8f;
+  cap.center = {0, 0.9f, 0};
+  CharacterController& cc = h.addComponent<CharacterController>();
+  cc.runSpeed = speed;
+  cc.run = true;
+  cc.moveInput = {0, 0, 1};
+  return h;
+}
+
+const FastMover kFastMovers[] = {
+    {"ball at 150 m/s", [](ScriptFixture& f, Vec3 at) -> GameObject& { return fastBall(f, at, 150); }, true},
+    {"car at 200 m/s", [](ScriptFixture& f, Vec3 at) -> GameObject& { return fastCar(f, at, 200); }, false},
+    {"hero at 120 m/s", [](ScriptFixture& f, Vec3 at) -> GameObject& { return fastHero(f, at, 120); }, true},
+};
+
+TEST_F(BulletWorld, BodiesFarFasterThanAWallIsThickAreStoppedByIt) {
+  // Each moves 2 to 3.3 m a step toward a wall 0.3 m thick: without a swept test it would jump it.
+  ground(0, 400);
+  std::vector<GameObject*> movers;
+  std::vector<EventJournal*> journals;
+  for (size_t i = 0; i < std::size(kFastMovers); ++i) {
+    const float x = 20.0f * static_cast<float>(i);
+    GameObject& m = kFastMovers[i].make(f, {x, 0, 0});
+    movers.push_back(&m);
+    journals.push_back(&m.addComponent<EventJournal>());
+  }
+  // Placed so that no step ends with a mover touching it.
+  GameObject& w = wall({20, 2, 31.1f}, {100, 4, 0.3f});
+  EventJournal& wallSide = w.addComponent<EventJournal>();
+  f.start();
+  f.frames(120);
+  for (size_t i = 0; i < movers.size(); ++i) {
+    SCOPED_TRACE(kFastMovers[i].what);
+    const Vec3 p = movers[i]->transform().position();
+    EXPECT_FALSE(std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z));
+    EXPECT_LT(p.z, 31.1f - 0.15f);  // still on the near side of the wall
+    EXPECT_GT(p.z, 0);
+    const std::vector<std::string> hits = journals[i]->names();
+    EXPECT_EQ(std::count(hits.begin(), hits.end(), "hit wall"), 1);  // pressed against it: one contact
+  }
+  const std::vector<std::string> wallHits = wallSide.names();
+  for (const char* who : {"hit ball", "hit car", "hit hero"})
+    EXPECT_EQ(std::count(wallHits.begin(), wallHits.end(), who), 1) << who;
+  EXPECT_TRUE(f.errors().empty());
+}
+
+TEST_F(BulletWorld, VolumeCrossedWithinOneStepGivesOneEnterAndOneLeave) {
+  // A volume 0.5 m deep; each mover is on one side of it at one step and past it at the next.
+  ground(0, 400);
+  std::vector<EventJournal*> volumes, movers;
+  for (size_t i = 0; i < std::size(kFastMovers); ++i) {
+    const float x = 20.0f * static_cast<float>(i);
+    volumes.push_back(&volume({x, 1, 31.1f}, {6, 2, 0.5f}, "volume"));
+    GameObject& m = kFastMovers[i].make(f, {x, 0, 0});
+    movers.push_back(&m.addComponent<EventJournal>());
+  }
+  f.start();
+  f.frames(60);  // 2 to 3.3 m a step: 120 steps of travel later they are far past it
+  for (size_t i = 0; i < std::size(kFastMovers); ++i) {
+    SCOPED_TRACE(kFastMovers[i].what);
+    const std::string name = movers[i]->gameObject().name();
+    EXPECT_EQ(volumes[i]->names(), (std::vector<std::string>{"enter " + name, "leave " + name}));
+    std::vector<std::string> seen = movers[i]->names();
+    std::erase(seen, "hit ground");  // the car's box and the hero's capsule stand on it
+    EXPECT_EQ(seen, (std::vector<std::string>{"enter volume", "leave volume"}));
+    EXPECT_GT(movers[i]->transform().position().z, 60);
+    if (kFastMovers[i].shorterThanAStep && movers[i]->events.size() == 2) {
+      EXPECT_EQ(movers[i]->events[0].frame, movers[i]->events[1].frame);  // both in the crossing step
+    }
+  }
+
+  // Back through it the other way: one more enter and leave each, nothing left hanging.
+  for (EventJournal* m : movers) {
+    if (RigidBody* rb = m->gameObject().getComponent<RigidBody>()) rb->velocity = {0, 0, -150};
+    if (CharacterController* cc = m->gameObject().getComponent<CharacterController>())
+      cc->moveInput = {0, 0, -1};
+  }
+  f.frames(120);  // from 120 m to 200 m out, back past the start
+  for (size_t i = 0; i < std::size(kFastMovers); ++i) {
+    SCOPED_TRACE(std::string(kFastMovers[i].what) + ", back");
+    std::vector<std::string> seen = movers[i]->names();
+    std::erase(seen, "hit ground");
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"enter volume", "leave volume", "enter volume", "leave volume"}));
+    EXPECT_EQ(volumes[i]->names().size(), 4u);
+    EXPECT_LT(movers[i]->transform().position().z, 20);
+  }
+  EXPECT_TRUE(f.errors().empty());
+}
+
+TEST_F(BulletWorld, BodyTakenOutOfAVolumeAndBroughtBackEntersAgainOnce) {
+  struct Case {
+    const char* how;
+    std::function<void(GameObject&, bool)> set;  // false takes the body out of the world, true brings it back
+  };
+  const Case cases[] = {
+      {"switched off", [](GameObject& b, bool on) { b.setActive(on); }},
+      {"collider disabled", [](GameObject& b, bool on) { b.getComponent<BoxCollider>()->setEnabled(on); }},
+  };
+  std::vector<EventJournal*> volumes, bodies;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const float z = 10.0f * static_cast<float>(i);
+    volumes.push_back(&volume({0, 0, z}, {2, 2, 2}, "volume"));
+    GameObject& c = crate({0, 0, z});
+    c.getComponent<RigidBody>()->useGravity = false;
+    bodies.push_back(&c.addComponent<EventJournal>());
+  }
+  f.start();
+  f.frames(2);
+  for (size_t i = 0; i < std::size(cases); ++i) cases[i].set(bodies[i]->gameObject(), false);
+  f.frames(3);
+  for (size_t i = 0; i < std::size(cases); ++i) cases[i].set(bodies[i]->gameObject(), true);
+  f.frames(3);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].how);
+    EXPECT_EQ(volumes[i]->names(), (std::vector<std::string>{"enter crate", "enter crate"}));
+    EXPECT_EQ(bodies[i]->names(), (std::vector<std::string>{"enter volume", "enter volume"}));
+  }
+  for (size_t i = 0; i < std::size(cases); ++i)
+    bodies[i]->transform().setPosition({5, 0, 10.0f * static_cast<float>(i)});
+  f.frames(3);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(std::string(cases[i].how) + ", moved out");
+    EXPECT_EQ(volumes[i]->names(), (std::vector<std::string>{"enter crate", "enter crate", "leave crate"}));
+    EXPECT_EQ(bodies[i]->names(), (std::vector<std::string>{"enter volume", "enter volume", "leave volume"}));
+  }
   EXPECT_TRUE(f.errors().empty());
 }
 
