@@ -9,6 +9,7 @@
 #include <random>
 #include <sstream>
 
+#include "app/lib/autopilot.h"
 #include "app/lib/game_scripts.h"
 #include "app/lib/playtest_runner.h"
 #include "engine/bullet_physics.h"
@@ -83,6 +84,7 @@ std::string usage() {
          "       cityrun --script FILE [--headless] [--dt SECONDS] [--prefs DIR] [--scenes DIR] [--seed N]\n"
          "       cityrun --check [SCENE...] [--scenes DIR]\n"
          "       cityrun --bench-frames N [--level L]\n"
+         "       cityrun --headless --autoplay N [--lose] [--dt SECONDS] [--prefs DIR] [--scenes DIR]\n"
          "\n"
          "  --window        play the game in a window (the default where a display is there)\n"
          "  --headless      run the game from the start-up scene with no window\n"
@@ -90,6 +92,10 @@ std::string usage() {
          "                  exit 1 when a check fails, 2 for a malformed line\n"
          "  --bench-frames N  draw N frames of a level in a window and print frames per second\n"
          "  --level L       the level (1 to 10) --bench-frames draws (default 1)\n"
+         "  --autoplay N    play level N (1 to 10) from the main menu to its win panel, headless;\n"
+         "                  exit 0 only when it ended as expected (a fresh temporary preferences\n"
+         "                  folder unless --prefs)\n"
+         "  --lose          with --autoplay: expect the level's fail panel instead\n"
          "  --check         load the named scenes (all of the build list when none) without running\n"
          "                  them and list what they leave out; exit 1 when anything is listed\n"
          "  --frames N      stop a headless run after N frames\n"
@@ -155,6 +161,16 @@ bool parseArgs(const std::vector<std::string>& args, Options& o, std::string& er
         return false;
       }
       (level ? o.level : o.benchFrames.emplace()) = static_cast<int>(n);
+    } else if (a == "--autoplay") {
+      uint64_t n = 0;
+      if (!value(v)) return false;
+      if (!parseCount(v, n) || n < 1 || n > 10) {
+        error = "--autoplay needs a level from 1 to 10, not \"" + v + "\"";
+        return false;
+      }
+      o.autoplay = static_cast<int>(n);
+    } else if (a == "--lose") {
+      o.lose = true;
     } else if (a == "--prefs") {
       if (!value(v)) return false;
       o.prefs = fs::path(v);
@@ -198,6 +214,18 @@ bool parseArgs(const std::vector<std::string>& args, Options& o, std::string& er
   if (o.benchFrames && (check || script || o.headless || o.frames)) {
     error = "--bench-frames draws in a window: no --check, --script, --headless or --frames with it";
     return false;
+  }
+  if (o.lose && !o.autoplay) {
+    error = "--lose goes with --autoplay";
+    return false;
+  }
+  if (o.autoplay && (check || script || o.window || o.frames || o.benchFrames)) {
+    error = "--autoplay plays headless: no --check, --script, --window, --frames or --bench-frames with it";
+    return false;
+  }
+  if (o.autoplay) {
+    o.mode = Mode::Autoplay;
+    return true;
   }
   o.mode = check           ? Mode::Check
            : script        ? Mode::Script
@@ -318,6 +346,19 @@ int runCheck(const Options& o, std::ostream& out, std::ostream& err) {
   return anything ? 1 : 0;
 }
 
+int runAutoplay(const Options& o, std::ostream& out, std::ostream& err) {
+  // Each run starts with empty preferences unless a folder is given, so the coins it adds are its own.
+  std::optional<TemporaryFolder> temporary;
+  if (!o.prefs) temporary.emplace();
+  auto engine = makeEngine(o, o.prefs ? *o.prefs : temporary->path(), err);
+  if (!engine) return 1;
+  autopilot::Options a;
+  a.level = o.autoplay;
+  a.lose = o.lose;
+  a.frameSeconds = o.dt;
+  return autopilot::play(*engine, a, out);
+}
+
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
         const FrontEnd* frontEnd) {
   Options o;
@@ -332,6 +373,8 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       return 0;
     case Mode::Check:
       return runCheck(o, out, err);
+    case Mode::Autoplay:
+      return runAutoplay(o, out, err);
     case Mode::Script:
       return runScript(o, out, err, frontEnd);
     case Mode::Bench:

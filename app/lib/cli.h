@@ -24,6 +24,7 @@ enum class Mode {
   Help,
   Window,  // the game in a desktop window (when built with one and a display is there)
   Bench,   // frames per second of a level drawn in a window
+  Autoplay,  // a level played headless by the autopilot, from the start-up scene to its ending
 };
 
 struct Options {
@@ -39,6 +40,8 @@ struct Options {
   bool window = false;             // --window given
   std::optional<int> benchFrames;  // --bench-frames N: draw N frames of a level, print frames per second
   int level = 1;                   // --level L (1 to 10): the level --bench-frames draws
+  int autoplay = 0;                // --autoplay N (1 to 10): the level the autopilot plays
+  bool lose = false;               // --lose: the autopilot expects the level's fail panel
 };
 
 /// A window front end, when the game is built with one: main() hands it to run().
@@ -74,5 +77,6 @@ int runBench(const Options& options, const FrontEnd& frontEnd, std::ostream& out
 int runScript(const Options& options, std::ostream& out, std::ostream& err,
               const FrontEnd* frontEnd = nullptr);
 int runCheck(const Options& options, std::ostream& out, std::ostream& err);
+int runAutoplay(const Options& options, std::ostream& out, std::ostream& err);
 
 }  // namespace cr::cli

@@ -1,0 +1,396 @@
+// The autopilot: the menu's buttons, then the level's route, frame by frame, with the story events it sees.
+
+#include "app/lib/autopilot.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <ostream>
+
+#include "app/lib/game_scripts.h"
+#include "director/Gamplay.h"
+#include "engine/driving_input.h"
+#include "engine/engine.h"
+#include "platform/packages.h"
+#include "platform/ui.h"
+
+namespace cr::autopilot {
+
+namespace {
+
+std::string lowered(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string fmt(double v, int decimals = 1) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  return buf;
+}
+
+std::string where(Vec3 p) { return "(" + fmt(p.x) + ", " + fmt(p.y) + ", " + fmt(p.z) + ")"; }
+
+float flatDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// How near a walker or a car must come to a marker, metres.
+constexpr float kWalkReach = 0.8f;
+constexpr float kDriveReach = 4.0f;
+// A walker or car that comes no nearer than this in this long is stuck.
+constexpr float kProgressMetres = 1.0f;
+constexpr double kStuckSeconds = 20;
+
+/// The objects whose switching on is a story event: the director's panels and cut-scene roots.
+class StoryWatch {
+ public:
+  /// Rebuilds the watch list from the current scene's director (none outside the gameplay scene).
+  void attach(Scene* scene) {
+    scene_ = scene;
+    watched_.clear();
+    Gamplay* director = Gamplay::instance.get();
+    if (!director) return;
+    const TypeInfo* type = allComponents().find("Gamplay");
+    if (!type) return;
+    for (const FieldInfo& f : type->fields) {
+      if (f.kind != FieldKind::Ref || f.targetType != "GameObject" || f.isStatic()) continue;
+      const std::string name = lowered(f.name);
+      const bool panel = name.find("panel") != std::string::npos || name == "loading";
+      const bool cutScene = name.find("cut") != std::string::npos || name.find("scene") != std::string::npos;
+      if (!panel && !cutScene) continue;
+      if (f.access->count(*director) == 0) continue;
+      auto* object = dynamic_cast<GameObject*>(f.access->target(*director, 0));
+      if (!object) continue;
+      // Already on when the scene starts (an opening) counts as coming on.
+      watched_.push_back({f.name, panel ? "panel " : "cut-scene ", Ref<GameObject>(object), false});
+    }
+  }
+  Scene* scene() const { return scene_; }
+
+  /// Prints a line for every watched object that came on since the last poll.
+  void poll(double seconds, std::ostream& out) {
+    for (Watched& w : watched_) {
+      GameObject* o = w.object.get();
+      const bool on = o && o->activeInHierarchy();
+      if (on && !w.on) out << "[" << fmt(seconds) << " s] " << w.kind << w.name << " shown\n";
+      w.on = on;
+    }
+  }
+
+ private:
+  struct Watched {
+    std::string name;
+    const char* kind;
+    Ref<GameObject> object;
+    bool on = false;
+  };
+  Scene* scene_ = nullptr;
+  std::vector<Watched> watched_;
+};
+
+/// Drives the one walker or car a step controls, and lets go of the last one when that changes.
+class Hands {
+ public:
+  void walk(CharacterController& hero, Vec3 toward) {
+    letGoOfCar();
+    hero_ = &hero;
+    Vec3 d{toward.x, 0, toward.z};
+    const float length = glm::length(d);
+    hero.moveInput = length > 1e-3f ? d / length : Vec3{0, 0, 0};
+    hero.run = length > 3;
+  }
+
+  void drive(Engine& engine, VehicleController& car, Vec3 target, float seconds) {
+    letGoOfHero();
+    if (car_.get() != &car) letGoOfCar();
+    car_ = &car;
+    const Transform& t = car.transform();
+    Vec3 forward = t.forward();
+    forward.y = 0;
+    Vec3 to = target - t.position();
+    to.y = 0;
+    const float distanceLeft = glm::length(to);
+    float steering = 0;
+    if (glm::length(forward) > 1e-4f && distanceLeft > 1e-3f) {
+      forward = glm::normalize(forward);
+      to /= distanceLeft;
+      // Signed angle to the target, positive to the right (x right, z forward).
+      const float side = forward.z * to.x - forward.x * to.z;
+      const float angle = std::atan2(side, glm::dot(forward, to));
+      steering = std::clamp(angle / 0.6f, -1.0f, 1.0f);
+    }
+    // Slow down for the marker and for sharp turns; speeds in km/h.
+    float wanted = std::min(45.0f, 10.0f + distanceLeft * 1.2f);
+    if (std::abs(steering) > 0.5f) wanted = std::min(wanted, 18.0f);
+    float speed = car.currentSpeedKmh();
+    if (std::isnan(speed)) speed = 0;
+    const float pedal = std::clamp((wanted - speed) / 8.0f, -1.0f, 1.0f);
+    const int mode = engine.vehicles().mobileInputMode;
+    input_.controls = DrivingInput::controlsFor(mode, steering, pedal, false, input_.tuning);
+    input_.apply(car, mode, seconds);
+  }
+
+  void letGo() {
+    letGoOfHero();
+    letGoOfCar();
+  }
+
+ private:
+  void letGoOfHero() {
+    if (CharacterController* h = hero_.get()) {
+      h->moveInput = Vec3{0, 0, 0};
+      h->run = false;
+    }
+    hero_ = Ref<CharacterController>();
+  }
+  void letGoOfCar() {
+    if (VehicleController* c = car_.get()) {
+      c->throttle = c->steering = 0;
+      c->brake = 1;  // a car the autopilot leaves stands still
+      c->handbrake = false;
+    }
+    car_ = Ref<VehicleController>();
+    input_.release();
+  }
+
+  Ref<CharacterController> hero_;
+  Ref<VehicleController> car_;
+  DrivingInput input_;
+};
+
+/// The object a step names: a path in the scene when it holds a '/', else the director's field of that
+/// name (route markers cannot hold a '/' in their names).
+GameObject* resolve(Scene& scene, const std::string& target) {
+  if (target.find('/') != std::string::npos) return scene.find(target);
+  Gamplay* director = Gamplay::instance.get();
+  const TypeInfo* type = allComponents().find("Gamplay");
+  const FieldInfo* f = type ? type->field(target) : nullptr;
+  if (!director || !f || f->kind != FieldKind::Ref || f->isStatic() || f->access->count(*director) == 0)
+    return scene.find(target);
+  Handled* h = f->access->target(*director, 0);
+  if (auto* o = dynamic_cast<GameObject*>(h)) return o;
+  if (auto* c = dynamic_cast<Component*>(h)) return &c->gameObject();
+  return nullptr;
+}
+
+/// The button at `target`, when the player could press it now.
+Button* pressable(Scene& scene, const std::string& target) {
+  GameObject* o = resolve(scene, target);
+  if (!o || !o->activeInHierarchy()) return nullptr;
+  Button* b = o->getComponent<Button>();
+  return b && b->isActiveAndEnabled() && b->interactable ? b : nullptr;
+}
+
+/// The menu steps every level starts with, from the start-up scene to the level button.
+std::vector<Step> menuSteps(int level) {
+  std::vector<Step> steps;
+  for (const std::string& path : {std::string("Canvas/MainPanel/Play"), std::string("Canvas/ModeSelectionPanel/StoryMode"),
+                                  "Canvas/LevelSelectionPanel/Levels/Level" + std::to_string(level)}) {
+    Step s;
+    s.kind = Step::Kind::Press;
+    s.target = path;
+    s.label = "press " + path;
+    steps.push_back(s);
+  }
+  return steps;
+}
+
+}  // namespace
+
+bool parseStep(std::string_view name, Vec3 position, Step& step, std::string& why) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : name) {
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      if (!word.empty()) words.push_back(std::move(word));
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  if (!word.empty()) words.push_back(std::move(word));
+  if (!words.empty() && std::all_of(words.front().begin(), words.front().end(),
+                                    [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+    words.erase(words.begin());
+  if (words.size() != 2) {
+    why = "\"" + std::string(name) + "\" is not a step: write \"walk NAME\", \"drive NAME\", \"press NAME\" or \"wait NAME\"";
+    return false;
+  }
+  const std::string& verb = words[0];
+  if (verb == "walk")
+    step.kind = Step::Kind::Walk;
+  else if (verb == "drive")
+    step.kind = Step::Kind::Drive;
+  else if (verb == "press")
+    step.kind = Step::Kind::Press;
+  else if (verb == "wait")
+    step.kind = Step::Kind::Wait;
+  else {
+    why = "\"" + std::string(name) + "\": unknown step \"" + verb + "\"";
+    return false;
+  }
+  step.target = words[1];
+  step.position = position;
+  step.label = std::string(name);
+  return true;
+}
+
+bool readRoute(const Scene& scene, int level, std::vector<Step>& route, std::string& why) {
+  route.clear();
+  const std::string path = "Autopilot/Level" + std::to_string(level);
+  GameObject* root = scene.find(path);
+  if (!root) {
+    why = "no route \"" + path + "\" in scene \"" + scene.name() + "\"";
+    return false;
+  }
+  for (Transform* child : root->transform().children()) {
+    Step s;
+    if (!parseStep(child->gameObject().name(), child->position(), s, why)) return false;
+    route.push_back(std::move(s));
+  }
+  if (route.empty()) {
+    why = "the route \"" + path + "\" has no steps";
+    return false;
+  }
+  return true;
+}
+
+int play(Engine& engine, const Options& o, std::ostream& out) {
+  auto fail = [&](const std::string& why) {
+    out << "autopilot: level " << o.level << " failed: " << why << "\n";
+    out << "coins " << engine.prefs().getInt("Coins") << "\n";
+    out.flush();
+    return kLevelFailed;
+  };
+  if (o.level < 1 || o.level > 10) return fail("no level " + std::to_string(o.level));
+  const auto& build = engine.buildList();
+  if (build.empty()) return fail("the build's scene list is empty");
+  engine.adSimulator().setReady(true);
+  if (!engine.loadNow(build.front())) return fail("the start-up scene \"" + build.front() + "\" did not load");
+
+  const int startCoins = engine.prefs().getInt("Coins");
+  int coins = startCoins;
+  std::vector<Step> steps = menuSteps(o.level);
+  size_t next = 0;
+  bool routeRead = false;
+  bool ended = false;
+  StoryWatch watch;
+  Hands hands;
+  std::string lastScene;
+  double seconds = 0;
+  // Progress of the current walk or drive, to tell a stuck one.
+  float bestDistance = 0;
+  double bestAt = 0;
+  size_t progressStep = static_cast<size_t>(-1);
+
+  const float dt = static_cast<float>(o.frameSeconds);
+  for (; seconds < o.capSeconds; seconds += o.frameSeconds) {
+    Scene* scene = engine.current();
+    if (!scene) return fail("no scene is loaded");
+    if (scene != watch.scene()) {
+      if (scene->name() != lastScene) out << "[" << fmt(seconds) << " s] scene " << scene->name() << "\n";
+      lastScene = scene->name();
+      watch.attach(scene);
+    }
+    watch.poll(seconds, out);
+    if (const int now = engine.prefs().getInt("Coins"); now != coins) {
+      out << "[" << fmt(seconds) << " s] coins " << now << " (" << (now > coins ? "+" : "") << now - coins << ")\n";
+      coins = now;
+    }
+
+    // The level's end: the win or fail panel of the current director.
+    if (Gamplay* director = Gamplay::instance.get()) {
+      GameObject* win = director->WinPanel.get();
+      GameObject* lost = director->failpanel.get();
+      if (win && win->activeInHierarchy()) {
+        if (o.lose) return fail("the win panel showed where the fail panel was expected");
+        ended = true;
+      } else if (lost && lost->activeInHierarchy()) {
+        if (!o.lose) return fail("the fail panel showed");
+        ended = true;
+      }
+    }
+    if (ended) break;
+
+    // The menu's steps first; the route once the gameplay scene is there.
+    if (next >= steps.size() && !routeRead && scene->name() == "Gamplay") {
+      std::vector<Step> route;
+      std::string why;
+      if (!readRoute(*scene, o.level, route, why)) return fail(why);
+      steps.insert(steps.end(), route.begin(), route.end());
+      routeRead = true;
+    }
+    if (next < steps.size()) {
+      const Step& s = steps[next];
+      GameObject* target = resolve(*scene, s.target);
+      bool done = false;
+      switch (s.kind) {
+        case Step::Kind::Press:
+          hands.letGo();
+          if (Button* b = pressable(*scene, s.target)) {
+            out << "[" << fmt(seconds) << " s] press " << s.target << "\n";
+            b->click();
+            done = true;
+          }
+          break;
+        case Step::Kind::Wait:
+          hands.letGo();
+          done = target && target->activeInHierarchy();
+          break;
+        case Step::Kind::Walk:
+        case Step::Kind::Drive: {
+          const bool walking = s.kind == Step::Kind::Walk;
+          CharacterController* hero = target && walking ? target->getComponent<CharacterController>() : nullptr;
+          VehicleController* car = target && !walking ? target->getComponent<VehicleController>() : nullptr;
+          Component* mover = walking ? static_cast<Component*>(hero) : car;
+          // A player walks or drives only with the on-foot or driving touch controls on screen.
+          GameObject* controls = resolve(*scene, walking ? "walkothings" : "drivocavas");
+          if (!mover || !mover->isActiveAndEnabled() || !controls || !controls->activeInHierarchy()) {
+            hands.letGo();  // not in play yet (a cut-scene or a hand-over is running)
+            break;
+          }
+          const Vec3 at = target->transform().position();
+          const float left = flatDistance(at, s.position);
+          if (left <= (walking ? kWalkReach : kDriveReach)) {
+            done = true;
+            break;
+          }
+          if (progressStep != next || left < bestDistance - kProgressMetres) {
+            progressStep = next;
+            bestDistance = left;
+            bestAt = seconds;
+          } else if (seconds - bestAt > kStuckSeconds) {
+            return fail("stuck on step \"" + s.label + "\" at " + where(at) + ", " + fmt(left) +
+                        " m from " + where(s.position));
+          }
+          if (walking)
+            hands.walk(*hero, s.position - at);
+          else
+            hands.drive(engine, *car, s.position, dt);
+          break;
+        }
+      }
+      if (done) ++next;
+    } else if (routeRead) {
+      hands.letGo();  // the route is done: wait for the ending
+    }
+    engine.frame(o.frameSeconds);
+  }
+
+  if (!ended) {
+    const std::string step = next < steps.size() ? "step \"" + steps[next].label + "\""
+                             : routeRead           ? "the level's ending"
+                                                   : "the gameplay scene";
+    return fail("timed out after " + fmt(seconds) + " s of game time, waiting on " + step);
+  }
+  out << "[" << fmt(seconds) << " s] " << (o.lose ? "level lost" : "level won") << "\n";
+  out << "coins " << coins << "\n";
+  out.flush();
+  if (!o.lose && coins != startCoins + 5000)
+    return fail("the win panel showed with " + std::to_string(coins - startCoins) + " coins added, not 5000");
+  return kLevelEnded;
+}
+
+}  // namespace cr::autopilot

@@ -1,0 +1,60 @@
+#pragma once
+// The autopilot: plays one level of the game headless as a player would. It presses the main menu's
+// buttons (Play, story mode, the level button), then follows the level's route, kept in the gameplay
+// scene under "Autopilot/LevelN": it walks the hero and drives the car through the real physics, presses
+// the buttons a player would press and waits through the cut-scenes until the win panel shows.
+//
+// Route markers are the children of "Autopilot/LevelN" in order; each one's name is a step:
+//   "walk NAME"   walk the character controller on NAME to the marker's position
+//   "drive NAME"  drive the vehicle controller on NAME to the marker's position
+//   "press NAME"  wait until the button on NAME can be pressed, then press it
+//   "wait NAME"   wait until NAME is shown
+// NAME is a field of the level director (`Gangster1`, `Car`, `CarEnterButton`), or a scene path when it
+// holds a '/' (the menu's buttons).
+// A leading number ("03 walk ...") is allowed so that names stay distinct; it is ignored.
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace cr {
+class Engine;
+class Scene;
+}  // namespace cr
+
+namespace cr::autopilot {
+
+struct Step {
+  enum class Kind { Walk, Drive, Press, Wait };
+  Kind kind = Kind::Wait;
+  std::string target;      // a director field or a scene path
+  Vec3 position{0, 0, 0};  // world position of the marker (walk and drive)
+  std::string label;       // the marker's name, for reports
+};
+
+/// Reads one marker name into a step; false with a reason when it is not one of the forms above.
+bool parseStep(std::string_view name, Vec3 position, Step& step, std::string& why);
+
+/// Reads the route of `level` (1 to 10) from `scene`; false with a reason when it is missing or bad.
+bool readRoute(const Scene& scene, int level, std::vector<Step>& route, std::string& why);
+
+struct Options {
+  int level = 1;                    // 1 to 10
+  bool lose = false;                // expect the fail panel instead of the win panel
+  double frameSeconds = 1.0 / 60.0;  // unscaled seconds per frame
+  double capSeconds = 900;          // unscaled game seconds before the run gives up
+};
+
+/// Exit codes of a run.
+inline constexpr int kLevelEnded = 0;
+inline constexpr int kLevelFailed = 1;
+
+/// Plays from the engine's build position 0. Prints one line per story event and the final coin total
+/// to `out`; returns kLevelEnded only when the level ended as expected, else prints why and returns
+/// kLevelFailed.
+int play(Engine& engine, const Options& options, std::ostream& out);
+
+}  // namespace cr::autopilot

@@ -1,0 +1,133 @@
+// The autopilot: reading route markers, its command-line option, and a run that cannot reach its level.
+
+#include "app/lib/autopilot.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/lib/cli.h"
+#include "app/lib/game_scripts.h"
+#include "engine/engine.h"
+#include "engine/scene_file.h"
+
+namespace cr::testing {
+namespace {
+
+using autopilot::Step;
+
+TEST(AutopilotRoute, ReadsEachStepFormAndRefusesOthers) {
+  struct Case {
+    const char* name;
+    bool ok;
+    Step::Kind kind;
+    const char* target;
+  };
+  const Case cases[] = {
+      {"walk Gangster1", true, Step::Kind::Walk, "Gangster1"},
+      {"02 drive Car", true, Step::Kind::Drive, "Car"},
+      {"  press   CarEnterButton ", true, Step::Kind::Press, "CarEnterButton"},
+      {"10 wait drivocavas", true, Step::Kind::Wait, "drivocavas"},
+      {"wait Canvas/MainPanel/Play", true, Step::Kind::Wait, "Canvas/MainPanel/Play"},
+      {"walk", false, Step::Kind::Wait, ""},
+      {"03", false, Step::Kind::Wait, ""},
+      {"", false, Step::Kind::Wait, ""},
+      {"fly Car", false, Step::Kind::Wait, ""},
+      {"walk Gangster1 Car", false, Step::Kind::Wait, ""},
+      {"Walk Gangster1", false, Step::Kind::Wait, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Step s;
+    std::string why;
+    const bool ok = autopilot::parseStep(c.name, Vec3{1, 2, 3}, s, why);
+    EXPECT_EQ(ok, c.ok) << why;
+    if (!c.ok) {
+      EXPECT_NE(why.find(c.name), std::string::npos) << why;
+      continue;
+    }
+    EXPECT_EQ(s.kind, c.kind);
+    EXPECT_EQ(s.target, c.target);
+    EXPECT_EQ(s.position, (Vec3{1, 2, 3}));
+    EXPECT_EQ(s.label, c.name);
+  }
+}
+
+TEST(AutopilotRoute, ReadsTheLevelsMarkersInOrderWithTheirWorldPositions) {
+  Engine engine;
+  Scene& scene = engine.beginScene("Gamplay");
+  GameObject& root = scene.createObject("Autopilot");
+  GameObject& level = scene.createObject("Level3", &root);
+  level.transform().setLocalPosition(Vec3{100, 0, 0});
+  scene.createObject("01 walk Gangster1", &level).transform().setLocalPosition(Vec3{1, 0, 2});
+  scene.createObject("02 press CarEnterButton", &level);
+  scene.createObject("03 drive Car", &level).transform().setLocalPosition(Vec3{0, 0, -50});
+
+  std::vector<Step> route;
+  std::string why;
+  ASSERT_TRUE(autopilot::readRoute(scene, 3, route, why)) << why;
+  ASSERT_EQ(route.size(), 3u);
+  EXPECT_EQ(route[0].kind, Step::Kind::Walk);
+  EXPECT_EQ(route[0].position, (Vec3{101, 0, 2}));
+  EXPECT_EQ(route[1].kind, Step::Kind::Press);
+  EXPECT_EQ(route[1].target, "CarEnterButton");
+  EXPECT_EQ(route[2].kind, Step::Kind::Drive);
+  EXPECT_EQ(route[2].position, (Vec3{100, 0, -50}));
+
+  // Another level's route is not there; an empty one and a bad marker are refused with their names.
+  EXPECT_FALSE(autopilot::readRoute(scene, 4, route, why));
+  EXPECT_NE(why.find("Autopilot/Level4"), std::string::npos) << why;
+  scene.createObject("Level5", &root);
+  EXPECT_FALSE(autopilot::readRoute(scene, 5, route, why));
+  EXPECT_NE(why.find("no steps"), std::string::npos) << why;
+  scene.createObject("04 jump Car", &level);
+  EXPECT_FALSE(autopilot::readRoute(scene, 3, route, why));
+  EXPECT_NE(why.find("04 jump Car"), std::string::npos) << why;
+}
+
+TEST(AutopilotCommandLine, ParsesTheLevelAndRefusesWhatDoesNotGoWithIt) {
+  cli::Options o;
+  std::string error;
+  ASSERT_TRUE(cli::parseArgs({"--headless", "--autoplay", "3"}, o, error)) << error;
+  EXPECT_EQ(o.mode, cli::Mode::Autoplay);
+  EXPECT_EQ(o.autoplay, 3);
+  EXPECT_FALSE(o.lose);
+  ASSERT_TRUE(cli::parseArgs({"--autoplay", "10", "--lose"}, o, error)) << error;
+  EXPECT_EQ(o.autoplay, 10);
+  EXPECT_TRUE(o.lose);
+
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--autoplay", "0"}, {"--autoplay", "11"}, {"--autoplay", "x"}, {"--autoplay"},
+        {"--lose"}, {"--autoplay", "1", "--window"}, {"--autoplay", "1", "--frames", "5"},
+        {"--autoplay", "1", "--check"}}) {
+    SCOPED_TRACE(args.back());
+    EXPECT_FALSE(cli::parseArgs(args, o, error));
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST(AutopilotPlay, ARunThatNeverReachesItsLevelFailsWithWhereItWaited) {
+  // The runner's small test scenes have no main menu: the first menu button never shows.
+  const std::filesystem::path folder = std::filesystem::path(CITYRUN_PLAYTEST_DIR) / "scenes";
+  EngineOptions eo;
+  eo.echoLog = false;
+  Engine engine(eo);
+  std::vector<std::string> names;
+  std::string error;
+  ASSERT_TRUE(readBuildList(folder, names, error)) << error;
+  engine.setBuildList(names);
+  engine.setSceneSource(sceneFolderSource(folder, allComponents()));
+
+  autopilot::Options o;
+  o.level = 2;
+  o.capSeconds = 5;
+  std::ostringstream out;
+  EXPECT_EQ(autopilot::play(engine, o, out), autopilot::kLevelFailed);
+  const std::string text = out.str();
+  EXPECT_NE(text.find("level 2 failed: timed out after 5.0 s"), std::string::npos) << text;
+  EXPECT_NE(text.find("press Canvas/MainPanel/Play"), std::string::npos) << text;
+  EXPECT_NE(text.find("coins 0"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace cr::testing
