@@ -132,18 +132,18 @@ INSTANTIATE_TEST_SUITE_P(Menus, SceneButtons, ::testing::ValuesIn(kLoads),
 
 struct ModeCase {
   const char* name;
-  void (Gamplay::*press)();
+  void (*press)(Gamplay&);
   int mode;
 };
 
 TEST_F(Menus, ControlModesStoreZeroAndSetTheInputMode) {
-  const ModeCase modes[] = {{"steering", &Gamplay::steering, 2},
-                            {"gyro", &Gamplay::gyro, 1},
-                            {"Buttons", &Gamplay::Buttons, 0},
-                            {"steering again", &Gamplay::steering, 2}};
+  const ModeCase modes[] = {{"steering", [](Gamplay& g) { g.steering(); }, 2},
+                            {"gyro", [](Gamplay& g) { g.gyro(); }, 1},
+                            {"Buttons", [](Gamplay& g) { g.Buttons(); }, 0},
+                            {"steering again", [](Gamplay& g) { g.steering(); }, 2}};
   for (const ModeCase& m : modes) {
     s.f.engine.prefs().setInt("Mobilecontroller", 7);
-    (s.g.*m.press)();
+    m.press(s.g);
     EXPECT_EQ(s.f.engine.vehicles().mobileInputMode, m.mode) << m.name;
     EXPECT_EQ(s.f.engine.prefs().getInt("Mobilecontroller"), 0) << m.name;
     EXPECT_FALSE(s.f.engine.prefs().hasKey("MobileController")) << "the main menu's key is another key";
