@@ -113,8 +113,8 @@ class Hands {
     to.y = 0;
     const float distanceLeft = glm::length(to);
     float steering = 0;
-    if (glm::length(forward) > 1e-4f && distanceLeft > 1e-3f) {
-      forward = glm::normalize(forward);
+    if (glm::length(forward) > 1e-4f) forward = glm::normalize(forward);
+    if (distanceLeft > 1e-3f) {
       to /= distanceLeft;
       // Signed angle to the target, positive to the right (x right, z forward).
       const float side = forward.z * to.x - forward.x * to.z;
@@ -123,8 +123,13 @@ class Hands {
     }
     // Slow down for the marker and for sharp turns; speeds in km/h.
     float wanted = std::min(45.0f, 10.0f + distanceLeft * 1.2f);
-    if (std::abs(steering) > 0.5f) wanted = std::min(wanted, 18.0f);
-    float speed = car.currentSpeedKmh();
+    if (std::abs(steering) > 0.5f) wanted = std::min(wanted, 10.0f);
+    // Signed speed along the car's heading, km/h, from its motion since the last frame (the
+    // controller's speed has no sign, and a car rolling backwards must not read as too fast).
+    float speed = 0;
+    if (lastCar_ == &car && seconds > 0) speed = glm::dot(t.position() - lastPosition_, forward) / seconds * 3.6f;
+    lastCar_ = &car;
+    lastPosition_ = t.position();
     if (std::isnan(speed)) speed = 0;
     const float pedal = std::clamp((wanted - speed) / 8.0f, -1.0f, 1.0f);
     const int mode = engine.vehicles().mobileInputMode;
@@ -152,12 +157,15 @@ class Hands {
       c->handbrake = false;
     }
     car_ = Ref<VehicleController>();
+    lastCar_ = nullptr;
     input_.release();
   }
 
   Ref<CharacterController> hero_;
   Ref<VehicleController> car_;
   DrivingInput input_;
+  const VehicleController* lastCar_ = nullptr;  // the car lastPosition_ belongs to
+  Vec3 lastPosition_{0, 0, 0};
 };
 
 /// The object a step names: a path in the scene when it holds a '/', else the director's field of that
