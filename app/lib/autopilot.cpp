@@ -39,6 +39,10 @@ float flatDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 // How near a walker or a car must come to a marker, metres.
 constexpr float kWalkReach = 0.8f;
 constexpr float kDriveReach = 4.0f;
+// A walker or car taken out of the player's hands this near its marker has reached it (a volume there
+// started a sequence that stopped it short of the marker), metres.
+constexpr float kWalkTakeOver = 3.0f;
+constexpr float kDriveTakeOver = 10.0f;
 // A walker or car that comes no nearer than this in this long is stuck.
 constexpr float kProgressMetres = 1.0f;
 constexpr double kStuckSeconds = 20;
@@ -355,12 +359,20 @@ int play(Engine& engine, const Options& o, std::ostream& out) {
           Component* mover = walking ? static_cast<Component*>(hero) : car;
           // A player walks or drives only with the on-foot or driving touch controls on screen.
           GameObject* controls = resolve(*scene, walking ? "walkothings" : "drivocavas");
-          if (!mover || !mover->isActiveAndEnabled() || !controls || !controls->activeInHierarchy()) {
+          const bool inHands =
+              mover && mover->isActiveAndEnabled() && controls && controls->activeInHierarchy();
+          const Vec3 at = target ? target->transform().position() : Vec3{0, 0, 0};
+          const float left = flatDistance(at, s.position);
+          if (!inHands) {
             hands.letGo();  // not in play yet (a cut-scene or a hand-over is running)
+            // Taken out of the player's hands near the marker: the volume there started the story.
+            if (progressStep == next && target && left <= (walking ? kWalkTakeOver : kDriveTakeOver)) {
+              out << "[" << fmt(seconds) << " s] " << s.label << ": taken over by the story at " << where(at)
+                  << "\n";
+              done = true;
+            }
             break;
           }
-          const Vec3 at = target->transform().position();
-          const float left = flatDistance(at, s.position);
           if (left <= (walking ? kWalkReach : kDriveReach)) {
             done = true;
             break;
