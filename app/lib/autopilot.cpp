@@ -60,13 +60,16 @@ class StoryWatch {
     if (!type) return;
     for (const FieldInfo& f : type->fields) {
       if (f.kind != FieldKind::Ref || f.targetType != "GameObject" || f.isStatic()) continue;
-      const std::string name = lowered(f.name);
-      const bool panel = name.find("panel") != std::string::npos || name == "loading";
-      const bool cutScene = name.find("cut") != std::string::npos || name.find("scene") != std::string::npos;
-      if (!panel && !cutScene) continue;
       if (f.access->count(*director) == 0) continue;
       auto* object = dynamic_cast<GameObject*>(f.access->target(*director, 0));
       if (!object) continue;
+      // Cut-scene roots are the director's objects under the scene's "CutScenes" group.
+      const GameObject* top = object;
+      while (top->parent()) top = top->parent();
+      const std::string name = lowered(f.name);
+      const bool panel = name.find("panel") != std::string::npos || name == "loading";
+      const bool cutScene = top != object && top->name() == "CutScenes";
+      if (!panel && !cutScene) continue;
       // Already on when the scene starts (an opening) counts as coming on.
       watched_.push_back({f.name, panel ? "panel " : "cut-scene ", Ref<GameObject>(object), false});
     }
