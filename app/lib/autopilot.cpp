@@ -59,7 +59,15 @@ class StoryWatch {
     const TypeInfo* type = allComponents().find("Gamplay");
     if (!type) return;
     for (const FieldInfo& f : type->fields) {
-      if (f.kind != FieldKind::Ref || f.targetType != "GameObject" || f.isStatic()) continue;
+      if (f.targetType != "GameObject" || f.isStatic()) continue;
+      // Arrays of scene roots, one entry a scene (the level-9 pick-up and drop-off scenes).
+      if (f.kind == FieldKind::RefArray && lowered(f.name).find("scene") != std::string::npos) {
+        for (size_t i = 0; i < f.access->count(*director); ++i)
+          if (auto* o = dynamic_cast<GameObject*>(f.access->target(*director, i)))
+            watched_.push_back({f.name + "[" + std::to_string(i) + "]", "cut-scene ", Ref<GameObject>(o), false});
+        continue;
+      }
+      if (f.kind != FieldKind::Ref) continue;
       if (f.access->count(*director) == 0) continue;
       auto* object = dynamic_cast<GameObject*>(f.access->target(*director, 0));
       if (!object) continue;
