@@ -65,7 +65,9 @@ TEST(AutopilotRoute, ReadsTheLevelsMarkersInOrderWithTheirWorldPositions) {
 
   std::vector<Step> route;
   std::string why;
-  ASSERT_TRUE(autopilot::readRoute(scene, 3, route, why)) << why;
+  EXPECT_EQ(autopilot::routePath(3, false), "Autopilot/Level3");
+  EXPECT_EQ(autopilot::routePath(10, true), "Autopilot/Level10Lose");
+  ASSERT_TRUE(autopilot::readRoute(scene, autopilot::routePath(3, false), route, why)) << why;
   ASSERT_EQ(route.size(), 3u);
   EXPECT_EQ(route[0].kind, Step::Kind::Walk);
   EXPECT_EQ(route[0].position, (Vec3{101, 0, 2}));
@@ -75,13 +77,13 @@ TEST(AutopilotRoute, ReadsTheLevelsMarkersInOrderWithTheirWorldPositions) {
   EXPECT_EQ(route[2].position, (Vec3{100, 0, -50}));
 
   // Another level's route is not there; an empty one and a bad marker are refused with their names.
-  EXPECT_FALSE(autopilot::readRoute(scene, 4, route, why));
+  EXPECT_FALSE(autopilot::readRoute(scene, autopilot::routePath(4, false), route, why));
   EXPECT_NE(why.find("Autopilot/Level4"), std::string::npos) << why;
   scene.createObject("Level5", &root);
-  EXPECT_FALSE(autopilot::readRoute(scene, 5, route, why));
+  EXPECT_FALSE(autopilot::readRoute(scene, autopilot::routePath(5, false), route, why));
   EXPECT_NE(why.find("no steps"), std::string::npos) << why;
   scene.createObject("04 jump Car", &level);
-  EXPECT_FALSE(autopilot::readRoute(scene, 3, route, why));
+  EXPECT_FALSE(autopilot::readRoute(scene, autopilot::routePath(3, false), route, why));
   EXPECT_NE(why.find("04 jump Car"), std::string::npos) << why;
 }
 
@@ -95,10 +97,15 @@ TEST(AutopilotCommandLine, ParsesTheLevelAndRefusesWhatDoesNotGoWithIt) {
   ASSERT_TRUE(cli::parseArgs({"--autoplay", "10", "--lose"}, o, error)) << error;
   EXPECT_EQ(o.autoplay, 10);
   EXPECT_TRUE(o.lose);
+  ASSERT_TRUE(cli::parseArgs({"--autoplay", "all"}, o, error)) << error;
+  EXPECT_EQ(o.mode, cli::Mode::Autoplay);
+  EXPECT_EQ(o.autoplay, autopilot::kAllLevels);
+  ASSERT_TRUE(cli::parseArgs({"--headless"}, o, error)) << error;
+  EXPECT_FALSE(o.autoplay);
 
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--autoplay", "0"}, {"--autoplay", "11"}, {"--autoplay", "x"}, {"--autoplay"},
-        {"--lose"}, {"--autoplay", "1", "--window"}, {"--autoplay", "1", "--frames", "5"},
+        {"--lose"}, {"--autoplay", "all", "--lose"}, {"--autoplay", "1", "--window"}, {"--autoplay", "1", "--frames", "5"},
         {"--autoplay", "1", "--check"}}) {
     SCOPED_TRACE(args.back());
     EXPECT_FALSE(cli::parseArgs(args, o, error));

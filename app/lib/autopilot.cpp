@@ -260,9 +260,12 @@ bool parseStep(std::string_view name, Vec3 position, Step& step, std::string& wh
   return true;
 }
 
-bool readRoute(const Scene& scene, int level, std::vector<Step>& route, std::string& why) {
+std::string routePath(int level, bool lose) {
+  return "Autopilot/Level" + std::to_string(level) + (lose ? "Lose" : "");
+}
+
+bool readRoute(const Scene& scene, const std::string& path, std::vector<Step>& route, std::string& why) {
   route.clear();
-  const std::string path = "Autopilot/Level" + std::to_string(level);
   GameObject* root = scene.find(path);
   if (!root) {
     why = "no route \"" + path + "\" in scene \"" + scene.name() + "\"";
@@ -281,13 +284,16 @@ bool readRoute(const Scene& scene, int level, std::vector<Step>& route, std::str
 }
 
 int play(Engine& engine, const Options& o, std::ostream& out) {
+  const bool all = o.level == kAllLevels;
+  int level = all ? 1 : o.level;
   auto fail = [&](const std::string& why) {
-    out << "autopilot: level " << o.level << " failed: " << why << "\n";
+    out << "autopilot: level " << level << " failed: " << why << "\n";
     out << "coins " << engine.prefs().getInt("Coins") << "\n";
     out.flush();
     return kLevelFailed;
   };
-  if (o.level < 1 || o.level > 10) return fail("no level " + std::to_string(o.level));
+  if (!all && (o.level < 1 || o.level > 10)) return fail("no level " + std::to_string(o.level));
+  if (all && o.lose) return fail("--lose plays one level, not all of them");
   const auto& build = engine.buildList();
   if (build.empty()) return fail("the build's scene list is empty");
   engine.adSimulator().setReady(true);
@@ -295,53 +301,88 @@ int play(Engine& engine, const Options& o, std::ostream& out) {
 
   const int startCoins = engine.prefs().getInt("Coins");
   int coins = startCoins;
-  std::vector<Step> steps = menuSteps(o.level);
+  int levelStartCoins = startCoins;
+  std::vector<Step> steps = menuSteps(level);
   size_t next = 0;
   bool routeRead = false;
-  bool ended = false;
   StoryWatch watch;
   Hands hands;
-  std::string lastScene;
-  double seconds = 0;
+  Ref<Gamplay> watched;    // the director the watch was built from
+  Ref<Gamplay> finished;   // the director of the level just won, while Next loads the next one
+  bool leaving = false;    // Next pressed: the next level's scene is not there yet
+  double seconds = 0;      // game time of the whole run
+  double levelStart = 0;   // when the current level's try began
   // Progress of the current walk or drive, to tell a stuck one.
   float bestDistance = 0;
   double bestAt = 0;
   size_t progressStep = static_cast<size_t>(-1);
 
   const float dt = static_cast<float>(o.frameSeconds);
-  for (; seconds < o.capSeconds; seconds += o.frameSeconds) {
+  for (;; seconds += o.frameSeconds) {
+    if (seconds - levelStart >= o.capSeconds) {
+      const std::string step = next < steps.size() ? "step \"" + steps[next].label + "\""
+                               : routeRead           ? "the level's ending"
+                                                     : "the gameplay scene";
+      return fail("timed out after " + fmt(seconds - levelStart) + " s of game time, waiting on " + step);
+    }
     Scene* scene = engine.current();
     if (!scene) return fail("no scene is loaded");
-    if (scene != watch.scene()) {
-      if (scene->name() != lastScene) out << "[" << fmt(seconds) << " s] scene " << scene->name() << "\n";
-      lastScene = scene->name();
+    // A new scene or a new director (a reloaded gameplay scene may reuse the old one's address).
+    if (scene != watch.scene() || watched.get() != Gamplay::instance.get()) {
+      out << "[" << fmt(seconds) << " s] scene " << scene->name() << "\n";
       watch.attach(scene);
+      watched = Gamplay::instance;
     }
     watch.poll(seconds, out);
     if (const int now = engine.prefs().getInt("Coins"); now != coins) {
       out << "[" << fmt(seconds) << " s] coins " << now << " (" << (now > coins ? "+" : "") << now - coins << ")\n";
       coins = now;
     }
+    Gamplay* director = Gamplay::instance.get();
+    if (leaving && director && !finished.get()) leaving = false;  // the next level's director is there
 
     // The level's end: the win or fail panel of the current director.
-    if (Gamplay* director = Gamplay::instance.get()) {
+    if (director && !leaving) {
       GameObject* win = director->WinPanel.get();
       GameObject* lost = director->failpanel.get();
-      if (win && win->activeInHierarchy()) {
-        if (o.lose) return fail("the win panel showed where the fail panel was expected");
-        ended = true;
-      } else if (lost && lost->activeInHierarchy()) {
-        if (!o.lose) return fail("the fail panel showed");
-        ended = true;
+      const bool won = win && win->activeInHierarchy();
+      const bool failed = lost && lost->activeInHierarchy();
+      if (won || failed) {
+        if (won && o.lose) return fail("the win panel showed where the fail panel was expected");
+        if (failed && !o.lose) return fail("the fail panel showed");
+        const int added = coins - levelStartCoins;
+        out << "[" << fmt(seconds) << " s] level " << level << (won ? " won" : " lost") << "\n";
+        if (won && added != 5000)
+          return fail("the win panel showed with " + std::to_string(added) + " coins added, not 5000");
+        if (failed && added != 0)
+          return fail("the fail panel showed with " + std::to_string(added) + " coins added, not none");
+        if (!all || level == 10) break;
+        // On to the next level through the win panel's Next button.
+        hands.letGo();
+        ++level;
+        levelStart = seconds;
+        levelStartCoins = coins;
+        finished = Gamplay::instance;
+        leaving = true;
+        Step nextButton;
+        nextButton.kind = Step::Kind::Press;
+        nextButton.target = "nextbtn";
+        nextButton.label = "press nextbtn";
+        steps = {nextButton};
+        next = 0;
+        routeRead = false;
       }
     }
-    if (ended) break;
 
-    // The menu's steps first; the route once the gameplay scene is there.
-    if (next >= steps.size() && !routeRead && scene->name() == "Gamplay") {
+    // A rewarded advert the player asked for (the skip, for one) is watched to its end.
+    if (engine.adSimulator().showing() == AdSimulator::Showing::Rewarded && engine.adSimulator().earn())
+      out << "[" << fmt(seconds) << " s] rewarded advert watched\n";
+
+    // The menu's steps (or Next) first; the route once the level's gameplay scene is there.
+    if (next >= steps.size() && !routeRead && !leaving && director && scene->name() == "Gamplay") {
       std::vector<Step> route;
       std::string why;
-      if (!readRoute(*scene, o.level, route, why)) return fail(why);
+      if (!readRoute(*scene, routePath(level, o.lose), route, why)) return fail(why);
       steps.insert(steps.end(), route.begin(), route.end());
       routeRead = true;
     }
@@ -403,24 +444,18 @@ int play(Engine& engine, const Options& o, std::ostream& out) {
           break;
         }
       }
-      if (done) ++next;
+      if (done) {
+        ++next;
+        progressStep = static_cast<size_t>(-1);
+      }
     } else if (routeRead) {
       hands.letGo();  // the route is done: wait for the ending
     }
     engine.frame(o.frameSeconds);
   }
 
-  if (!ended) {
-    const std::string step = next < steps.size() ? "step \"" + steps[next].label + "\""
-                             : routeRead           ? "the level's ending"
-                                                   : "the gameplay scene";
-    return fail("timed out after " + fmt(seconds) + " s of game time, waiting on " + step);
-  }
-  out << "[" << fmt(seconds) << " s] " << (o.lose ? "level lost" : "level won") << "\n";
-  out << "coins " << coins << "\n";
+  out << "coins " << coins << " (" << (coins - startCoins >= 0 ? "+" : "") << coins - startCoins << ")\n";
   out.flush();
-  if (!o.lose && coins != startCoins + 5000)
-    return fail("the win panel showed with " + std::to_string(coins - startCoins) + " coins added, not 5000");
   return kLevelEnded;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The autopilot: plays one level of the game headless as a player would. It presses the main menu's
 // buttons (Play, story mode, the level button), then follows the level's route, kept in the gameplay
-// scene under "Autopilot/LevelN": it walks the hero and drives the car through the real physics, presses
-// the buttons a player would press and waits through the cut-scenes until the win panel shows.
+// scene under "Autopilot/LevelN" ("Autopilot/LevelNLose" to lose it): it walks the hero and drives the
+// car through the real physics, presses the buttons a player would press, watches the rewarded adverts
+// it asked for and waits through the cut-scenes until the win (or fail) panel shows.
 //
 // Route markers are the children of "Autopilot/LevelN" in order; each one's name is a step:
 //   "walk NAME"   walk the character controller on NAME to the marker's position
@@ -38,11 +39,17 @@ struct Step {
 /// Reads one marker name into a step; false with a reason when it is not one of the forms above.
 bool parseStep(std::string_view name, Vec3 position, Step& step, std::string& why);
 
-/// Reads the route of `level` (1 to 10) from `scene`; false with a reason when it is missing or bad.
-bool readRoute(const Scene& scene, int level, std::vector<Step>& route, std::string& why);
+/// The root of a level's route: "Autopilot/LevelN", or "Autopilot/LevelNLose" for the way to lose it.
+std::string routePath(int level, bool lose);
+
+/// Reads the route under `path` from `scene`; false with a reason when it is missing or bad.
+bool readRoute(const Scene& scene, const std::string& path, std::vector<Step>& route, std::string& why);
+
+/// Options::level for a run of the ten levels in a row, from level 1 through each win panel's Next.
+inline constexpr int kAllLevels = 0;
 
 struct Options {
-  int level = 1;                    // 1 to 10
+  int level = 1;                    // 1 to 10, or kAllLevels
   bool lose = false;                // expect the fail panel instead of the win panel
   double frameSeconds = 1.0 / 60.0;  // unscaled seconds per frame
   double capSeconds = 900;          // unscaled game seconds before the run gives up
@@ -53,8 +60,8 @@ inline constexpr int kLevelEnded = 0;
 inline constexpr int kLevelFailed = 1;
 
 /// Plays from the engine's build position 0. Prints one line per story event and the final coin total
-/// to `out`; returns kLevelEnded only when the level ended as expected, else prints why and returns
-/// kLevelFailed.
+/// to `out`; returns kLevelEnded only when the level ended as expected (a won level adds 5000 coins, a
+/// lost one none), else prints why and returns kLevelFailed. The time cap counts for each level.
 int play(Engine& engine, const Options& options, std::ostream& out);
 
 }  // namespace cr::autopilot

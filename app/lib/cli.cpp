@@ -84,7 +84,7 @@ std::string usage() {
          "       cityrun --script FILE [--headless] [--dt SECONDS] [--prefs DIR] [--scenes DIR] [--seed N]\n"
          "       cityrun --check [SCENE...] [--scenes DIR]\n"
          "       cityrun --bench-frames N [--level L]\n"
-         "       cityrun --headless --autoplay N [--lose] [--dt SECONDS] [--prefs DIR] [--scenes DIR]\n"
+         "       cityrun --headless --autoplay N|all [--lose] [--dt SECONDS] [--prefs DIR] [--scenes DIR]\n"
          "\n"
          "  --window        play the game in a window (the default where a display is there)\n"
          "  --headless      run the game from the start-up scene with no window\n"
@@ -92,9 +92,9 @@ std::string usage() {
          "                  exit 1 when a check fails, 2 for a malformed line\n"
          "  --bench-frames N  draw N frames of a level in a window and print frames per second\n"
          "  --level L       the level (1 to 10) --bench-frames draws (default 1)\n"
-         "  --autoplay N    play level N (1 to 10) from the main menu to its win panel, headless;\n"
-         "                  exit 0 only when it ended as expected (a fresh temporary preferences\n"
-         "                  folder unless --prefs)\n"
+         "  --autoplay N    play level N (1 to 10) from the main menu to its win panel, headless, or\n"
+         "                  all ten in a row through Next; exit 0 only when it ended as expected (a\n"
+         "                  fresh temporary preferences folder unless --prefs)\n"
          "  --lose          with --autoplay: expect the level's fail panel instead\n"
          "  --check         load the named scenes (all of the build list when none) without running\n"
          "                  them and list what they leave out; exit 1 when anything is listed\n"
@@ -164,11 +164,14 @@ bool parseArgs(const std::vector<std::string>& args, Options& o, std::string& er
     } else if (a == "--autoplay") {
       uint64_t n = 0;
       if (!value(v)) return false;
-      if (!parseCount(v, n) || n < 1 || n > 10) {
-        error = "--autoplay needs a level from 1 to 10, not \"" + v + "\"";
+      if (v == "all") {
+        o.autoplay = autopilot::kAllLevels;
+      } else if (!parseCount(v, n) || n < 1 || n > 10) {
+        error = "--autoplay needs a level from 1 to 10 or all, not \"" + v + "\"";
         return false;
+      } else {
+        o.autoplay = static_cast<int>(n);
       }
-      o.autoplay = static_cast<int>(n);
     } else if (a == "--lose") {
       o.lose = true;
     } else if (a == "--prefs") {
@@ -215,8 +218,8 @@ bool parseArgs(const std::vector<std::string>& args, Options& o, std::string& er
     error = "--bench-frames draws in a window: no --check, --script, --headless or --frames with it";
     return false;
   }
-  if (o.lose && !o.autoplay) {
-    error = "--lose goes with --autoplay";
+  if (o.lose && (!o.autoplay || *o.autoplay == autopilot::kAllLevels)) {
+    error = "--lose goes with --autoplay N";
     return false;
   }
   if (o.autoplay && (check || script || o.window || o.frames || o.benchFrames)) {
@@ -353,7 +356,7 @@ int runAutoplay(const Options& o, std::ostream& out, std::ostream& err) {
   auto engine = makeEngine(o, o.prefs ? *o.prefs : temporary->path(), err);
   if (!engine) return 1;
   autopilot::Options a;
-  a.level = o.autoplay;
+  a.level = *o.autoplay;
   a.lose = o.lose;
   a.frameSeconds = o.dt;
   return autopilot::play(*engine, a, out);

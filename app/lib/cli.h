@@ -40,7 +40,7 @@ struct Options {
   bool window = false;             // --window given
   std::optional<int> benchFrames;  // --bench-frames N: draw N frames of a level, print frames per second
   int level = 1;                   // --level L (1 to 10): the level --bench-frames draws
-  int autoplay = 0;                // --autoplay N (1 to 10): the level the autopilot plays
+  std::optional<int> autoplay;     // --autoplay N: the level (1 to 10) the autopilot plays, 0 for all
   bool lose = false;               // --lose: the autopilot expects the level's fail panel
 };
 
