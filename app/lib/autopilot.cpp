@@ -46,6 +46,9 @@ constexpr float kDriveTakeOver = 10.0f;
 // A walker or car that comes no nearer than this in this long is stuck.
 constexpr float kProgressMetres = 1.0f;
 constexpr double kStuckSeconds = 20;
+// A stalled car reverses for the last kBackOffSeconds of every kBackOffEvery seconds without headway.
+constexpr double kBackOffEvery = 4;
+constexpr double kBackOffSeconds = 1.5;
 
 /// The objects whose switching on is a story event: the director's panels and cut-scene roots.
 class StoryWatch {
@@ -117,7 +120,8 @@ class Hands {
     hero.run = length > 3;
   }
 
-  void drive(Engine& engine, VehicleController& car, Vec3 target, float seconds) {
+  /// `backOff`: reverse away from whatever stopped the car, wheels turned the other way.
+  void drive(Engine& engine, VehicleController& car, Vec3 target, float seconds, bool backOff = false) {
     letGoOfHero();
     if (car_.get() != &car) letGoOfCar();
     car_ = &car;
@@ -146,6 +150,10 @@ class Hands {
     lastCar_ = &car;
     lastPosition_ = t.position();
     if (std::isnan(speed)) speed = 0;
+    if (backOff) {
+      wanted = -8;
+      steering = -steering;
+    }
     const float pedal = std::clamp((wanted - speed) / 8.0f, -1.0f, 1.0f);
     const int mode = engine.vehicles().mobileInputMode;
     input_.controls = DrivingInput::controlsFor(mode, steering, pedal, false, input_.tuning);
@@ -437,10 +445,13 @@ int play(Engine& engine, const Options& o, std::ostream& out) {
             return fail("stuck on step \"" + s.label + "\" at " + where(at) + ", " + fmt(left) +
                         " m from " + where(s.position));
           }
+          // A car that has made no headway for a while backs off for a moment and tries again.
+          const double stalled = seconds - bestAt;
+          const bool backOff = std::fmod(stalled, kBackOffEvery) > kBackOffEvery - kBackOffSeconds;
           if (walking)
             hands.walk(*hero, s.position - at);
           else
-            hands.drive(engine, *car, s.position, dt);
+            hands.drive(engine, *car, s.position, dt, backOff);
           break;
         }
       }
