@@ -103,10 +103,15 @@ TEST(AutopilotCommandLine, ParsesTheLevelAndRefusesWhatDoesNotGoWithIt) {
   ASSERT_TRUE(cli::parseArgs({"--headless"}, o, error)) << error;
   EXPECT_FALSE(o.autoplay);
 
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--autoplay", "0"}, {"--autoplay", "11"}, {"--autoplay", "x"}, {"--autoplay"},
-        {"--lose"}, {"--autoplay", "all", "--lose"}, {"--autoplay", "1", "--window"}, {"--autoplay", "1", "--frames", "5"},
-        {"--autoplay", "1", "--check"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--autoplay", "0"},
+                                               {"--autoplay", "11"},
+                                               {"--autoplay", "x"},
+                                               {"--autoplay"},
+                                               {"--lose"},
+                                               {"--autoplay", "all", "--lose"},
+                                               {"--autoplay", "1", "--window"},
+                                               {"--autoplay", "1", "--frames", "5"},
+                                               {"--autoplay", "1", "--check"}}) {
     SCOPED_TRACE(args.back());
     EXPECT_FALSE(cli::parseArgs(args, o, error));
     EXPECT_FALSE(error.empty());

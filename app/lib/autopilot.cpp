@@ -67,7 +67,8 @@ class StoryWatch {
       if (f.kind == FieldKind::RefArray && lowered(f.name).find("scene") != std::string::npos) {
         for (size_t i = 0; i < f.access->count(*director); ++i)
           if (auto* o = dynamic_cast<GameObject*>(f.access->target(*director, i)))
-            watched_.push_back({f.name + "[" + std::to_string(i) + "]", "cut-scene ", Ref<GameObject>(o), false});
+            watched_.push_back(
+                {f.name + "[" + std::to_string(i) + "]", "cut-scene ", Ref<GameObject>(o), false});
         continue;
       }
       if (f.kind != FieldKind::Ref) continue;
@@ -146,7 +147,8 @@ class Hands {
     // Signed speed along the car's heading, km/h, from its motion since the last frame (the
     // controller's speed has no sign, and a car rolling backwards must not read as too fast).
     float speed = 0;
-    if (lastCar_ == &car && seconds > 0) speed = glm::dot(t.position() - lastPosition_, forward) / seconds * 3.6f;
+    if (lastCar_ == &car && seconds > 0)
+      speed = glm::dot(t.position() - lastPosition_, forward) / seconds * 3.6f;
     lastCar_ = &car;
     lastPosition_ = t.position();
     if (std::isnan(speed)) speed = 0;
@@ -217,8 +219,9 @@ Button* pressable(Scene& scene, const std::string& target) {
 /// The menu steps every level starts with, from the start-up scene to the level button.
 std::vector<Step> menuSteps(int level) {
   std::vector<Step> steps;
-  for (const std::string& path : {std::string("Canvas/MainPanel/Play"), std::string("Canvas/ModeSelectionPanel/StoryMode"),
-                                  "Canvas/LevelSelectionPanel/Levels/Level" + std::to_string(level)}) {
+  for (const std::string& path :
+       {std::string("Canvas/MainPanel/Play"), std::string("Canvas/ModeSelectionPanel/StoryMode"),
+        "Canvas/LevelSelectionPanel/Levels/Level" + std::to_string(level)}) {
     Step s;
     s.kind = Step::Kind::Press;
     s.target = path;
@@ -246,7 +249,8 @@ bool parseStep(std::string_view name, Vec3 position, Step& step, std::string& wh
                                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
     words.erase(words.begin());
   if (words.size() != 2) {
-    why = "\"" + std::string(name) + "\" is not a step: write \"walk NAME\", \"drive NAME\", \"press NAME\" or \"wait NAME\"";
+    why = "\"" + std::string(name) +
+          "\" is not a step: write \"walk NAME\", \"drive NAME\", \"press NAME\" or \"wait NAME\"";
     return false;
   }
   const std::string& verb = words[0];
@@ -305,7 +309,8 @@ int play(Engine& engine, const Options& o, std::ostream& out) {
   const auto& build = engine.buildList();
   if (build.empty()) return fail("the build's scene list is empty");
   engine.adSimulator().setReady(true);
-  if (!engine.loadNow(build.front())) return fail("the start-up scene \"" + build.front() + "\" did not load");
+  if (!engine.loadNow(build.front()))
+    return fail("the start-up scene \"" + build.front() + "\" did not load");
 
   const int startCoins = engine.prefs().getInt("Coins");
   int coins = startCoins;
@@ -315,11 +320,11 @@ int play(Engine& engine, const Options& o, std::ostream& out) {
   bool routeRead = false;
   StoryWatch watch;
   Hands hands;
-  Ref<Gamplay> watched;    // the director the watch was built from
-  Ref<Gamplay> finished;   // the director of the level just won, while Next loads the next one
-  bool leaving = false;    // Next pressed: the next level's scene is not there yet
-  double seconds = 0;      // game time of the whole run
-  double levelStart = 0;   // when the current level's try began
+  Ref<Gamplay> watched;   // the director the watch was built from
+  Ref<Gamplay> finished;  // the director of the level just won, while Next loads the next one
+  bool leaving = false;   // Next pressed: the next level's scene is not there yet
+  double seconds = 0;     // game time of the whole run
+  double levelStart = 0;  // when the current level's try began
   // Progress of the current walk or drive, to tell a stuck one.
   float bestDistance = 0;
   double bestAt = 0;
@@ -329,8 +334,8 @@ int play(Engine& engine, const Options& o, std::ostream& out) {
   for (;; seconds += o.frameSeconds) {
     if (seconds - levelStart >= o.capSeconds) {
       const std::string step = next < steps.size() ? "step \"" + steps[next].label + "\""
-                               : routeRead           ? "the level's ending"
-                                                     : "the gameplay scene";
+                               : routeRead         ? "the level's ending"
+                                                   : "the gameplay scene";
       return fail("timed out after " + fmt(seconds - levelStart) + " s of game time, waiting on " + step);
     }
     Scene* scene = engine.current();
@@ -343,7 +348,8 @@ int play(Engine& engine, const Options& o, std::ostream& out) {
     }
     watch.poll(seconds, out);
     if (const int now = engine.prefs().getInt("Coins"); now != coins) {
-      out << "[" << fmt(seconds) << " s] coins " << now << " (" << (now > coins ? "+" : "") << now - coins << ")\n";
+      out << "[" << fmt(seconds) << " s] coins " << now << " (" << (now > coins ? "+" : "") << now - coins
+          << ")\n";
       coins = now;
     }
     Gamplay* director = Gamplay::instance.get();
@@ -414,7 +420,8 @@ int play(Engine& engine, const Options& o, std::ostream& out) {
         case Step::Kind::Walk:
         case Step::Kind::Drive: {
           const bool walking = s.kind == Step::Kind::Walk;
-          CharacterController* hero = target && walking ? target->getComponent<CharacterController>() : nullptr;
+          CharacterController* hero =
+              target && walking ? target->getComponent<CharacterController>() : nullptr;
           VehicleController* car = target && !walking ? target->getComponent<VehicleController>() : nullptr;
           Component* mover = walking ? static_cast<Component*>(hero) : car;
           // A player walks or drives only with the on-foot or driving touch controls on screen.
@@ -442,8 +449,8 @@ int play(Engine& engine, const Options& o, std::ostream& out) {
             bestDistance = left;
             bestAt = seconds;
           } else if (seconds - bestAt > kStuckSeconds) {
-            return fail("stuck on step \"" + s.label + "\" at " + where(at) + ", " + fmt(left) +
-                        " m from " + where(s.position));
+            return fail("stuck on step \"" + s.label + "\" at " + where(at) + ", " + fmt(left) + " m from " +
+                        where(s.position));
           }
           // A car that has made no headway for a while backs off for a moment and tries again.
           const double stalled = seconds - bestAt;

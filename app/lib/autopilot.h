@@ -49,10 +49,10 @@ bool readRoute(const Scene& scene, const std::string& path, std::vector<Step>& r
 inline constexpr int kAllLevels = 0;
 
 struct Options {
-  int level = 1;                    // 1 to 10, or kAllLevels
-  bool lose = false;                // expect the fail panel instead of the win panel
+  int level = 1;                     // 1 to 10, or kAllLevels
+  bool lose = false;                 // expect the fail panel instead of the win panel
   double frameSeconds = 1.0 / 60.0;  // unscaled seconds per frame
-  double capSeconds = 900;          // unscaled game seconds before the run gives up
+  double capSeconds = 900;           // unscaled game seconds before the run gives up
 };
 
 /// Exit codes of a run.
