@@ -20,6 +20,7 @@ ROAD_WIDTH = 16.0
 LANE_OFFSET = 4.0    # lane centre from the road centre line
 CLEARANCE = 14.0     # metres kept free around every story place
 LANE_SPEED = 11.0    # metres per second
+GROUND_TILE = 200.0  # metres
 
 
 def story_places():
@@ -65,7 +66,16 @@ def main():
     }
     facades = ["city_concrete", "city_brick", "city_glass", "city_sand"]
 
-    ground = box("Ground", [0, -0.5, 0], [2 * half + 200, 1, 2 * half + 200], "city_ground")
+    # The ground in tiles of GROUND_TILE metres: the physics' wheel rays miss a single box 1200 m wide.
+    ground = {"name": "Ground", "children": []}
+    span = 2 * half + 200
+    tiles = int(math.ceil(span / GROUND_TILE))
+    for tx in range(tiles):
+        for tz in range(tiles):
+            cx = -span / 2 + (tx + 0.5) * GROUND_TILE
+            cz = -span / 2 + (tz + 0.5) * GROUND_TILE
+            ground["children"].append(
+                box(f"Tile{tx}_{tz}", [cx, -0.5, cz], [GROUND_TILE, 1, GROUND_TILE], "city_ground"))
     roads = {"name": "Roads", "children": []}
     lanes = {"name": "Lanes", "children": []}
     for i in range(-EXTENT, EXTENT + 1):
