@@ -31,28 +31,8 @@ struct SeqCase {
 
 void PrintTo(const SeqCase& c, std::ostream* os) { *os << c.name; }
 
-Check parkedAtOrigin(const char* car) {
-  return [car](DirectorScene& s) {
-    EXPECT_TRUE(near(s.obj(car).transform().position(), {0, 0, 0})) << car;
-    EXPECT_TRUE(near(s.obj(car).transform().rotation(), angleAxis(33, kUp))) << car << " rotation unchanged";
-    EXPECT_FALSE(s.g.Gameplaysound->isPlaying());
-  };
-}
 Check soundStopped() {
   return [](DirectorScene& s) { EXPECT_FALSE(s.g.Gameplaysound->isPlaying()); };
-}
-Check speedAndListener(float scale, float listener) {
-  return [=](DirectorScene& s) {
-    EXPECT_FLOAT_EQ(s.timeScale(), scale);
-    EXPECT_FLOAT_EQ(s.f.engine.listenerVolume(), listener);
-  };
-}
-Check won(int coins) {
-  return [=](DirectorScene& s) {
-    EXPECT_EQ(s.f.engine.prefs().getInt("Coins"), coins);
-    EXPECT_EQ(s.g.TotalReward->text, std::to_string(coins));
-    EXPECT_EQ(s.g.runningSequences(), 0u);
-  };
 }
 Check ended() {
   return [](DirectorScene& s) {

@@ -22,26 +22,6 @@ struct SeqCase {
 
 void PrintTo(const SeqCase& c, std::ostream* os) { *os << c.name; }
 
-Check origin(const char* car) {
-  return [car](DirectorScene& s) {
-    EXPECT_TRUE(near(s.obj(car).transform().position(), {0, 0, 0}));
-    EXPECT_TRUE(near(s.obj(car).transform().rotation(), angleAxis(33, kUp))) << "rotation unchanged";
-    EXPECT_FALSE(s.g.Gameplaysound->isPlaying());
-  };
-}
-Check speedAndListener(float scale, float listener) {
-  return [=](DirectorScene& s) {
-    EXPECT_FLOAT_EQ(s.timeScale(), scale);
-    EXPECT_FLOAT_EQ(s.f.engine.listenerVolume(), listener);
-  };
-}
-Check won(int coins) {
-  return [=](DirectorScene& s) {
-    EXPECT_EQ(s.f.engine.prefs().getInt("Coins"), coins);
-    EXPECT_EQ(s.g.TotalReward->text, std::to_string(coins));
-    EXPECT_EQ(s.g.runningSequences(), 0u);
-  };
-}
 Check ended() {
   return [](DirectorScene& s) { EXPECT_EQ(s.g.runningSequences(), 0u); };
 }
@@ -66,7 +46,10 @@ const SeqCase kSequences[] = {
     {"EndCutscenelevel2",
      1,
      [](Gamplay& g) { g.VillaHousekidnapers(); },
-     {{0, {"doublesppedbtn", "CutSceneEndLevel2"}, {"drivocavas", "drivocam", "walkothings"}, origin("Car")},
+     {{0,
+       {"doublesppedbtn", "CutSceneEndLevel2"},
+       {"drivocavas", "drivocam", "walkothings"},
+       parkedAtOrigin("Car")},
       {1,
        {},
        {},
@@ -84,7 +67,7 @@ const SeqCase kSequences[] = {
     {"nathaliyan",
      2,
      [](Gamplay& g) { g.HomeNathaliyan(); },
-     {{0, {"doublesppedbtn", "NathaliyanhousecutScene"}, {"drivocam", "GameControl"}, origin("Car")},
+     {{0, {"doublesppedbtn", "NathaliyanhousecutScene"}, {"drivocam", "GameControl"}, parkedAtOrigin("Car")},
       {1, {}, {"drivocavas"}, nullptr},
       {15.5,
        {"drivocam", "Loading"},

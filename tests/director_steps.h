@@ -25,6 +25,30 @@ struct SeqStep {
   Check pending = nullptr;  // further checks a frame before it
 };
 
+/// The car is parked at the world origin with its rotation unchanged (33 degrees of yaw in the tables'
+/// set-up), and the background sound is off.
+inline Check parkedAtOrigin(const char* car) {
+  return [car](DirectorScene& s) {
+    EXPECT_TRUE(near(s.obj(car).transform().position(), {0, 0, 0})) << car;
+    EXPECT_TRUE(near(s.obj(car).transform().rotation(), angleAxis(33, kUp))) << car << " rotation unchanged";
+    EXPECT_FALSE(s.g.Gameplaysound->isPlaying());
+  };
+}
+inline Check speedAndListener(float scale, float listener) {
+  return [=](DirectorScene& s) {
+    EXPECT_FLOAT_EQ(s.timeScale(), scale);
+    EXPECT_FLOAT_EQ(s.f.engine.listenerVolume(), listener);
+  };
+}
+/// The award step has run: `coins` stored and shown, and every sequence of the director stopped.
+inline Check won(int coins) {
+  return [=](DirectorScene& s) {
+    EXPECT_EQ(s.f.engine.prefs().getInt("Coins"), coins);
+    EXPECT_EQ(s.g.TotalReward->text, std::to_string(coins));
+    EXPECT_EQ(s.g.runningSequences(), 0u);
+  };
+}
+
 /// "Car/3" is child 3 of the object behind the field Car; anything else a field as DirectorScene::obj
 /// reads it.
 inline GameObject& stepObject(DirectorScene& s, const std::string& ref) {
