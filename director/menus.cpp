@@ -13,10 +13,6 @@ namespace {
 constexpr int kLastLevel = 9;
 constexpr int kInfoBannerSlot = 2;
 constexpr float kDoubleSpeedScale = 3;
-// Vehicle package input modes.
-constexpr int kTouchButtons = 0;
-constexpr int kTilt = 1;
-constexpr int kSteeringWheel = 2;
 
 /// In level 10, the chase car's script of this scene; null in other levels and until it has started
 /// (a reference left from an earlier scene reads as absent).
@@ -36,17 +32,17 @@ void Gamplay::SetSoundEffectsVolume(float volume) {
 // The three control-mode buttons all store 0, not the mode: nothing reads the key back.
 void Gamplay::steering() {
   prefs().setInt(prefs_keys::kLevelMobileController, 0);
-  runtime().vehicles().mobileInputMode = kSteeringWheel;
+  runtime().vehicles().mobileInputMode = VehicleSettings::kSteeringWheel;
 }
 
 void Gamplay::Buttons() {
   prefs().setInt(prefs_keys::kLevelMobileController, 0);
-  runtime().vehicles().mobileInputMode = kTouchButtons;
+  runtime().vehicles().mobileInputMode = VehicleSettings::kTouchButtons;
 }
 
 void Gamplay::gyro() {
   prefs().setInt(prefs_keys::kLevelMobileController, 0);
-  runtime().vehicles().mobileInputMode = kTilt;
+  runtime().vehicles().mobileInputMode = VehicleSettings::kTilt;
 }
 
 void Gamplay::pause() {

@@ -15,8 +15,13 @@ class SequenceScheduler;
 
 /// Settings of the vehicle package that last the whole run, across scenes.
 struct VehicleSettings {
-  /// The global mobile input mode: 0 touch buttons, 1 tilt, 2 steering wheel, 3 joystick.
-  int mobileInputMode = 0;
+  /// The mobile input modes.
+  static constexpr int kTouchButtons = 0;
+  static constexpr int kTilt = 1;
+  static constexpr int kSteeringWheel = 2;
+  static constexpr int kJoystick = 3;
+  /// The global mobile input mode, one of the above.
+  int mobileInputMode = kTouchButtons;
 };
 
 class Runtime {

@@ -12,10 +12,6 @@ namespace cr {
 namespace {
 constexpr int kMainBanner = 0;   // shown when the menu opens, never hidden
 constexpr int kPanelBanner = 2;  // shown with the settings and exit panels
-// The vehicle package's mobile input modes.
-constexpr int kTouchButtons = 0;
-constexpr int kTilt = 1;
-constexpr int kSteeringWheel = 2;
 }  // namespace
 
 void MainMenu::describe(Declaration<MainMenu>& d) {
@@ -150,9 +146,9 @@ void MainMenu::setControlMode(int mode) {
   runtime().vehicles().mobileInputMode = mode;
 }
 
-void MainMenu::Buttons() { setControlMode(kTouchButtons); }
-void MainMenu::Gyro() { setControlMode(kTilt); }
-void MainMenu::steering() { setControlMode(kSteeringWheel); }
+void MainMenu::Buttons() { setControlMode(VehicleSettings::kTouchButtons); }
+void MainMenu::Gyro() { setControlMode(VehicleSettings::kTilt); }
+void MainMenu::steering() { setControlMode(VehicleSettings::kSteeringWheel); }
 
 void MainMenu::openPage(const std::string& address, const char* setting) {
   if (address.rfind("https://", 0) != 0 || !isWebAddress(address)) {
