@@ -25,10 +25,14 @@ namespace {
 
 // Broad-phase groups: scenery never meets scenery, and free volumes meet only bodies and the volumes
 // that bodies carry.
-constexpr int kBodyGroup = 1, kSceneryGroup = 2, kVolumeGroup = 16, kBodyVolumeGroup = 64;
-constexpr int kBodyMask = kBodyGroup | kSceneryGroup | kVolumeGroup | kBodyVolumeGroup;
+// Kinematic bodies (traffic, pedestrians walking their rounds) are moved by scripts: they meet moving
+// bodies and volumes, but neither scenery nor each other, so that a street full of them costs no
+// contact tests against the ground.
+constexpr int kBodyGroup = 1, kSceneryGroup = 2, kKinematicGroup = 4, kVolumeGroup = 16, kBodyVolumeGroup = 64;
+constexpr int kBodyMask = kBodyGroup | kSceneryGroup | kKinematicGroup | kVolumeGroup | kBodyVolumeGroup;
+constexpr int kKinematicMask = kBodyGroup | kVolumeGroup | kBodyVolumeGroup;
 constexpr int kSceneryMask = kBodyGroup | kBodyVolumeGroup;
-constexpr int kVolumeMask = kBodyGroup | kBodyVolumeGroup;
+constexpr int kVolumeMask = kBodyGroup | kKinematicGroup | kBodyVolumeGroup;
 constexpr float kGravity = 9.81f;         // m/s²
 constexpr float kMinMass = 0.001f;        // kilograms: a dynamic body never weighs nothing
 constexpr float kMinHalfExtent = 0.05f;   // metres: thinner boxes lose their collision margin
@@ -116,6 +120,9 @@ struct Entry {
 
   // What the simulation last saw or wrote, to tell script changes from its own.
   btTransform pose = btTransform::getIdentity();
+  // Scenery and volumes: the transform's pose version and the collider centre that `pose` was made from.
+  uint32_t poseVersion = 0;
+  Vec3 center{0, 0, 0};
   uint64_t moves = 0;
   Vec3 velocity{0, 0, 0};
   float mass = 0;
@@ -142,7 +149,9 @@ struct BulletPhysics::Impl {
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
-  std::map<uint64_t, std::unique_ptr<Entry>> entries;  // by id: creation (hierarchy) order
+  // By id, which is creation (hierarchy) order: new entries go at the end. A vector, because every
+  // step walks all of them and lookups by id are rare.
+  std::vector<std::unique_ptr<Entry>> entries;
   std::unordered_map<uint64_t, uint64_t> bySource;     // handle key -> entry id
   std::set<Pair> volumePairs, contactPairs;
   std::set<Pair> crossings;  // volumes a fast body swept through in the last step (volume, body)
@@ -160,7 +169,7 @@ struct BulletPhysics::Impl {
   ~Impl() { clear(); }
 
   void clear() {
-    for (auto& [id, e] : entries) leaveWorld(*e);
+    for (auto& e : entries) leaveWorld(*e);
     entries.clear();
     bySource.clear();
     volumePairs.clear();
@@ -174,15 +183,19 @@ struct BulletPhysics::Impl {
     return o ? static_cast<Entry*>(o->getUserPointer()) : nullptr;
   }
   Entry* find(uint64_t id) const {
-    const auto it = entries.find(id);
-    return it == entries.end() ? nullptr : it->second.get();
+    const auto it = position(id);
+    return it == entries.end() || (*it)->id != id ? nullptr : it->get();
+  }
+  std::vector<std::unique_ptr<Entry>>::const_iterator position(uint64_t id) const {
+    return std::lower_bound(entries.begin(), entries.end(), id,
+                            [](const std::unique_ptr<Entry>& e, uint64_t key) { return e->id < key; });
   }
 
   // ---- the scene's contents ----
 
   Entry& ensure(Kind kind, uint64_t source) {
     if (const auto it = bySource.find(source); it != bySource.end()) {
-      Entry& e = *entries.at(it->second);
+      Entry& e = *find(it->second);
       if (e.kind == kind) return e;
       remove(e.id);
     }
@@ -191,7 +204,7 @@ struct BulletPhysics::Impl {
     e.id = nextId++;
     e.kind = kind;
     e.source = source;
-    entries.emplace(e.id, std::move(owned));
+    entries.push_back(std::move(owned));
     bySource[source] = e.id;
     return e;
   }
@@ -201,11 +214,11 @@ struct BulletPhysics::Impl {
     if (!e) return;
     leaveWorld(*e);
     bySource.erase(e->source);
-    entries.erase(id);
+    entries.erase(position(id));
   }
 
   void rescan(Scene& s) {
-    for (auto& [id, e] : entries) {
+    for (auto& e : entries) {
       e->seen = false;
       e->parts.clear();
     }
@@ -262,8 +275,8 @@ struct BulletPhysics::Impl {
       }
     });
     std::vector<uint64_t> gone;
-    for (auto& [id, e] : entries)
-      if (!e->seen) gone.push_back(id);
+    for (auto& e : entries)
+      if (!e->seen) gone.push_back(e->id);
     for (uint64_t id : gone) remove(id);
     scene = &s;
     version = s.structureVersion();
@@ -321,6 +334,8 @@ struct BulletPhysics::Impl {
     const Collider& c = *e.collider;
     e.shapes.push_back(makeShape(c));
     e.pose = poseOf(c);
+    e.poseVersion = c.transform().poseVersion();
+    e.center = c.center;
     if (e.kind == Kind::Scenery) {
       btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, e.shapes.back().get());
       info.m_startWorldTransform = e.pose;
@@ -400,7 +415,10 @@ struct BulletPhysics::Impl {
       e.moves = rb->moves();
       e.velocity = rb->velocity;
     }
-    world.addRigidBody(body.get(), kBodyGroup, collides ? kBodyMask : 0);
+    if (e.kinematic)
+      world.addRigidBody(body.get(), kKinematicGroup, collides ? kKinematicMask : 0);
+    else
+      world.addRigidBody(body.get(), kBodyGroup, collides ? kBodyMask : 0);
     if (!e.gravity) {
       body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
       body->setGravity(btVector3(0, 0, 0));
@@ -433,7 +451,7 @@ struct BulletPhysics::Impl {
 
   std::vector<Motion> sweptBodies() const {
     std::vector<Motion> out;
-    for (const auto& [id, ep] : entries) {
+    for (const auto& ep : entries) {
       Entry& e = *ep;
       if (e.kind == Kind::Body && e.inWorld && !e.kinematic && e.sweepBeyond > 0)
         out.push_back({&e, e.body()->getWorldTransform()});
@@ -490,7 +508,7 @@ struct BulletPhysics::Impl {
       const Entry* stopper = nullptr;
       // Scenery and kinematic bodies approached head on; one merely slid along (the ground under a
       // car) does not stop it. Moving bodies meet in the solver as usual (a ragdoll's limbs among them).
-      sweep(e, m.from, to, kBodyGroup | kSceneryGroup,
+      sweep(e, m.from, to, kBodyGroup | kSceneryGroup | kKinematicGroup,
             [&](const btCollisionObject* o, float fraction, const btVector3& n) {
               if (!o->hasContactResponse() || !o->isStaticOrKinematicObject() || n.dot(dir) > -0.1f) return;
               if (fraction < first) {
@@ -526,10 +544,10 @@ struct BulletPhysics::Impl {
   /// Brings the simulation in line with the scene before the step.
   void syncIn(double seconds) {
     std::vector<uint64_t> dead;
-    for (auto& [id, ep] : entries) {
+    for (auto& ep : entries) {
       Entry& e = *ep;
       if (!e.object.get() || (e.kind != Kind::Body && !e.collider.get())) {
-        dead.push_back(id);
+        dead.push_back(e.id);
         continue;
       }
       const bool want = wanted(e);
@@ -545,8 +563,12 @@ struct BulletPhysics::Impl {
         joinWorld(e, seconds);
         continue;
       }
-      // Scenery and volumes follow their objects.
-      const btTransform pose = poseOf(*e.collider);
+      // Scenery and volumes follow their objects; most never move, and are skipped unread.
+      const Collider& c = *e.collider;
+      if (c.transform().poseVersion() == e.poseVersion && c.center == e.center) continue;
+      const btTransform pose = poseOf(c);
+      e.poseVersion = c.transform().poseVersion();
+      e.center = c.center;
       if (!samePose(pose, e.pose)) {
         e.co->setWorldTransform(pose);
         world.updateSingleAabb(e.co.get());
@@ -613,7 +635,7 @@ struct BulletPhysics::Impl {
 
   /// Writes moving bodies back to their objects after the step.
   void syncOut() {
-    for (auto& [id, ep] : entries) {
+    for (auto& ep : entries) {
       Entry& e = *ep;
       if (e.kind != Kind::Body || !e.inWorld || e.kinematic) continue;
       GameObject* o = e.object.get();
@@ -643,7 +665,7 @@ struct BulletPhysics::Impl {
   std::set<Pair> overlappingVolumes() {
     std::set<Pair> now;
     btManifoldArray manifolds;
-    for (auto& [id, ep] : entries) {
+    for (auto& ep : entries) {
       Entry& v = *ep;
       if (v.kind != Kind::Volume || !v.inWorld) continue;
       auto* ghost = static_cast<btPairCachingGhostObject*>(v.co.get());

@@ -196,9 +196,7 @@ void RigidBody::moveRotation(Quat q) {
 
 Vec3 Collider::worldCenter() const {
   const Transform& t = transform();
-  Vec3 s{1, 1, 1};
-  for (const Transform* p = &t; p; p = p->parent()) s *= p->localScale();
-  return t.position() + t.rotation() * (s * center);
+  return t.position() + t.rotation() * (t.lossyScale() * center);
 }
 
 Vec3 Collider::worldHalfExtents() const {

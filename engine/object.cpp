@@ -93,8 +93,6 @@ AdService& Component::ads() const { return runtime().ads(); }
 Services& Component::services() const { return runtime().services(); }
 SceneManager& Component::scenes() const { return runtime().scenes(); }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && object_->activeInHierarchy(); }
-
 void Component::setEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
@@ -123,40 +121,45 @@ size_t Component::runningSequences() const { return runtime().sequences().countF
 // ---- Transform ----
 
 namespace {
-Vec3 lossyScale(const Transform* t) {
-  Vec3 s{1, 1, 1};
-  for (; t; t = t->parent()) s *= t->localScale();
-  return s;
-}
 Vec3 safeDivide(Vec3 v, Vec3 s) {
   for (int i = 0; i < 3; ++i) v[i] = s[i] != 0 ? v[i] / s[i] : 0;
   return v;
 }
 }  // namespace
 
-Vec3 Transform::positionUnderParent() const {
-  return parent_->position() + parent_->rotation() * (lossyScale(parent_) * localPosition_);
+void Transform::invalidateTree() {
+  dirty_ = parent_ != nullptr;  // a root has nothing to cache
+  ++poseVersion_;
+  for (Transform* c : children_) c->invalidate();
 }
 
-Quat Transform::rotation() const {
-  return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+void Transform::refreshWorld() const {
+  const Transform& p = *parent_;
+  const Vec3 scale = p.lossyScale();
+  const Quat rotation = p.rotation();
+  worldPosition_ = p.position() + rotation * (scale * localPosition_);
+  worldRotation_ = glm::normalize(rotation * localRotation_);
+  worldScale_ = localScale_ * scale;
+  dirty_ = false;
 }
 
 void Transform::setPosition(Vec3 world) {
-  if (!parent_) {
+  if (parent_)
+    localPosition_ = safeDivide(glm::inverse(parent_->rotation()) * (world - parent_->position()),
+                                parent_->lossyScale());
+  else
     localPosition_ = world;
-    return;
-  }
-  localPosition_ =
-      safeDivide(glm::inverse(parent_->rotation()) * (world - parent_->position()), lossyScale(parent_));
+  invalidate();
 }
 
 void Transform::setRotation(Quat world) {
   localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * world : world);
+  invalidate();
 }
 
 void Transform::rotateLocal(Vec3 axis, float degrees) {
   localRotation_ = glm::normalize(localRotation_ * angleAxis(degrees, axis));
+  invalidate();
 }
 
 void Transform::translateLocal(Vec3 delta) { setPosition(position() + rotation() * delta); }
@@ -184,6 +187,7 @@ void Transform::setParent(Transform* p) {
     std::erase(scene.roots_, &gameObject());
   }
   parent_ = p;
+  invalidateTree();
   if (p)
     p->children_.push_back(this);
   else
@@ -237,6 +241,7 @@ void GameObject::attach(std::unique_ptr<Component> c, const TypeInfo& info, bool
     if (!f.isStatic()) f.access->bindName(comp, f.label.c_str());
   components_.push_back(std::move(c));
   ++scene_->structureVersion_;
+  ++scene_->componentVersions_[&info];
   if (hasUpdate) scene_->updaters_.push_back(&comp);
   if (activeInHierarchy_) {
     comp.awoken_ = true;

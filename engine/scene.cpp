@@ -60,8 +60,10 @@ void Scene::destroyNow(GameObject& object) {
   visitFrom(object, [&](GameObject& o) { doomed.push_back(&o); });
   for (GameObject* o : doomed) {
     o->destroyed_ = true;
-    for (auto& c : o->components_)
+    for (auto& c : o->components_) {
+      ++componentVersions_[&c->type()];
       if (c->awoken_) Lifecycle::guarded(*c, "onDestroy", [&] { c->onDestroy(); });
+    }
   }
   if (Transform* p = object.transform_->parent_)
     std::erase(p->children_, object.transform_);

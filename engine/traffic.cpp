@@ -85,12 +85,13 @@ void TrafficSystem::update() {
   const Vec3 here = centre->position();
   const float dt = time().deltaTime();
 
-  if (st.lanesVersion != scene.structureVersion()) {
+  // The lanes are gathered again only when lanes come or go (not when cars spawn).
+  if (const uint64_t v = scene.componentVersion(RoadLane::typeInfo()); st.lanesVersion != v) {
     st.lanes.clear();
     scene.visit([&](GameObject& o) {
       for (RoadLane* l : o.getComponents<RoadLane>()) st.lanes.emplace_back(l);
     });
-    st.lanesVersion = scene.structureVersion();
+    st.lanesVersion = v;
   }
 
   // Remove what is gone or too far.

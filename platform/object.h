@@ -109,8 +109,8 @@ class Component : public Handled {
   detail::SequenceState* sequences_ = nullptr;  // intrusive list of live sequences
 };
 
-/// Position, rotation and scale, local to the parent; world values are derived on demand.
-/// Every object has exactly one, created with it.
+/// Position, rotation and scale, local to the parent. World values are derived on demand and cached
+/// until this transform or an ancestor changes. Every object has exactly one, created with it.
 class Transform final : public Component {
  public:
   static constexpr std::string_view kTypeName = "Transform";
@@ -121,12 +121,35 @@ class Transform final : public Component {
   Vec3 localPosition() const { return localPosition_; }
   Quat localRotation() const { return localRotation_; }
   Vec3 localScale() const { return localScale_; }
-  void setLocalPosition(Vec3 p) { localPosition_ = p; }
-  void setLocalRotation(Quat q) { localRotation_ = glm::normalize(q); }
-  void setLocalScale(Vec3 s) { localScale_ = s; }
+  void setLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    invalidate();
+  }
+  void setLocalRotation(Quat q) {
+    localRotation_ = glm::normalize(q);
+    invalidate();
+  }
+  void setLocalScale(Vec3 s) {
+    localScale_ = s;
+    invalidate();
+  }
 
-  Vec3 position() const { return parent_ ? positionUnderParent() : localPosition_; }
-  Quat rotation() const;
+  Vec3 position() const {
+    if (!parent_) return localPosition_;
+    if (dirty_) refreshWorld();
+    return worldPosition_;
+  }
+  Quat rotation() const {
+    if (!parent_) return localRotation_;
+    if (dirty_) refreshWorld();
+    return worldRotation_;
+  }
+  /// The product of the scales of this transform and its ancestors.
+  Vec3 lossyScale() const {
+    if (!parent_) return localScale_;
+    if (dirty_) refreshWorld();
+    return worldScale_;
+  }
   void setPosition(Vec3 world);
   void setRotation(Quat world);
 
@@ -147,16 +170,32 @@ class Transform final : public Component {
   /// Re-parents, keeping the world position and rotation. nullptr makes it a root.
   void setParent(Transform* parent);
 
+  /// Changes whenever the world pose may have changed since it was last read: a cheap test for
+  /// whoever copies world poses elsewhere (the physics world's scenery and volumes).
+  uint32_t poseVersion() const { return poseVersion_; }
+
  private:
   friend class GameObject;
   friend class Scene;
   friend struct detail::Lifecycle;
-  Vec3 positionUnderParent() const;
+  /// Marks the cached world values of this transform and its descendants stale. A stale transform's
+  /// descendants are all stale already, so the walk stops there.
+  void invalidate() {
+    if (!dirty_ || !parent_) invalidateTree();
+  }
+  void invalidateTree();
+  void refreshWorld() const;
   Vec3 localPosition_{0, 0, 0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  // World values under a parent, valid while !dirty_ (roots read their local values).
+  mutable Vec3 worldPosition_{0, 0, 0};
+  mutable Quat worldRotation_{1, 0, 0, 0};
+  mutable Vec3 worldScale_{1, 1, 1};
+  mutable bool dirty_ = true;
+  uint32_t poseVersion_ = 0;
 };
 
 /// An object of a scene: a name, a tag, an active flag, a transform and components.
@@ -233,6 +272,8 @@ class GameObject final : public Handled {
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
 };
+
+inline bool Component::isActiveAndEnabled() const { return enabled_ && object_->activeInHierarchy(); }
 
 }  // namespace cr
 

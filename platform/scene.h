@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/object.h"
@@ -61,6 +62,12 @@ class Scene {
   bool started() const { return started_; }
   /// Changes whenever an object or component is added or destroyed (for caches of the scene's contents).
   uint64_t structureVersion() const { return structureVersion_; }
+  /// Changes whenever a component of `type` is added to or destroyed in this scene: a narrower test
+  /// than structureVersion() for caches of one kind of component.
+  uint64_t componentVersion(const TypeInfo& type) const {
+    const auto it = componentVersions_.find(&type);
+    return it == componentVersions_.end() ? 0 : it->second;
+  }
 
   // Engine side.
   /// Runs awake()/onEnable() on every active object, then start() on those components.
@@ -84,6 +91,7 @@ class Scene {
   bool started_ = false;
   bool tearingDown_ = false;
   uint64_t structureVersion_ = 0;
+  std::unordered_map<const TypeInfo*, uint64_t> componentVersions_;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<GameObject*> roots_;
   std::vector<Component*> updaters_;  // components whose class has update(), in creation order

@@ -152,6 +152,30 @@ TEST_F(BulletWorld, KinematicBodyFollowsItsTransformAndPushesDynamicOnes) {
   EXPECT_GT(pushed.transform().position().x, 0.2f);  // shoved along by the box that moved into it
 }
 
+TEST_F(BulletWorld, KinematicBodiesMeetMovingBodiesAndVolumesButNotSceneryOrEachOther) {
+  ground();
+  GameObject& a = crate({0, 0.4f, 0}, "a");  // sunk into the ground and into b
+  a.getComponent<RigidBody>()->isKinematic = true;
+  EventJournal& ja = a.addComponent<EventJournal>();
+  GameObject& b = crate({0.5f, 0.4f, 0}, "b");
+  b.getComponent<RigidBody>()->isKinematic = true;
+  EventJournal& jb = b.addComponent<EventJournal>();
+  EventJournal& jv = volume({0, 0, 0}, {4, 4, 4}, "zone");
+  f.start();
+  f.frames(5);
+  EXPECT_EQ(ja.names(), (std::vector<std::string>{"enter zone"}));
+  EXPECT_EQ(jb.names(), (std::vector<std::string>{"enter zone"}));
+  EXPECT_EQ(jv.names().size(), 2u);
+
+  crate({-0.2f, 2.5f, 0}, "falling");  // a moving body lands on them
+  f.frames(90);
+  EXPECT_NE(std::find(ja.names().begin(), ja.names().end(), "hit falling"), ja.names().end());
+  for (const std::string& n : ja.names()) {
+    EXPECT_NE(n, "hit ground");
+    EXPECT_NE(n, "hit b");
+  }
+}
+
 TEST_F(BulletWorld, MovePositionAndRotationTeleportTheBody) {
   ground();
   GameObject& c = crate({0, 0.5f, 0});

@@ -188,5 +188,50 @@ TEST_F(Lifecycle, TransformWorldValuesFollowTheParent) {
   EXPECT_EQ(f.scene().roots().size(), 2u);
 }
 
+TEST_F(Lifecycle, CachedWorldValuesFollowEveryChangeAboveThem) {
+  GameObject& root = f.object("root");
+  GameObject& mid = f.object("mid", &root);
+  GameObject& leaf = f.object("leaf", &mid);
+  mid.transform().setLocalPosition({0, 0, 2});
+  leaf.transform().setLocalPosition({1, 0, 0});
+  EXPECT_NEAR(leaf.transform().position().x, 1, 1e-5);  // read once: now cached
+  uint32_t version = leaf.transform().poseVersion();
+
+  const auto changed = [&] {
+    const bool c = leaf.transform().poseVersion() != version;
+    version = leaf.transform().poseVersion();
+    return c;
+  };
+  root.transform().setPosition({10, 0, 0});
+  EXPECT_TRUE(changed());
+  EXPECT_NEAR(leaf.transform().position().x, 11, 1e-5);
+  root.transform().setRotation(angleAxis(180, kUp));
+  EXPECT_TRUE(changed());
+  EXPECT_NEAR(leaf.transform().position().x, 9, 1e-4);
+  EXPECT_NEAR(leaf.transform().position().z, -2, 1e-4);
+  root.transform().setRotation(Quat(1, 0, 0, 0));
+  mid.transform().setLocalScale({3, 3, 3});
+  EXPECT_TRUE(changed());
+  EXPECT_NEAR(leaf.transform().position().x, 13, 1e-4);
+  EXPECT_NEAR(leaf.transform().lossyScale().x, 3, 1e-5);
+
+  // Two changes with no read between them still show as a change, and reading changes nothing.
+  root.transform().setLocalPosition({0, 0, 0});
+  root.transform().setLocalPosition({0, 1, 0});
+  EXPECT_TRUE(changed());
+  EXPECT_NEAR(leaf.transform().position().y, 1, 1e-5);
+  EXPECT_FALSE(changed());
+
+  GameObject& other = f.object("other");
+  other.transform().setPosition({0, 50, 0});
+  mid.transform().setParent(&other.transform());  // keeps its world pose
+  EXPECT_NEAR(leaf.transform().position().y, 1, 1e-4);
+  other.transform().setPosition({0, 60, 0});
+  EXPECT_TRUE(changed());
+  EXPECT_NEAR(leaf.transform().position().y, 11, 1e-4);
+  root.transform().setPosition({100, 0, 0});  // no longer above it
+  EXPECT_FALSE(changed());
+}
+
 }  // namespace
 }  // namespace cr::testing

@@ -56,6 +56,23 @@ TEST_F(TrafficTest, SpawnsUpToItsBudgetInsideTheRingAndNeverMore) {
   }
 }
 
+TEST_F(TrafficTest, LanesThatComeAndGoDuringPlayAreUsedAndDropped) {
+  makeTraffic(4, 150, 40);
+  f.start();
+  f.frames(30);
+  EXPECT_TRUE(traffic->cars().empty());  // no lane yet
+  RoadLane& late = lane(-1000, 1000, 30);
+  f.frames(120);
+  ASSERT_EQ(traffic->cars().size(), 4u);
+  for (GameObject* car : traffic->cars()) EXPECT_NEAR(car->transform().position().z, 30, 0.01f);
+
+  f.scene().destroy(late.gameObject());
+  f.frames(2);
+  EXPECT_TRUE(traffic->cars().empty());  // cars of a lane that is gone are removed, none respawn
+  f.frames(60);
+  EXPECT_TRUE(traffic->cars().empty());
+}
+
 TEST_F(TrafficTest, CarsKeepTheirLaneAndFaceTheWayTheyDrive) {
   lane(-1000, 1000, 0);
   lane(-1000, 1000, 30);
