@@ -2,6 +2,7 @@
 
 #include "platform/animator.h"
 #include "platform/audio.h"
+#include "platform/cutscene.h"
 #include "platform/packages.h"
 #include "platform/physics.h"
 #include "platform/render.h"
@@ -39,6 +40,8 @@ void registerEngineComponents(ComponentRegistry& r) {
   r.add<TrafficSystem>();
   r.add<RoadLane>();
   r.add<FollowCamera>();
+  r.add<CameraPath>();
+  r.add<Captions>();
   r.add<PathFollower>();
 }
 

@@ -1,5 +1,6 @@
 // The shipped gameplay scene against the director's contract: it loads, the check finds nothing
-// missing, and every level sets up without a missing reference.
+// missing, every level sets up without a missing reference, and every cut-scene root holds a camera
+// and captions that last as long as the director keeps the root on.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,8 @@
 #include "director/Gamplay.h"
 #include "engine/scene_check.h"
 #include "engine/scene_file.h"
+#include "platform/cutscene.h"
+#include "platform/ui.h"
 #include "shell/Level_Selection.h"
 #include "tests/support/fixture.h"
 
@@ -20,6 +23,113 @@ TEST(ShippedGameplayScene, LoadsAndLeavesNothingOfTheDirectorsContractOut) {
   ASSERT_TRUE(loadSceneFile(scene, CITYRUN_SCENE_DIR, "Gamplay", allComponents(), error)) << error;
   EXPECT_EQ(checkScene(scene), std::vector<std::string>{});
   ASSERT_NE(scene.findComponent<Gamplay>(), nullptr);
+}
+
+// How long each sequence keeps its root on: its waits from switching the root on to switching it off.
+struct CutsceneLength {
+  const char* root;
+  Ref<GameObject> Gamplay::*field;
+  double seconds;
+};
+constexpr CutsceneLength kCutscenes[] = {
+    {"StartcutsceneLevel1", &Gamplay::StartcutsceneLevel1, 40},
+    {"pubCutScene", &Gamplay::pubCutScene, 24},
+    {"StartCutdsceneLevel2", &Gamplay::StartCutdsceneLevel2, 59.5},
+    {"CutSceneEndLevel2", &Gamplay::CutSceneEndLevel2, 57},
+    {"NathaliyanhousecutScene", &Gamplay::NathaliyanhousecutScene, 16.5},
+    {"CutSceneLevel4", &Gamplay::CutSceneLevel4, 30},
+    {"BrenlowHouseCutSceneLevel4", &Gamplay::BrenlowHouseCutSceneLevel4, 12},
+    {"brenlowlastCutsceneLevel4", &Gamplay::brenlowlastCutsceneLevel4, 31},
+    {"StartCutSceneLevel5", &Gamplay::StartCutSceneLevel5, 28.5},
+    {"firstpersonLevel5", &Gamplay::firstpersonLevel5, 10},
+    {"SecondpersonLevel5", &Gamplay::SecondpersonLevel5, 10},
+    {"EndCutSceneLevel5", &Gamplay::EndCutSceneLevel5, 64},
+    {"StartCutSceneLevel6", &Gamplay::StartCutSceneLevel6, 27},
+    {"EndSceneLevel6things", &Gamplay::EndSceneLevel6things, 50},
+    {"EndScutSceneLevel7", &Gamplay::EndScutSceneLevel7, 30},
+    {"Level8CutSceneThings", &Gamplay::Level8CutSceneThings, 39},
+    {"EndCutsceneLevel8things", &Gamplay::EndCutsceneLevel8things, 13.5},
+    {"StartCutSceneLevel9", &Gamplay::StartCutSceneLevel9, 18.5},
+    {"StartsceneLevel", &Gamplay::StartsceneLevel, 55},
+    {"EndCutsceneLevel10", &Gamplay::EndCutsceneLevel10, 7},
+    {"Levelfail10", &Gamplay::Levelfail10, 9},
+};
+
+void expectCameraAndCaptions(const GameObject& root, double seconds) {
+  const CameraPath* path = nullptr;
+  const Captions* captions = nullptr;
+  for (const Transform* c : root.transform().children()) {
+    const GameObject& o = c->gameObject();
+    if (const auto* p = o.getComponent<CameraPath>()) {
+      path = p;
+      EXPECT_TRUE(o.name().ends_with("Camera")) << o.name();  // the window draws from it while on
+    }
+    if (const auto* k = o.getComponent<Captions>()) {
+      captions = k;
+      EXPECT_NE(o.getComponent<UIText>(), nullptr);
+      EXPECT_NE(o.getComponent<UIElement>(), nullptr);
+    }
+  }
+  ASSERT_NE(path, nullptr);
+  EXPECT_DOUBLE_EQ(path->length, seconds);
+  EXPECT_GE(path->points.size(), 2u);
+  for (const Ref<Transform>& p : path->points) EXPECT_TRUE(p.alive());
+  EXPECT_TRUE(path->lookAt.alive());
+  ASSERT_NE(captions, nullptr);
+  EXPECT_DOUBLE_EQ(captions->length, seconds);
+  ASSERT_FALSE(captions->lines.empty());
+  ASSERT_EQ(captions->lines.size(), captions->times.size());
+  EXPECT_EQ(captions->times.front(), 0);  // told from the first frame
+  for (size_t k = 1; k < captions->times.size(); ++k) EXPECT_GT(captions->times[k], captions->times[k - 1]);
+  EXPECT_LT(captions->times.back(), captions->length);
+}
+
+TEST(ShippedGameplayScene, EveryCutSceneRootHoldsACameraAndCaptionsLastingAsLongAsItIsOn) {
+  ScriptFixture f;
+  Scene& scene = f.engine.beginScene("Gamplay");
+  std::string error;
+  ASSERT_TRUE(loadSceneFile(scene, CITYRUN_SCENE_DIR, "Gamplay", allComponents(), error)) << error;
+  const Gamplay& g = *scene.findComponent<Gamplay>();
+  for (const CutsceneLength& c : kCutscenes) {
+    SCOPED_TRACE(c.root);
+    const GameObject* root = (g.*c.field).get();
+    ASSERT_NE(root, nullptr);
+    EXPECT_FALSE(root->activeSelf());
+    expectCameraAndCaptions(*root, c.seconds);
+  }
+  // The fourth pick-up and drop-off of level 9.
+  ASSERT_GE(g.PersonsLevel9pickscene.size(), 4u);
+  ASSERT_GE(g.personsleve9ldropscene.size(), 4u);
+  expectCameraAndCaptions(*g.PersonsLevel9pickscene[3], 10);
+  expectCameraAndCaptions(*g.personsleve9ldropscene[3], 20);
+}
+
+// Level 3's end, as the player sees it: the house camera and its first caption from the first frame,
+// the last caption until the frame the root goes off.
+TEST(ShippedGameplayScene, TheHouseCutSceneIsToldUntilTheFrameItEnds) {
+  Level_Selection::LevelNO = 2;
+  ScriptFixture f;
+  Scene& scene = f.engine.beginScene("Gamplay");
+  std::string error;
+  ASSERT_TRUE(loadSceneFile(scene, CITYRUN_SCENE_DIR, "Gamplay", allComponents(), error)) << error;
+  f.start();
+  f.frames(2);
+  Gamplay& g = *Gamplay::instance;
+  g.HomeNathaliyan();
+  GameObject& root = *g.NathaliyanhousecutScene;
+  const Captions* captions = nullptr;
+  for (const Transform* c : root.transform().children())
+    if (const auto* k = c->gameObject().getComponent<Captions>()) captions = k;
+  ASSERT_NE(captions, nullptr);
+  const UIText& text = *captions->gameObject().getComponent<UIText>();
+  EXPECT_EQ(text.text, captions->lines.front());
+  f.advance(16.5 - 2.0 / 60);
+  ASSERT_TRUE(root.activeSelf());
+  EXPECT_EQ(text.text, captions->lines.back());
+  f.advance(3.0 / 60);
+  EXPECT_FALSE(root.activeSelf());
+  EXPECT_FALSE(captions->gameObject().activeInHierarchy());
+  Level_Selection::LevelNO = 0;
 }
 
 class ShippedSceneLevel : public ::testing::TestWithParam<int> {

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes scenes/gamplay/city.json: the ground, a grid of roads with traffic lanes, and blocks of
-buildings that keep clear of every place the story uses (objects of the other gameplay scene files).
+buildings that keep clear of every place the story uses (every other object of the "Gamplay" scene,
+and the autopilot's routes between its markers).
 
 Run by hand after moving story places: python3 tools/generate_city.py. The output is committed; the
 build does not run this script. The layout is the same on every run (fixed seed).
@@ -24,23 +25,36 @@ GROUND_TILE = 200.0  # metres
 
 
 def story_places():
-    """World positions (x, z) of every object of the other gameplay files (parents' offsets added)."""
+    """Rectangles (x0, x1, z0, z1) in world metres of everything else in the "Gamplay" scene: a point for
+    an object, its extent for a scaled box, and points every few metres along the autopilot's routes."""
     places = []
 
     def walk(objects, base):
         for o in objects:
             if "include" in o:
+                if not o["include"].endswith("city.json"):
+                    walk(read(o["include"]), base)
                 continue
             p = o.get("position", [0, 0, 0])
             here = (base[0] + p[0], base[1] + p[2])
             if "position" in o:
-                places.append(here)
+                sx, sz = (abs(o["scale"][0]) / 2, abs(o["scale"][2]) / 2) if "scale" in o else (0, 0)
+                places.append((here[0] - sx, here[0] + sx, here[1] - sz, here[1] + sz))
             walk(o.get("children", []), here)
 
-    for name in sorted(os.listdir(GAMPLAY)):
-        if name.endswith(".json") and name != "city.json":
-            with open(os.path.join(GAMPLAY, name)) as f:
-                walk(json.load(f).get("objects", []), (0.0, 0.0))
+    def read(include):
+        with open(os.path.join(ROOT, "scenes", include)) as f:
+            return json.load(f).get("objects", [])
+
+    walk(read("Gamplay.json"), (0.0, 0.0))
+    with open(os.path.join(GAMPLAY, "autopilot.json")) as f:
+        for level in json.load(f)["objects"][0]["children"]:
+            points = [(c["position"][0], c["position"][2]) for c in level["children"] if "position" in c]
+            for (ax, az), (bx, bz) in zip(points, points[1:]):
+                n = max(1, int(math.hypot(bx - ax, bz - az) // 4))
+                for k in range(n + 1):
+                    x, z = ax + (bx - ax) * k / n, az + (bz - az) * k / n
+                    places.append((x, x, z, z))
     return places
 
 
@@ -111,7 +125,9 @@ def main():
                     w = inner / 2 - 3
                     cx = x0 + lx * inner / 2 + inner / 4
                     cz = z0 + lz * inner / 2 + inner / 4
-                    if any(abs(px - cx) < w / 2 + CLEARANCE and abs(pz - cz) < w / 2 + CLEARANCE for px, pz in places):
+                    if any(x0 - CLEARANCE < cx + w / 2 and cx - w / 2 < x1 + CLEARANCE and
+                           z0 - CLEARANCE < cz + w / 2 and cz - w / 2 < z1 + CLEARANCE
+                           for x0, x1, z0, z1 in places):
                         continue
                     if rng.random() < 0.15:
                         continue  # an empty lot now and then
