@@ -132,22 +132,23 @@ def places():
 
 # ---- cut-scenes ----
 
-# Each cut-scene root: the level it belongs to, where it happens (x, y, z), how long the director keeps
-# it on (seconds) and its captions. The lengths are the director's waits between switching the root on
+# Each cut-scene root: the level it belongs to, where it happens (x, y, z), the side (x, z) from which
+# the camera watches (the open street, away from the building), how long the director keeps it on
+# (seconds) and its captions. The lengths are the director's waits between switching the root on
 # and off; a caption changes at equal shares of the length.
 CUTSCENES = [
-    ("StartcutsceneLevel1", 1, (20, 0, 0), 40, [
+    ("StartcutsceneLevel1", 1, (20, 0, 0), (-1, -1), 40, [
         "Night falls on the city, and its crime wakes up.",
         "Brenlow is back in town, and he owes the wrong people.",
         "The boss sends word: be at the pub tonight.",
         "Walk to the car and drive to the pub.",
     ]),
-    ("pubCutScene", 1, (64, 1, 64), 24, [
+    ("pubCutScene", 1, (64, 1, 64), (-1, -1), 24, [
         "The pub. The boss's man waits at the back table.",
         "He has work for a driver who keeps his mouth shut.",
         "Brenlow takes the job. There is no other way out.",
     ]),
-    ("StartCutdsceneLevel2", 2, (16, 0, 84), 59.5, [
+    ("StartCutdsceneLevel2", 2, (16, 0, 84), (-1, 0), 59.5, [
         "Morning. A rich man's daughter has gone missing.",
         "Her kidnappers hold her at a villa north of the square.",
         "They need a driver to bring the ransom money in.",
@@ -155,43 +156,43 @@ CUTSCENES = [
         "Walk to the car.",
         "Drive north to the villa.",
     ]),
-    ("CutSceneEndLevel2", 2, (8, 0, 84), 57, [
+    ("CutSceneEndLevel2", 2, (10, 0, 84), (-1, 0), 57, [
         "The villa gate swings open.",
         "The kidnappers count the money twice.",
         "The girl walks free. Nobody looks at the driver.",
         "The gate closes behind them.",
         "Brenlow is paid, and told to forget the address.",
     ]),
-    ("NathaliyanhousecutScene", 3, (-81, 0, 12), 16.5, [
+    ("NathaliyanhousecutScene", 3, (-86, 0, 14), (0, -1), 16.5, [
         "Nathaliyan is home, safe behind her gate.",
         "She will remember who drove her through the city tonight.",
     ]),
-    ("CutSceneLevel4", 4, (-28, 0, 70), 30, [
+    ("CutSceneLevel4", 4, (-28, 0, 70), (1, 0), 30, [
         "Somebody has been selling the boss's plans to the police.",
         "The trail leads back to Brenlow's own street.",
         "Drive home and find out who has been inside.",
     ]),
-    ("BrenlowHouseCutSceneLevel4", 4, (-24, 0, 64), 12, [
+    ("BrenlowHouseCutSceneLevel4", 4, (-24, 0, 64), (1, 0), 12, [
         "The lights are on at Brenlow's house.",
         "He did not leave them on.",
     ]),
-    ("brenlowlastCutsceneLevel4", 4, (-36, 1, 70), 31, [
+    ("brenlowlastCutsceneLevel4", 4, (-27, 1, 70), (1, 0), 31, [
         "A stranger waits in the dark living room.",
         "He knows the boss, the pub and the villa.",
         "He offers Brenlow a way out: one last job, at the bank.",
     ]),
-    ("StartCutSceneLevel5", 5, (53, 0, -80), 28.5, [
+    ("StartCutSceneLevel5", 5, (38, 0, -80), (-1, 0), 28.5, [
         "The bank on the south side moves its cash on Fridays.",
         "The crew waits along the service road.",
         "Take the Zemrada and pick them up on the way.",
     ]),
-    ("firstpersonLevel5", 5, (30, 0, -40), 10, [
+    ("firstpersonLevel5", 5, (30, 0, -40), (-1, 0), 10, [
         "The first of the crew climbs in.",
     ]),
-    ("SecondpersonLevel5", 5, (30, 0, -60), 10, [
+    ("SecondpersonLevel5", 5, (30, 0, -60), (-1, 0), 10, [
         "The second man gets in the back with the bags.",
     ]),
-    ("EndCutSceneLevel5", 5, (40, 0, -80), 64, [
+    ("EndCutSceneLevel5", 5, (37, 0, -80), (-1, 0), 64, [
         "The crew walks into the bank.",
         "Alarms. Shouting. A long minute.",
         "They come out running with the bags.",
@@ -199,88 +200,98 @@ CUTSCENES = [
         "The money is hidden. The crew splits up.",
         "One of them does not show up at the meeting.",
     ]),
-    ("StartCutSceneLevel6", 6, (-60, 0, -64), 27, [
+    ("StartCutSceneLevel6", 6, (-60, 0, -63), (0, 1), 27, [
         "The thief took the crew's share and went to ground.",
         "He has been seen at a house on the west side.",
         "Take the Zemrada and bring the money back.",
     ]),
-    ("EndSceneLevel6things", 6, (-30, 0, -80), 50, [
+    ("EndSceneLevel6things", 6, (-30, 0, -80), (1, 1), 50, [
         "The thief runs out of road.",
         "The bags are still in his car.",
         "The crew gets its share back.",
         "The thief is left to explain himself to the boss.",
     ]),
-    ("EndScutSceneLevel7", 7, (-88, 0, 4), 30, [
+    ("EndScutSceneLevel7", 7, (-86, 0, 4), (0, -1), 30, [
         "Nathaliyan waits at her gate.",
         "She knows who the stranger was: a police detective.",
         "He will be watching Brenlow's house.",
     ]),
-    ("Level8CutSceneThings", 8, (-36, 1, 70), 39, [
+    ("Level8CutSceneThings", 8, (-27, 1, 70), (1, 0), 39, [
         "Brenlow's house, for the last time.",
         "He packs what he can carry.",
         "The detective's card is on the table.",
         "There is one way out of the city, and it is tonight.",
     ]),
-    ("EndCutsceneLevel8things", 8, (-14, 0, 130), 13.5, [
+    ("EndCutsceneLevel8things", 8, (-14, 0, 130), (1, 0), 13.5, [
         "The road north is clear, for now.",
         "Brenlow drives into the dark.",
     ]),
-    ("StartCutSceneLevel9", 9, (-45, 0, 25), 18.5, [
+    ("StartCutSceneLevel9", 9, (-45, 0, 25), (1, 0), 18.5, [
         "The boss wants one more favour: four pick-ups, four drop-offs.",
         "Nobody asks what is in the bags.",
     ]),
-    ("StartsceneLevel", 10, (-45, 0, -20), 55, [
+    ("StartsceneLevel", 10, (-45, 0, -20), (1, 0), 55, [
         "The detective has a warrant.",
         "The police know the car, the street and the name.",
         "Brenlow has one chance: the chase road west of the square.",
         "Lose the police car and the city is behind him.",
         "Let it touch the car and it is over.",
     ]),
-    ("EndCutsceneLevel10", 10, (-45, 0, 40), 7, [
+    ("EndCutsceneLevel10", 10, (-45, 0, 40), (1, 0), 7, [
         "The sirens fade. Brenlow is free.",
     ]),
-    ("Levelfail10", 10, (-40, 0, -30), 9, [
+    ("Levelfail10", 10, (-40, 0, -30), (1, 0), 9, [
         "The police car blocks the road. It is over.",
     ]),
 ]
 
-# The fourth pick-up and drop-off of level 9: roots of their scenes, with the person who waits there.
+# The fourth pick-up and drop-off of level 9: roots of their scenes, with the person who waits there
+# (group, focus, side, length, captions).
 STOPS = [
-    ("Pick4", "PersonsLevel9pick", (-47, 0, 40), 10, [
+    ("Pick4", "PersonsLevel9pick", (-47, 0, 40), (1, 0), 10, [
         "The fourth passenger waits at the shelter with a heavy bag.",
     ]),
-    ("Drop4", "PersonsLevel9drop", (-47, 0, 10), 20, [
+    ("Drop4", "PersonsLevel9drop", (-47, 0, 10), (1, 0), 20, [
         "The last passenger gets out without a word.",
         "The boss's favour is done.",
     ]),
 ]
 
 
-def camera_and_captions(name, root, focus, length, lines):
-    """The children of the root `name` (at the path `root`): the camera (a route of three shots around
-    the focus, looking at it) and the captions."""
-    x, y, z = focus
-    shots = [(-18, 10, -16), (0, 7, -22), (16, 5, -12)]
+def camera_and_captions(name, root, focus, side, length, lines):
+    """The children of the root `name` (at the path `root`): the camera (three shots on the open side of
+    the focus, sweeping across it and looking at it) and the captions."""
+    y = focus[1]
+    sx, sz = side
+    norm = math.hypot(sx, sz)
+    sx, sz = sx / norm, sz / norm
+    px, pz = -sz, sx  # across the side
+    inside = y > 0.5  # a scene indoors keeps the camera within the walls
+    dist, width, heights = (7, 5, (3.5, 2.8, 2.2)) if inside else (22, 12, (10, 7, 4))
+    shots = [(sx * dist - px * width, heights[0], sz * dist - pz * width),
+             (sx * dist * 0.7, heights[1], sz * dist * 0.7),
+             (sx * dist + px * width, heights[2], sz * dist + pz * width)]
     points = []
     children = [{"name": "Focus", "position": [0, 1.2 + y, 0]}]
     for k, (dx, dy, dz) in enumerate(shots):
-        children.append({"name": f"Shot{k + 1}", "position": [dx, dy, dz]})
+        children.append({"name": f"Shot{k + 1}", "position": r2([dx, dy, dz])})
         points.append(f"{root}/Shot{k + 1}")
     camera = {"name": f"{name}Camera", "components": [
         {"type": "CameraPath", "points": points, "lookAt": f"{root}/Focus", "length": length}]}
     times = [round(length * k / len(lines), 3) for k in range(len(lines))]
     captions = {"name": "Captions", "components": [
-        {"type": "UIElement", "rect": [140, 600, 1000, 70]},
+        {"type": "UIElement", "rect": [140, 510, 1000, 64]},
+        {"type": "Image", "sprite": "", "color": [0, 0, 0, 0.55]},
         {"type": "UIText", "text": "", "fontSize": 28},
         {"type": "Captions", "lines": lines, "times": times, "length": length}]}
     return children + [camera, captions]
 
 
-def cutscene_root(name, focus, length, lines, path_prefix):
+def cutscene_root(name, focus, side, length, lines, path_prefix):
     x, y, z = focus
     root = f"{path_prefix}/{name}"
     return {"name": name, "active": False, "position": [x, 0, z],
-            "children": camera_and_captions(name, root, focus, length, lines)}
+            "children": camera_and_captions(name, root, focus, side, length, lines)}
 
 
 def person(name, material):
@@ -381,8 +392,8 @@ def main():
     paths = routes()
     for level in range(1, 11):
         prefix = f"Levels/LevelSelector/Level{level}"
-        objects = [cutscene_root(n, focus, length, lines, prefix)
-                   for (n, lv, focus, length, lines) in CUTSCENES if lv == level]
+        objects = [cutscene_root(n, focus, side, length, lines, prefix)
+                   for (n, lv, focus, side, length, lines) in CUTSCENES if lv == level]
         objects += level_arrows(level, paths.get(f"Level{level}", []))
         if level == 9:
             for group in ("PersonsLevel9pick", "PersonsLevel9drop"):
@@ -393,9 +404,9 @@ def main():
                     p["active"] = False
                     p["position"] = list(at)
                     children.append(p)
-                for (n, g, focus, length, lines) in STOPS:
+                for (n, g, focus, side, length, lines) in STOPS:
                     if g == group:
-                        root = cutscene_root(n, focus, length, lines, f"{prefix}/{group}")
+                        root = cutscene_root(n, focus, side, length, lines, f"{prefix}/{group}")
                         root["children"].insert(0, person("Person", "props_coat_red"))
                         children.append(root)
                 objects.append({"name": group, "children": children})
