@@ -49,11 +49,13 @@ const Transform* point(const RoadLane& lane, size_t i) {
   return i < lane.points.size() ? lane.points[i].get() : nullptr;
 }
 
-/// Distance from `from` along `heading` to the nearest thing in its lane ahead (or a large number).
-float gapAhead(Vec3 from, Vec3 heading, const std::vector<Vec3>& others) {
+/// Distance from `from` along `heading` to the nearest of `others` in its lane ahead (or a large number),
+/// passing over entry `self`.
+float gapAhead(Vec3 from, Vec3 heading, const std::vector<Vec3>& others, size_t self) {
   float best = 1e9f;
-  for (const Vec3& o : others) {
-    const Vec3 d = flat(o - from);
+  for (size_t i = 0; i < others.size(); ++i) {
+    if (i == self) continue;
+    const Vec3 d = flat(others[i] - from);
     const float along = glm::dot(d, heading);
     if (along <= 0.01f) continue;
     const float side = glm::length(d - heading * along);
@@ -120,9 +122,7 @@ void TrafficSystem::update() {
     Vec3 to = flat(target->position() - t.position());
     const float left = glm::length(to);
     const Vec3 heading = left > 1e-4f ? to / left : t.forward();
-    std::vector<Vec3> others = positions;
-    others.erase(others.begin() + static_cast<std::ptrdiff_t>(i));
-    const float gap = gapAhead(t.position(), heading, others);
+    const float gap = gapAhead(t.position(), heading, positions, i);
     const float wanted = lane.speed * std::clamp((gap - kStopGap) / (kSlowGap - kStopGap), 0.0f, 1.0f);
     c.speed = wanted < c.speed ? wanted : std::min(wanted, c.speed + kAcceleration * dt);
     float step = c.speed * dt;
