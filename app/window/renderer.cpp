@@ -455,7 +455,20 @@ void SceneRenderer::draw(Scene& scene, int width, int height) {
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glFrontFace(kFrontFace);
-  for (int k = 0; k < kMeshes; ++k) drawBatch(meshes_[k], opaque_[k]);
+  // Nearest first, so that the depth test rejects what stands behind before it is shaded: the software
+  // rasteriser spends most of a frame shading.
+  const auto nearer = [&view](const Instance& a, const Instance& b) {
+    const auto d2 = [&view](const Instance& i) {
+      const float dx = i.model[12] - view.position.x, dy = i.model[13] - view.position.y,
+                  dz = i.model[14] - view.position.z;
+      return dx * dx + dy * dy + dz * dz;
+    };
+    return d2(a) < d2(b);
+  };
+  for (int k = 0; k < kMeshes; ++k) {
+    std::sort(opaque_[k].begin(), opaque_[k].end(), nearer);
+    drawBatch(meshes_[k], opaque_[k]);
+  }
   glFrontFace(kFrontFace == GL_CCW ? GL_CW : GL_CCW);
   for (int k = 0; k < kMeshes; ++k) drawBatch(meshes_[k], mirrored_[k]);
   glFrontFace(kFrontFace);
