@@ -16,11 +16,17 @@
 namespace cr::testing {
 namespace {
 
+::testing::AssertionResult loadShipped(Scene& scene) {
+  std::string error;
+  if (loadSceneFile(scene, CITYRUN_SCENE_DIR, "Gamplay", allComponents(), error))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << error;
+}
+
 TEST(ShippedGameplayScene, LoadsAndLeavesNothingOfTheDirectorsContractOut) {
   ScriptFixture f;
   Scene& scene = f.engine.beginScene("Gamplay");
-  std::string error;
-  ASSERT_TRUE(loadSceneFile(scene, CITYRUN_SCENE_DIR, "Gamplay", allComponents(), error)) << error;
+  ASSERT_TRUE(loadShipped(scene));
   EXPECT_EQ(checkScene(scene), std::vector<std::string>{});
   ASSERT_NE(scene.findComponent<Gamplay>(), nullptr);
 }
@@ -87,8 +93,7 @@ void expectCameraAndCaptions(const GameObject& root, double seconds) {
 TEST(ShippedGameplayScene, EveryCutSceneRootHoldsACameraAndCaptionsLastingAsLongAsItIsOn) {
   ScriptFixture f;
   Scene& scene = f.engine.beginScene("Gamplay");
-  std::string error;
-  ASSERT_TRUE(loadSceneFile(scene, CITYRUN_SCENE_DIR, "Gamplay", allComponents(), error)) << error;
+  ASSERT_TRUE(loadShipped(scene));
   const Gamplay& g = *scene.findComponent<Gamplay>();
   for (const CutsceneLength& c : kCutscenes) {
     SCOPED_TRACE(c.root);
@@ -110,8 +115,7 @@ TEST(ShippedGameplayScene, TheHouseCutSceneIsToldUntilTheFrameItEnds) {
   Level_Selection::LevelNO = 2;
   ScriptFixture f;
   Scene& scene = f.engine.beginScene("Gamplay");
-  std::string error;
-  ASSERT_TRUE(loadSceneFile(scene, CITYRUN_SCENE_DIR, "Gamplay", allComponents(), error)) << error;
+  ASSERT_TRUE(loadShipped(scene));
   f.start();
   f.frames(2);
   Gamplay& g = *Gamplay::instance;
@@ -142,8 +146,7 @@ TEST_P(ShippedSceneLevel, SetsUpAndRunsTenSecondsWithoutAMissingReference) {
   Level_Selection::LevelNO = GetParam();
   ScriptFixture f;
   Scene& scene = f.engine.beginScene("Gamplay");
-  std::string error;
-  ASSERT_TRUE(loadSceneFile(scene, CITYRUN_SCENE_DIR, "Gamplay", allComponents(), error)) << error;
+  ASSERT_TRUE(loadShipped(scene));
   f.start();
   f.advance(10);
   for (const std::string& line : f.errors()) EXPECT_EQ(line.find("not assigned"), std::string::npos) << line;

@@ -17,6 +17,8 @@ import json
 import math
 import os
 
+from generate_city import box  # a drawn box, solid unless told
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 GAMPLAY = os.path.join(ROOT, "scenes", "gamplay")
 OUT = os.path.join(GAMPLAY, "story")
@@ -36,14 +38,6 @@ MATERIALS = {
 
 def r2(v):
     return [round(x, 2) for x in v]
-
-
-def box(name, centre, size, material, solid=True):
-    o = {"name": name, "position": r2(centre), "scale": r2(size),
-         "components": [{"type": "Renderer", "shape": "box", "material": material}]}
-    if solid:
-        o["components"].append({"type": "BoxCollider"})
-    return o
 
 
 def building(name, x0, x1, z0, z1, height, material):
