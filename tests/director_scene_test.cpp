@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/lib/game_scripts.h"
 #include "director/Gamplay.h"
 #include "engine/scene_check.h"
 #include "engine/scene_file.h"
 #include "platform/cutscene.h"
+#include "platform/physics.h"
 #include "platform/ui.h"
 #include "shell/Level_Selection.h"
 #include "tests/support/fixture.h"
@@ -134,6 +138,58 @@ TEST(ShippedGameplayScene, TheHouseCutSceneIsToldUntilTheFrameItEnds) {
   EXPECT_FALSE(root.activeSelf());
   EXPECT_FALSE(captions->gameObject().activeInHierarchy());
   Level_Selection::LevelNO = 0;
+}
+
+// Ground-plan rectangles of the story's solid buildings and walls (under the "Story" root).
+struct Footprint {
+  std::string name;
+  float x0, x1, z0, z1;
+};
+std::vector<Footprint> storyFootprints(Scene& scene) {
+  std::vector<Footprint> out;
+  GameObject* story = scene.find("Story");
+  if (!story) return out;
+  Scene::visitFrom(*story, [&](GameObject& o) {
+    if (!o.getComponent<BoxCollider>()) return;
+    const Vec3 c = o.transform().position();
+    const Vec3 half = o.transform().lossyScale() * 0.5f;
+    out.push_back({o.path(), c.x - half.x, c.x + half.x, c.z - half.z, c.z + half.z});
+  });
+  return out;
+}
+
+TEST(ShippedGameplayScene, StoryBuildingsStandOnTheirLotsWithTheirDoorsOnTheirFronts) {
+  ScriptFixture f;
+  Scene& scene = f.engine.beginScene("Gamplay");
+  ASSERT_TRUE(loadShipped(scene));
+  const std::vector<Footprint> buildings = storyFootprints(scene);
+  ASSERT_GE(buildings.size(), 8u);
+  // The generated road grid: carriageways 16 m wide on every multiple of 100 m.
+  constexpr float kSpacing = 100, kHalfRoad = 8;
+  const auto onRoad = [&](float lo, float hi) {
+    for (float c = -500; c <= 500; c += kSpacing)
+      if (lo < c + kHalfRoad && hi > c - kHalfRoad) return true;
+    return false;
+  };
+  for (const Footprint& b : buildings) {
+    EXPECT_FALSE(onRoad(b.x0, b.x1) && onRoad(b.z0, b.z1)) << b.name << " stands on a crossing";
+    EXPECT_FALSE(onRoad(b.x0, b.x1) && b.z1 - b.z0 > 2 * kHalfRoad) << b.name << " stands across a road";
+    EXPECT_FALSE(onRoad(b.z0, b.z1) && b.x1 - b.x0 > 2 * kHalfRoad) << b.name << " stands across a road";
+  }
+  const Gamplay& g = *scene.findComponent<Gamplay>();
+  for (const auto& [name, door] : {std::pair{"PubDoor", g.PubDoor}, {"VillaHouseDoor", g.VillaHouseDoor},
+                                    {"NathalyainHouseDoor", g.NathalyainHouseDoor}, {"HouseDoor", g.HouseDoor},
+                                    {"MainDoor", g.MainDoor}, {"ThiefHouseDoor", g.ThiefHouseDoor}}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(door.alive());
+    const Vec3 p = door->transform().position();
+    float nearest = 1e9f;
+    for (const Footprint& b : buildings) {
+      const float dx = std::max({b.x0 - p.x, 0.0f, p.x - b.x1}), dz = std::max({b.z0 - p.z, 0.0f, p.z - b.z1});
+      nearest = std::min(nearest, std::hypot(dx, dz));
+    }
+    EXPECT_LT(nearest, 2.5f);  // on a facade, or in a doorway or gate (half its width from the wall)
+  }
 }
 
 class ShippedSceneLevel : public ::testing::TestWithParam<int> {

@@ -105,12 +105,12 @@ def places():
             drive("BrenlowHouseDrive", -28, -8, 54, 74),
         ]},
         {"name": "Bank", "children": [
-            building("BankBuilding", 40, 66, -96, -66, 14, "story_bank"),
+            building("BankBuilding", 40, 66, -90, -66, 14, "story_bank"),
             box("BankSteps", [38, 0.15, -80], [4, 0.3, 10], "story_bank", solid=False),
             drive("BankServiceRoad", 22, 38, -92, -8),
         ]},
         {"name": "ThiefHouse", "children": [
-            building("ThiefHouseBuilding", -72, -48, -92, -66, 6, "story_thief"),
+            building("ThiefHouseBuilding", -72, -48, -90, -66, 6, "story_thief"),
             drive("ThiefHouseDrive", -64, -56, -66, -8),
         ]},
         {"name": "Level9Stops", "children": [
