@@ -26,6 +26,9 @@ struct TrafficState {
     float speed = 0;  // metres per second now
   };
   std::vector<Car> cars;
+  // Cars taken off the road, switched off, for the next spawn: reusing them keeps the scene's structure
+  // (and so the physics world's view of it) unchanged while traffic comes and goes.
+  std::vector<Ref<GameObject>> parked;
   std::vector<Ref<RoadLane>> lanes;
   uint64_t lanesVersion = ~0ull;
   std::mt19937 rng{20261222u};  // traffic has its own stream: game scripts' random numbers stay theirs
@@ -64,6 +67,24 @@ float gapAhead(Vec3 from, Vec3 heading, const std::vector<Vec3>& others, size_t 
   return best;
 }
 
+/// A traffic car: a kinematic box body, painted by its number.
+GameObject& makeCar(Scene& scene, uint64_t number) {
+  GameObject& car = scene.createObject("TrafficCar" + std::to_string(number));
+  car.setTag("traffic");
+  auto& body = car.addComponent<RigidBody>();
+  body.isKinematic = true;
+  body.mass = 1200;
+  car.addComponent<BoxCollider>().size = {1.8f, 1.4f, kCarLength};
+  auto& look = car.addComponent<Renderer>();
+  static constexpr Color kPaint[] = {{0.8f, 0.1f, 0.1f, 1},
+                                     {0.1f, 0.3f, 0.8f, 1},
+                                     {0.9f, 0.9f, 0.9f, 1},
+                                     {0.15f, 0.15f, 0.15f, 1},
+                                     {0.9f, 0.7f, 0.1f, 1}};
+  look.material->mainColor = kPaint[(number + 1) % std::size(kPaint)];
+  return car;
+}
+
 }  // namespace
 
 void RoadLane::describe(Declaration<RoadLane>& d) {
@@ -96,11 +117,14 @@ void TrafficSystem::update() {
     st.lanesVersion = v;
   }
 
-  // Remove what is gone or too far.
+  // Take off the road what is gone or too far.
   std::erase_if(st.cars, [&](const detail::TrafficState::Car& c) {
     GameObject* o = c.object.get();
     if (o && c.lane && distance(o->transform().position(), here) <= radius) return false;
-    if (o) scene.destroy(*o);
+    if (o) {
+      o->setActive(false);
+      st.parked.emplace_back(o);
+    }
     return true;
   });
 
@@ -161,23 +185,22 @@ void TrafficSystem::update() {
       crowded = crowded || distance(c.object->transform().position(), p) < kMinSpawnSpacing;
     if (crowded) continue;
 
-    GameObject& car = scene.createObject("TrafficCar" + std::to_string(st.made++));
-    car.setTag("traffic");
-    car.transform().setPosition(p);
+    GameObject* reused = nullptr;
+    while (!reused && !st.parked.empty()) {
+      reused = st.parked.back().get();
+      st.parked.pop_back();
+    }
+    GameObject& car = reused ? *reused : makeCar(scene, st.made++);
     const Vec3 heading = flat(b->position() - a->position());
-    if (glm::length(heading) > 1e-4f)
-      car.transform().setRotation(glm::quatLookAt(-glm::normalize(heading), kUp));
-    auto& body = car.addComponent<RigidBody>();
-    body.isKinematic = true;
-    body.mass = 1200;
-    car.addComponent<BoxCollider>().size = {1.8f, 1.4f, kCarLength};
-    auto& look = car.addComponent<Renderer>();
-    static constexpr Color kPaint[] = {{0.8f, 0.1f, 0.1f, 1},
-                                       {0.1f, 0.3f, 0.8f, 1},
-                                       {0.9f, 0.9f, 0.9f, 1},
-                                       {0.15f, 0.15f, 0.15f, 1},
-                                       {0.9f, 0.7f, 0.1f, 1}};
-    look.material->mainColor = kPaint[st.made % std::size(kPaint)];
+    const Quat facing =
+        glm::length(heading) > 1e-4f ? glm::quatLookAt(-glm::normalize(heading), kUp) : car.transform().rotation();
+    car.transform().setPosition(p);
+    car.transform().setRotation(facing);
+    if (auto* body = car.getComponent<RigidBody>()) {  // no move left over from its last drive
+      body->movePosition(p);
+      body->moveRotation(facing);
+    }
+    car.setActive(true);
     st.cars.push_back({Ref<GameObject>(&car), Ref<RoadLane>(lane), seg + 1, lane->speed});
   }
 }

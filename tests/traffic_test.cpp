@@ -95,13 +95,16 @@ TEST_F(TrafficTest, CarsBeyondTheRadiusAreRemovedAndNewOnesComeNearThePlayer) {
   const auto before = traffic->cars();
   ASSERT_EQ(before.size(), 4u);
   player->transform().setPosition({2000, 0, 0});
-  f.frames(2);  // removed at once, destroyed at the frame's end
-  for (GameObject* car : traffic->cars())
-    EXPECT_LE(distance(car->transform().position(), {2000, 0, 0}), 100.0f);
-  for (GameObject* old : before)
-    EXPECT_EQ(std::count(traffic->cars().begin(), traffic->cars().end(), old), 0);
+  f.frames(1);  // taken off the road at once, and switched off
+  for (GameObject* old : before) EXPECT_FALSE(old->activeSelf());
   f.advance(2);
-  EXPECT_EQ(traffic->cars().size(), 4u);
+  ASSERT_EQ(traffic->cars().size(), 4u);
+  for (GameObject* car : traffic->cars()) {
+    EXPECT_TRUE(car->activeSelf());
+    EXPECT_LE(distance(car->transform().position(), {2000, 0, 0}), 100.0f);
+  }
+  // The new ones are the old ones, reused: traffic coming and going leaves the scene's structure alone.
+  for (GameObject* car : traffic->cars()) EXPECT_NE(std::find(before.begin(), before.end(), car), before.end());
 }
 
 TEST_F(TrafficTest, ACarSlowsBehindThePlayerStandingInItsLaneAndStopsShortOfIt) {
