@@ -159,6 +159,12 @@ struct BulletPhysics::Impl {
   uint64_t nextId = 1;
   const Scene* scene = nullptr;
   uint64_t version = 0;
+  // Between rescans a step reads the bodies and only the scenery and volumes whose transform moved,
+  // unless some collider came or went (the scene's collider activity changed): then it reads all.
+  std::vector<Entry*> bodies;
+  std::unordered_map<const Transform*, std::vector<Entry*>> watchers;
+  uint64_t seenActivity = 0;
+  bool readAllNext = true;
   size_t inWorld = 0;
 
   Impl() {
@@ -176,7 +182,24 @@ struct BulletPhysics::Impl {
     contactPairs.clear();
     crossings.clear();
     sweptHits.clear();
+    bodies.clear();
+    watchers.clear();
+    readAllNext = true;
     scene = nullptr;
+  }
+
+  void reindex() {
+    bodies.clear();
+    watchers.clear();
+    for (auto& e : entries) {
+      if (e->kind == Kind::Body) {
+        bodies.push_back(e.get());
+      } else if (Collider* c = e->collider.get()) {
+        c->transform().setWatched(true);
+        watchers[&c->transform()].push_back(e.get());
+      }
+    }
+    readAllNext = true;
   }
 
   static Entry* entryOf(const btCollisionObject* o) {
@@ -280,6 +303,7 @@ struct BulletPhysics::Impl {
     for (uint64_t id : gone) remove(id);
     scene = &s;
     version = s.structureVersion();
+    reindex();
   }
 
   /// Whether the entry belongs in the simulation now (its object on, its collider enabled).
@@ -542,40 +566,67 @@ struct BulletPhysics::Impl {
   // ---- one step ----
 
   /// Brings the simulation in line with the scene before the step.
-  void syncIn(double seconds) {
-    std::vector<uint64_t> dead;
-    for (auto& ep : entries) {
-      Entry& e = *ep;
-      if (!e.object.get() || (e.kind != Kind::Body && !e.collider.get())) {
-        dead.push_back(e.id);
-        continue;
-      }
-      const bool want = wanted(e);
-      if (!want) {
-        leaveWorld(e);
-        continue;
-      }
-      if (e.kind == Kind::Body) {
-        syncBody(e, seconds);
-        continue;
-      }
-      if (!e.inWorld) {
-        joinWorld(e, seconds);
-        continue;
-      }
-      // Scenery and volumes follow their objects; most never move, and are skipped unread.
-      const Collider& c = *e.collider;
-      if (c.transform().poseVersion() == e.poseVersion && c.center == e.center) continue;
-      const btTransform pose = poseOf(c);
-      e.poseVersion = c.transform().poseVersion();
-      e.center = c.center;
-      if (!samePose(pose, e.pose)) {
-        e.co->setWorldTransform(pose);
-        world.updateSingleAabb(e.co.get());
-        e.pose = pose;
-      }
+  void syncIn(Scene& s, double seconds) {
+    const std::vector<Ref<Transform>> moved = s.takeMovedTransforms();
+    if (readAllNext || s.colliderActivityVersion() != seenActivity) {
+      readAllNext = false;
+      seenActivity = s.colliderActivityVersion();
+      syncAll(seconds);
+      return;
     }
-    for (uint64_t id : dead) remove(id);
+    std::vector<uint64_t> dead;
+    for (Entry* e : bodies) sync(*e, seconds, dead);
+    for (const Ref<Transform>& r : moved) {
+      const Transform* t = r.get();
+      const auto it = t ? watchers.find(t) : watchers.end();
+      if (it != watchers.end())
+        for (Entry* e : it->second) sync(*e, seconds, dead);
+    }
+    if (!dead.empty()) {
+      for (uint64_t id : dead) remove(id);
+      reindex();
+    }
+  }
+
+  void syncAll(double seconds) {
+    std::vector<uint64_t> dead;
+    for (auto& ep : entries) sync(*ep, seconds, dead);
+    if (!dead.empty()) {
+      for (uint64_t id : dead) remove(id);
+      reindex();
+    }
+  }
+
+  /// One entry: in or out of the simulation as its object is, and where its object is. Entries whose
+  /// object or collider is gone are added to `dead`.
+  void sync(Entry& e, double seconds, std::vector<uint64_t>& dead) {
+    if (!e.object.get() || (e.kind != Kind::Body && !e.collider.get())) {
+      dead.push_back(e.id);
+      return;
+    }
+    if (!wanted(e)) {
+      leaveWorld(e);
+      return;
+    }
+    if (e.kind == Kind::Body) {
+      syncBody(e, seconds);
+      return;
+    }
+    if (!e.inWorld) {
+      joinWorld(e, seconds);
+      return;
+    }
+    // Scenery and volumes follow their objects; most never move, and are skipped unread.
+    const Collider& c = *e.collider;
+    if (c.transform().poseVersion() == e.poseVersion && c.center == e.center) return;
+    const btTransform pose = poseOf(c);
+    e.poseVersion = c.transform().poseVersion();
+    e.center = c.center;
+    if (!samePose(pose, e.pose)) {
+      e.co->setWorldTransform(pose);
+      world.updateSingleAabb(e.co.get());
+      e.pose = pose;
+    }
   }
 
   void syncBody(Entry& e, double seconds) {
@@ -764,7 +815,7 @@ struct BulletPhysics::Impl {
   void step(Scene& s, double seconds) {
     if (scene != &s) clear();
     if (scene != &s || version != s.structureVersion()) rescan(s);
-    syncIn(seconds);
+    syncIn(s, seconds);
     const std::vector<Motion> motions = sweptBodies();
     world.stepSimulation(static_cast<btScalar>(seconds), 0);
     std::set<Pair> swept = sweepFastBodies(motions);

@@ -9,6 +9,7 @@
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/runtime.h"
+#include "platform/scene.h"
 #include "platform/time.h"
 #include "platform/ui.h"
 
@@ -193,6 +194,9 @@ void RigidBody::moveRotation(Quat q) {
   transform().setRotation(q);
   ++moves_;
 }
+
+void Collider::onEnable() { ++gameObject().scene().colliderActivity_; }
+void Collider::onDisable() { ++gameObject().scene().colliderActivity_; }
 
 Vec3 Collider::worldCenter() const {
   const Transform& t = transform();

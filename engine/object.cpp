@@ -130,6 +130,10 @@ Vec3 safeDivide(Vec3 v, Vec3 s) {
 void Transform::invalidateTree() {
   dirty_ = parent_ != nullptr;  // a root has nothing to cache
   ++poseVersion_;
+  if (watched_ && !noted_) {
+    noted_ = true;
+    gameObject().scene().moved_.emplace_back(this);
+  }
   for (Transform* c : children_) c->invalidate();
 }
 

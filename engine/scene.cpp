@@ -1,6 +1,7 @@
 #include "platform/scene.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/lifecycle.h"
 #include "engine/sequence_scheduler.h"
@@ -27,6 +28,15 @@ Scene::~Scene() {
   updaters_.clear();
   roots_.clear();
   objects_.clear();
+}
+
+std::vector<Ref<Transform>> Scene::takeMovedTransforms() {
+  for (const Ref<Transform>& r : moved_)
+    if (Transform* t = r.get()) {
+      t->noted_ = false;
+      (void)t->position();  // read, so that its next change reaches it again and is noted
+    }
+  return std::exchange(moved_, {});
 }
 
 GameObject& Scene::createObject(std::string name, GameObject* parent) {

@@ -173,6 +173,12 @@ class Transform final : public Component {
   /// Changes whenever the world pose may have changed since it was last read: a cheap test for
   /// whoever copies world poses elsewhere (the physics world's scenery and volumes).
   uint32_t poseVersion() const { return poseVersion_; }
+  /// A watched transform reports each change of its world pose to its scene, which hands the changed
+  /// ones over in Scene::takeMovedTransforms(): the physics world watches its scenery this way.
+  void setWatched(bool on) {
+    watched_ = on;
+    (void)position();  // read once: a change reaches a transform only after it was last read
+  }
 
  private:
   friend class GameObject;
@@ -195,6 +201,8 @@ class Transform final : public Component {
   mutable Quat worldRotation_{1, 0, 0, 0};
   mutable Vec3 worldScale_{1, 1, 1};
   mutable bool dirty_ = true;
+  bool watched_ = false;
+  bool noted_ = false;  // in its scene's list of moved transforms
   uint32_t poseVersion_ = 0;
 };
 

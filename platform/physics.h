@@ -41,6 +41,10 @@ class Collider : public Component {
   /// Half extents of the collider's box in world units, axis-aligned (for overlap tests).
   Vec3 worldHalfExtents() const;
   Vec3 worldCenter() const;
+
+  // Tell the scene that the set of colliders taking part changed.
+  void onEnable() override;
+  void onDisable() override;
 };
 
 class BoxCollider final : public Collider {

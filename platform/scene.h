@@ -77,10 +77,18 @@ class Scene {
   /// Applies deferred destruction.
   void endFrame();
 
+  /// Changes whenever a collider starts or stops taking part: its object switched on or off in the
+  /// hierarchy, or the collider enabled or disabled.
+  uint64_t colliderActivityVersion() const { return colliderActivity_; }
+  /// The watched transforms (Transform::setWatched) whose world pose changed since the last call, each
+  /// once; a copier of world poses takes them and reads only those.
+  std::vector<Ref<Transform>> takeMovedTransforms();
+
  private:
   friend class GameObject;
   friend class Component;
   friend class Transform;
+  friend class Collider;
   friend struct detail::Lifecycle;
   void destroyNow(GameObject& object);
   void runPendingStarts();
@@ -91,6 +99,8 @@ class Scene {
   bool started_ = false;
   bool tearingDown_ = false;
   uint64_t structureVersion_ = 0;
+  uint64_t colliderActivity_ = 0;
+  std::vector<Ref<Transform>> moved_;
   std::unordered_map<const TypeInfo*, uint64_t> componentVersions_;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<GameObject*> roots_;

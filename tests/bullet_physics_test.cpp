@@ -137,6 +137,35 @@ TEST_F(BulletWorld, SceneryMovedByAScriptStandsWhereItWasPut) {
   EXPECT_NEAR(c.transform().position().y, 2.0f, 0.02f);
 }
 
+// Scenery is read again only when its transform moves or a collider comes or goes: each of those
+// reaches the simulation by the next step, however it happened.
+TEST_F(BulletWorld, SceneryFollowsEveryWayItCanMoveOrComeAndGo) {
+  GameObject& rig = f.object("rig");  // a plain group, no body
+  rig.transform().setPosition({20, 0, 0});
+  GameObject& deck = f.object("deck", &rig);
+  deck.transform().setLocalPosition({0, 1, 0});
+  deck.addComponent<BoxCollider>().size = {4, 1, 4};  // top at y 1.5 once under the crate
+  GameObject& lid = wall({0, 3, 0}, {4, 0.2f, 4}, "lid");  // top at y 3.1
+  BoxCollider& lidCollider = *lid.getComponent<BoxCollider>();
+  lidCollider.setEnabled(false);
+  GameObject& c = crate({0, 6, 0});
+  f.start();
+  f.frames(5);
+  rig.transform().setPosition({0, 0, 0});  // the parent moves: the deck slides under the crate
+  f.frames(150);
+  EXPECT_NEAR(c.transform().position().y, 2.0f, 0.02f);
+
+  c.getComponent<RigidBody>()->movePosition({0, 6, 0});
+  lidCollider.setEnabled(true);  // enabled, not moved
+  f.frames(150);
+  EXPECT_NEAR(c.transform().position().y, 3.6f, 0.02f);
+
+  c.getComponent<RigidBody>()->movePosition({0, 6, 0});
+  lid.setActive(false);  // its object switched off
+  f.frames(150);
+  EXPECT_NEAR(c.transform().position().y, 2.0f, 0.02f);
+}
+
 TEST_F(BulletWorld, KinematicBodyFollowsItsTransformAndPushesDynamicOnes) {
   ground();
   GameObject& pusher = crate({-3, 0.5f, 0}, "pusher");

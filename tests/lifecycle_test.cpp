@@ -233,5 +233,25 @@ TEST_F(Lifecycle, CachedWorldValuesFollowEveryChangeAboveThem) {
   EXPECT_FALSE(changed());
 }
 
+TEST_F(Lifecycle, WatchedTransformsAreHandedOverOnceForEachStretchOfChanges) {
+  GameObject& root = f.object("root");
+  GameObject& watched = f.object("watched", &root);
+  GameObject& other = f.object("other");
+  watched.transform().setWatched(true);
+  const auto moved = [&] {
+    std::vector<Transform*> out;
+    for (const Ref<Transform>& r : f.scene().takeMovedTransforms()) out.push_back(r.get());
+    return out;
+  };
+  moved();
+  other.transform().setPosition({1, 0, 0});
+  EXPECT_TRUE(moved().empty());  // not watched
+  for (int i = 0; i < 5; ++i) root.transform().setPosition({0, static_cast<float>(i), 0});  // through its parent
+  EXPECT_EQ(moved(), std::vector<Transform*>{&watched.transform()});  // once, however often
+  EXPECT_TRUE(moved().empty());
+  watched.transform().setLocalRotation(angleAxis(30, kUp));
+  EXPECT_EQ(moved(), std::vector<Transform*>{&watched.transform()});
+}
+
 }  // namespace
 }  // namespace cr::testing
