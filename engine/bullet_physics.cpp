@@ -49,12 +49,6 @@ Quat fromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
 
 uint64_t keyOf(const Handled& h) { return (uint64_t{h.handleGeneration()} << 32) | h.handleIndex(); }
 
-Vec3 lossyScale(const Transform& t) {
-  Vec3 s{1, 1, 1};
-  for (const Transform* p = &t; p; p = p->parent()) s *= glm::abs(p->localScale());
-  return s;
-}
-
 /// Bullet damps as v·(1 - d)^dt; drag slows by v / (1 + drag·dt) per step. This d makes them agree.
 float dampingFor(float drag, double seconds) {
   if (!(drag > 0) || !(seconds > 0)) return 0;
@@ -63,7 +57,7 @@ float dampingFor(float drag, double seconds) {
 }
 
 std::unique_ptr<btCollisionShape> makeShape(const Collider& c) {
-  const Vec3 s = lossyScale(c.transform());
+  const Vec3 s = glm::abs(c.transform().lossyScale());
   switch (c.shape()) {
     case ColliderShape::Box: {
       const Vec3 half = glm::abs(static_cast<const BoxCollider&>(c).size) * s * 0.5f;
@@ -582,19 +576,20 @@ struct BulletPhysics::Impl {
       if (it != watchers.end())
         for (Entry* e : it->second) sync(*e, seconds, dead);
     }
-    if (!dead.empty()) {
-      for (uint64_t id : dead) remove(id);
-      reindex();
-    }
+    bury(dead);
   }
 
   void syncAll(double seconds) {
     std::vector<uint64_t> dead;
     for (auto& ep : entries) sync(*ep, seconds, dead);
-    if (!dead.empty()) {
-      for (uint64_t id : dead) remove(id);
-      reindex();
-    }
+    bury(dead);
+  }
+
+  /// Drops the entries whose object or collider went, and the step indices that point at them.
+  void bury(const std::vector<uint64_t>& dead) {
+    if (dead.empty()) return;
+    for (uint64_t id : dead) remove(id);
+    reindex();
   }
 
   /// One entry: in or out of the simulation as its object is, and where its object is. Entries whose

@@ -204,8 +204,7 @@ Vec3 Collider::worldCenter() const {
 }
 
 Vec3 Collider::worldHalfExtents() const {
-  Vec3 s{1, 1, 1};
-  for (const Transform* p = &transform(); p; p = p->parent()) s *= glm::abs(p->localScale());
+  const Vec3 s = glm::abs(transform().lossyScale());
   Vec3 local{0.5f, 0.5f, 0.5f};
   if (const auto* b = dynamic_cast<const BoxCollider*>(this))
     local = b->size * 0.5f;
