@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <limits>
 #include <numbers>
 
+#include "app/window/control.h"
 #include "app/window/renderer.h"
 #include "engine/lifecycle.h"
 #include "platform/packages.h"
@@ -142,19 +142,32 @@ bool InputRouter::handleEvent(const SDL_Event& event, Scene& scene, Runtime& run
   }
 }
 
-void InputRouter::poll(int windowWidth, bool keyboard) {
-  const Uint8* keys = SDL_GetKeyboardState(nullptr);
-  auto key = [&](SDL_Scancode a, SDL_Scancode b) { return keyboard && (keys[a] || keys[b]); };
+void InputRouter::trackKeys(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const SDL_Scancode code = event.key.keysym.scancode;
+      if (code > SDL_SCANCODE_UNKNOWN && code < SDL_NUM_SCANCODES) keys_[code] = event.type == SDL_KEYDOWN;
+      break;
+    }
+    case SDL_WINDOWEVENT:
+      // The key-up of a key held while the window lost the focus goes elsewhere: nothing stays held.
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) keys_.reset();
+      break;
+    default:
+      break;
+  }
+}
+
+void InputRouter::poll(float pointerX, bool keyboard) {
+  auto key = [&](SDL_Scancode a, SDL_Scancode b) { return keyboard && (keys_[a] || keys_[b]); };
   held_.up = key(SDL_SCANCODE_UP, SDL_SCANCODE_W);
   held_.down = key(SDL_SCANCODE_DOWN, SDL_SCANCODE_S);
   held_.left = key(SDL_SCANCODE_LEFT, SDL_SCANCODE_A);
   held_.right = key(SDL_SCANCODE_RIGHT, SDL_SCANCODE_D);
   held_.handbrake = key(SDL_SCANCODE_SPACE, SDL_SCANCODE_SPACE);
   held_.run = key(SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT);
-  int mx = 0, my = 0;
-  SDL_GetMouseState(&mx, &my);
-  if (windowWidth > 0)
-    held_.mouseX = std::clamp(static_cast<float>(mx) / static_cast<float>(windowWidth), 0.0f, 1.0f);
+  held_.mouseX = std::clamp(pointerX, 0.0f, 1.0f);
   held_.stickX = held_.stickY = held_.triggerLeft = held_.triggerRight = 0;
   if (controller_) {
     held_.stickX = axis(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX));
@@ -232,21 +245,9 @@ void InputRouter::drawTouchControls(Runtime& runtime, float width, float height)
 }
 
 void InputRouter::apply(Scene& scene, Runtime& runtime, const CameraView& camera, bool blocked) {
-  CharacterController* hero = nullptr;
-  VehicleController* nearest = nullptr;
-  float best = std::numeric_limits<float>::max();
-  scene.visit([&](GameObject& o) {
-    if (!o.activeInHierarchy()) return;
-    if (auto* h = o.getComponent<CharacterController>(); h && h->enabled() && !hero) hero = h;
-    if (auto* v = o.getComponent<VehicleController>(); v && v->enabled()) {
-      const float d = distance(o.transform().position(), camera.position);
-      if (d < best) {
-        best = d;
-        nearest = v;
-      }
-    }
-  });
-  VehicleController* car = hero ? nullptr : nearest;
+  const Controlled now = controlledNow(scene);
+  VehicleController* car = now.car;
+  CharacterController* hero = now.hero;
   // A car or hero that stops receiving input is left at rest, not holding the last keys.
   if (VehicleController* old = car_.get(); old && old != car) {
     old->throttle = old->steering = old->brake = 0;
@@ -260,14 +261,24 @@ void InputRouter::apply(Scene& scene, Runtime& runtime, const CameraView& camera
   car_ = car;
   hero_ = hero;
   driving_ = car != nullptr;
+  HeldInput held = held_;
+  held.gasPedal = held.gasPedal || touch_.gas;
+  held.brakePedal = held.brakePedal || touch_.brake;
+  held.steerLeft = held.steerLeft || touch_.left;
+  held.steerRight = held.steerRight || touch_.right;
+  if (touch_.wheelHeld) held.wheelDegrees = touch_.wheelDegrees;
   if (car) {
     const int mode = runtime.vehicles().mobileInputMode;
-    drivingInput_.controls = blocked ? DrivingControls{} : drivingControls(mode, held_);
+    drivingInput_.controls = blocked ? DrivingControls{} : drivingControls(mode, held);
     drivingInput_.apply(*car, mode, runtime.time().unscaledDeltaTime());
   }
   if (hero) {
-    hero->moveInput = blocked ? Vec3{0, 0, 0} : walkingMove(held_, camera.rotation * kForward);
-    hero->run = !blocked && held_.run;
+    if (touch_.joystickX != 0 || touch_.joystickY != 0) {
+      held.stickX = std::clamp(held.stickX + touch_.joystickX, -1.0f, 1.0f);
+      held.stickY = std::clamp(held.stickY + touch_.joystickY, -1.0f, 1.0f);
+    }
+    hero->moveInput = blocked ? Vec3{0, 0, 0} : walkingMove(held, camera.rotation * kForward);
+    hero->run = !blocked && held.run;
   }
 }
 

@@ -1,8 +1,12 @@
 #pragma once
 // Keyboard, mouse and game controller into the game.
 //
-// Driving: while no on-foot hero is active, the driver's controls go to the car (active, enabled vehicle
-// controller) nearest the camera, through the engine's DrivingInput in the global mobile input mode:
+// Keys are read from SDL's key events (not from SDL's keyboard state), so events a test or the window
+// autopilot pushes take the same path as a person's key presses; losing the window's focus releases
+// every key.
+//
+// What is driven or walked is what controlledNow() says (app/window/control.h). Driving goes through the
+// engine's DrivingInput in the global mobile input mode:
 //   0 touch buttons: arrow keys or WASD, and on-screen pedals and steering arrows;
 //   1 tilt: the mouse's horizontal place in the window is the device's roll (the middle is level, the
 //     outer fifths full tilt), or the controller's left stick; the left and right keys tilt fully;
@@ -11,16 +15,18 @@
 //   3 joystick: the controller's left stick, or the arrow keys as a stick.
 // In every mode Up/W, the gas pedal or the right trigger accelerate; Down/S, the brake pedal or the left
 // trigger brake (and reverse from a standstill); Space or controller A is the handbrake.
-// Walking: while an on-foot hero (active, enabled character controller) exists, the keys or left stick
-// move it relative to the camera's heading and Shift (or the left shoulder) runs.
+// Walking: the keys, the on-screen joystick or the left stick move the hero relative to the camera's
+// heading and Shift (or the left shoulder) runs.
 // Keys 1-4 play the four combat moves through the level director's operations; Escape clicks the pause
 // button (an active button whose object name contains "pause", any case), or, while paused, the resume
 // button (name containing "resume").
 
 #include <SDL.h>
 
+#include <bitset>
 #include <string>
 
+#include "app/window/touch.h"
 #include "engine/driving_input.h"
 #include "platform/math.h"
 #include "platform/ref.h"
@@ -56,9 +62,17 @@ class InputRouter {
  public:
   /// One-press keys (Escape, 1-4) and controller hot-plugging. Returns true when it used the event.
   bool handleEvent(const SDL_Event& event, Scene& scene, Runtime& runtime);
-  /// Reads keyboard (unless `keyboard` is false: the player is typing), mouse and controller into the
+  /// Key presses and releases, and focus loss (releases every key). Call for every event, before
+  /// handleEvent, whether or not the game takes keys now.
+  void trackKeys(const SDL_Event& event);
+  /// Whether the key is down, by the key events seen so far.
+  bool keyDown(SDL_Scancode key) const { return key >= 0 && key < SDL_NUM_SCANCODES && keys_[key]; }
+  /// Reads held keys (unless `keyboard` is false: the player is typing), mouse and controller into the
   /// held input; the on-screen controls' holds are kept.
-  void poll(int windowWidth, bool keyboard);
+  /// `pointerX` is the pointer across the window, 0 (left) to 1 (right).
+  void poll(float pointerX, bool keyboard);
+  /// The on-screen controls' holds of this frame.
+  void setTouchHolds(const TouchHolds& holds) { touch_ = holds; }
   /// Draws the on-screen driving controls for the current mode while a car is driven (Dear ImGui);
   /// their holds feed the next apply().
   void drawTouchControls(Runtime& runtime, float width, float height);
@@ -71,6 +85,8 @@ class InputRouter {
 
  private:
   HeldInput held_;
+  TouchHolds touch_;
+  std::bitset<SDL_NUM_SCANCODES> keys_;
   bool driving_ = false;
   bool wheelHeld_ = false;
   float wheelLastAngle_ = 0;  // radians, where the pointer was on the wheel last frame

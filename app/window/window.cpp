@@ -164,12 +164,64 @@ bool WindowSession::resizeTarget() {
   return true;
 }
 
+void WindowSession::pushEvent(SDL_Event event) {
+  if (!ok_) return;
+  const Uint32 id = SDL_GetWindowID(platform_->window);
+  switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      event.key.windowID = id;
+      break;
+    case SDL_MOUSEMOTION:
+      event.motion.windowID = id;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      event.button.windowID = id;
+      break;
+    default:
+      break;
+  }
+  SDL_PushEvent(&event);
+}
+
+void WindowSession::trackPointer(const SDL_Event& event) {
+  // Mouse events are in window coordinates; the interface is laid out in drawable pixels.
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(platform_->window, &ww, &wh);
+  const float sx = ww > 0 ? static_cast<float>(width_) / static_cast<float>(ww) : 1.0f;
+  const float sy = wh > 0 ? static_cast<float>(height_) / static_cast<float>(wh) : 1.0f;
+  switch (event.type) {
+    case SDL_MOUSEMOTION:
+      pointerX_ = static_cast<float>(event.motion.x) * sx;
+      pointerY_ = static_cast<float>(event.motion.y) * sy;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      pointerX_ = static_cast<float>(event.button.x) * sx;
+      pointerY_ = static_cast<float>(event.button.y) * sy;
+      if (event.button.button == SDL_BUTTON_LEFT) {
+        pointerHeld_ = event.type == SDL_MOUSEBUTTONDOWN;
+        if (pointerHeld_) pointerPressed_ = true;
+      }
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_LEAVE) pointerX_ = pointerY_ = -1;
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) pointerHeld_ = false;
+      break;
+    default:
+      break;
+  }
+}
+
 void WindowSession::handleEvents() {
   Platform& p = *platform_;
   SDL_Event event;
   const bool typing = ImGui::GetIO().WantTextInput;  // an input field has the keyboard
   while (SDL_PollEvent(&event)) {
     ImGui_ImplSDL2_ProcessEvent(&event);
+    input_->trackKeys(event);
+    trackPointer(event);
     switch (event.type) {
       case SDL_QUIT:
         quit_ = true;
@@ -208,7 +260,8 @@ bool WindowSession::frame(double seconds) {
   SDL_GL_MakeCurrent(p.window, p.context);
   handleEvents();
   // Keys typed into an input field are not also driving keys.
-  input_->poll(width_, !ImGui::GetIO().WantTextInput);
+  input_->poll(width_ > 0 && pointerX_ >= 0 ? pointerX_ / static_cast<float>(width_) : 0.5f,
+               !ImGui::GetIO().WantTextInput);
   adverts_->tick(seconds);
   engine_.frame(seconds);
 
@@ -242,10 +295,15 @@ void WindowSession::render(bool toWindow) {
   // The backend takes the display size from the window; the interface is laid out in drawable pixels.
   io.DisplaySize = ImVec2(static_cast<float>(width_), static_cast<float>(height_));
   io.DisplayFramebufferScale = ImVec2(1, 1);
+  // The pointer as the window's events left it (or as a test injects it), not SDL's own state.
+  for (bool& down : io.MouseDown) down = false;
   if (injected_) {
     io.MousePos = ImVec2(injected_->x, injected_->y);
-    for (bool& down : io.MouseDown) down = false;
     io.MouseDown[0] = injected_->down;
+  } else {
+    io.MousePos = pointerX_ >= 0 ? ImVec2(pointerX_, pointerY_) : ImVec2(-FLT_MAX, -FLT_MAX);
+    io.MouseDown[0] = pointerHeld_ || pointerPressed_;
+    if (toWindow) pointerPressed_ = false;
   }
   if (!injectedText_.empty()) {
     io.AddInputCharactersUTF8(injectedText_.c_str());

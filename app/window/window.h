@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+union SDL_Event;
+
 namespace cr {
 
 class Engine;
@@ -73,6 +75,12 @@ class WindowSession {
     bool down = false;
   };
   void injectPointer(std::optional<Pointer> pointer) { injected_ = pointer; }
+  /// Puts an input event on SDL's queue for the next frame, addressed to this window: key, mouse and
+  /// controller events pushed here take the path a person's input takes.
+  void pushEvent(SDL_Event event);
+  /// Where the pointer is (window pixels) and whether its main button is down, by the events seen.
+  Pointer pointer() const { return {pointerX_, pointerY_, pointerHeld_}; }
+
   /// Text typed into the focused input field during the next frame.
   void injectText(std::string text) { injectedText_ += std::move(text); }
 
@@ -85,6 +93,9 @@ class WindowSession {
  private:
   struct Platform;  // SDL window, GL context, ImGui context, offscreen image
   void handleEvents();
+  /// Follows the pointer and its main button from mouse events (the interface reads this state, not
+  /// SDL's, so pushed events count as real ones).
+  void trackPointer(const SDL_Event& event);
   /// Draws the frame into the window (and shows it), or into the offscreen image for reading back.
   void render(bool toWindow);
   bool resizeTarget();
@@ -104,6 +115,9 @@ class WindowSession {
   std::unique_ptr<InputRouter> input_;
   std::unique_ptr<Mixer> mixer_;
   std::optional<Pointer> injected_;
+  float pointerX_ = -1, pointerY_ = -1;
+  bool pointerHeld_ = false;
+  bool pointerPressed_ = false;  // pressed since the interface last looked, so a quick click is seen
   std::string injectedText_;
 };
 
