@@ -484,3 +484,15 @@ void SceneRenderer::draw(Scene& scene, int width, int height) {
 }
 
 }  // namespace cr
+
+namespace cr {
+
+bool inView(const CameraView& view, Vec3 point, float aspect) {
+  // Into the camera's own axes: x right, y up, z forward.
+  const Vec3 local = glm::inverse(view.rotation) * (point - view.position);
+  if (local.z <= 0.1f || local.z > 2000.0f) return false;
+  const float tanHalf = std::tan(glm::radians(view.fovDegrees) / 2);
+  return std::abs(local.y) <= local.z * tanHalf && std::abs(local.x) <= local.z * tanHalf * aspect;
+}
+
+}  // namespace cr

@@ -111,3 +111,11 @@ class SceneRenderer {
 };
 
 }  // namespace cr
+
+namespace cr {
+
+/// Whether `point` (world axes) lies inside the view of `view` for an image `aspect` = width / height
+/// wide: in front of the camera, within its field of view and nearer than the far plane (2000 m).
+bool inView(const CameraView& view, Vec3 point, float aspect);
+
+}  // namespace cr
