@@ -826,6 +826,17 @@ void BulletPhysics::step(Scene& scene, double seconds) { impl_->step(scene, seco
 void BulletPhysics::sceneReplaced() { impl_->clear(); }
 size_t BulletPhysics::objectsInWorld() const { return impl_->inWorld; }
 
+std::optional<float> BulletPhysics::sceneryRay(Vec3 from, Vec3 to) const {
+  if (distance(from, to) < 1e-4f) return std::nullopt;
+  btCollisionWorld::ClosestRayResultCallback hit(toBt(from), toBt(to));
+  // Cast as a body that meets only scenery: volumes, cars, the hero and traffic are passed through.
+  hit.m_collisionFilterGroup = kBodyGroup;
+  hit.m_collisionFilterMask = kSceneryGroup;
+  impl_->world.rayTest(toBt(from), toBt(to), hit);
+  if (!hit.hasHit()) return std::nullopt;
+  return std::clamp(static_cast<float>(hit.m_closestHitFraction), 0.0f, 1.0f);
+}
+
 VehicleModel* BulletPhysics::vehicleOf(const GameObject& car) const {
   const auto it = impl_->bySource.find(keyOf(car));
   const Entry* e = it == impl_->bySource.end() ? nullptr : impl_->find(it->second);

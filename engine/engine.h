@@ -72,6 +72,8 @@ class Engine final : public Runtime, public SceneManager {
   void setBuildList(std::vector<std::string> names) { buildList_ = std::move(names); }
   void setSceneSource(SceneSourceLookup lookup) { sources_ = std::move(lookup); }
   void setPhysics(std::unique_ptr<PhysicsWorld> physics);
+  /// The physics world that steps the scene (for queries between frames); null when none was set.
+  const PhysicsWorld* physics() const { return physics_.get(); }
   AdSimulator& adSimulator() { return ads_; }
   DeviceServices& deviceServices() { return services_; }
 

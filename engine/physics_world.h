@@ -1,6 +1,9 @@
 #pragma once
 // The physics world behind the RigidBody and Collider contracts, stepped at a fixed length.
 
+#include <optional>
+
+#include "platform/math.h"
 #include "platform/object.h"
 
 namespace cr {
@@ -14,6 +17,11 @@ class PhysicsWorld {
   virtual void step(Scene& scene, double seconds) = 0;
   /// Forgets everything about the scene that is being replaced.
   virtual void sceneReplaced() = 0;
+  /// How far along the segment from `from` to `to` (world units) the first solid piece of scenery lies
+  /// (a collider with no body; not a trigger volume, car or hero), as a share of the segment, 0..1;
+  /// nullopt when the way is clear. Sees the world as the last step left it; a world that keeps no
+  /// shapes sees nothing. For views that must not look through walls.
+  virtual std::optional<float> sceneryRay(Vec3 /*from*/, Vec3 /*to*/) const { return std::nullopt; }
 };
 
 /// Delivers events to every awake component of both objects (an escaping exception is logged).

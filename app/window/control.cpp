@@ -2,6 +2,7 @@
 
 #include "app/window/control.h"
 
+#include "app/window/camera_rig.h"
 #include "director/Gamplay.h"
 #include "platform/packages.h"
 #include "platform/scene.h"
@@ -20,6 +21,8 @@ Controlled controlledNow(Scene& scene) {
   Controlled c;
   const Gamplay* director = Gamplay::instance.get();
   if (!director || &director->gameObject().scene() != &scene) return c;
+  // A cut-scene's camera on: the story has the view, whatever layers the scene left on under it.
+  if (storyCameraOn(scene, *director)) return c;
   if (on(director->walkothings)) {
     scene.visit([&](GameObject& o) {
       if (c.hero || !o.activeInHierarchy()) return;

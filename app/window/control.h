@@ -2,7 +2,9 @@
 // What the player controls at this moment, read from the state the level director sets. This is the
 // one place that decides it; input, the camera, the HUD and the window autopilot all ask here.
 //
-//   - the on-foot layer (`walkothings`) active: the hero, the first active and enabled character
+//   - a cut-scene's camera on (storyCameraOn(), app/window/camera_rig.h): nothing, the story has control
+//     (the openings leave the driving layers on under their cameras);
+//   - else the on-foot layer (`walkothings`) active: the hero, the first active and enabled character
 //     controller of the scene;
 //   - else the driving layer (`drivocavas`) and the top controls (`GameControl`) both active: the car the
 //     director handed to the traffic system as the player's (`trafficComponent->player`), when it is

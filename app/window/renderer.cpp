@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include <numbers>
 #include <utility>
 
+#include "director/Gamplay.h"
 #include "platform/packages.h"
 #include "platform/render.h"
 #include "platform/scene.h"
@@ -234,25 +234,24 @@ CameraView chase(const Transform& target, float back, float height) {
 
 }  // namespace
 
-bool CameraPicker::isCameraName(std::string_view name) {
-  std::string lower(name);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower.ends_with("cam") || lower.ends_with("camera");
-}
-
-CameraView CameraPicker::pick(Scene& scene) {
+CameraView CameraPicker::pick(Scene& scene, const CameraFrame& frame) {
   ++calls_;
   if (scene_ != &scene) {
     active_.clear();
     scene_ = &scene;
+    rig_.reset();
+    last_.reset();
   }
-  // Cameras active now, in hierarchy order.
+  const Gamplay* director = Gamplay::instance.get();
+  if (director && &director->gameObject().scene() != &scene) director = nullptr;
+  // Cameras active now, in hierarchy order (the gameplay scene's own cameras are the rig's business).
   std::vector<GameObject*> now;
   VehicleController* car = nullptr;
   CharacterController* hero = nullptr;
   scene.visit([&](GameObject& o) {
     if (!o.activeInHierarchy()) return;
-    if (isCameraName(o.name())) now.push_back(&o);
+    if (isCameraName(o.name()) && !(director && isGameplayCamera(o, *director))) now.push_back(&o);
+    if (director) return;
     if (!car)
       if (auto* v = o.getComponent<VehicleController>(); v && v->enabled()) car = v;
     if (!hero)
@@ -281,7 +280,13 @@ CameraView CameraPicker::pick(Scene& scene) {
     view.position = best->transform().position();
     view.rotation = best->transform().rotation();
     view.cameraName = best->name();
+    rig_.reset();  // back in play, the gameplay camera starts at its place
+    if (director) last_ = view;
     return view;
+  }
+  if (director) {
+    if (std::optional<CameraView> view = rig_.view(scene, *director, frame)) last_ = *view;
+    if (last_) return *last_;
   }
   if (car) return chase(car->transform(), 8, 3.5f);
   if (hero) return chase(hero->transform(), 4, 2.2f);
@@ -377,6 +382,11 @@ void SceneRenderer::drawBatch(Mesh& mesh, const std::vector<Instance>& batch) {
   ++stats_.drawCalls;
 }
 
+void SceneRenderer::chooseView(Scene& scene, const CameraFrame& frame) {
+  lastView_ = cameras_.pick(scene, frame);
+  viewChosen_ = true;
+}
+
 void SceneRenderer::draw(Scene& scene, int width, int height) {
   stats_ = {};
   glViewport(0, 0, width, height);
@@ -384,8 +394,8 @@ void SceneRenderer::draw(Scene& scene, int width, int height) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (!program_ || width <= 0 || height <= 0) return;
 
-  const CameraView view = cameras_.pick(scene);
-  lastView_ = view;
+  if (!viewChosen_) lastView_ = cameras_.pick(scene);
+  const CameraView view = lastView_;
   stats_.camera = view.cameraName;
   const Vec3 forward = view.rotation * kForward, up = view.rotation * kUp;
   const glm::mat4 viewMatrix = glm::lookAtLH(view.position, view.position + forward, up);

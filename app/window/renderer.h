@@ -2,13 +2,16 @@
 // The 3-D view: the scene's Renderer components drawn with OpenGL 3.3 core from the active camera.
 //
 // Cameras. The engine has no camera component, so a camera is any object whose name ends in "cam" or
-// "camera" (any case: "drivocam", "thirdpersoncamera", "GangsterCamera"). Of the cameras active in the
-// hierarchy, the one switched on most recently is used, so a cut-scene or scripted camera takes over
-// from the gameplay camera it is switched on over; among cameras switched on in the same frame (a scene
-// start) the first in hierarchy order wins. A camera looks along its object's forward axis (+z) with its
-// up axis (+y), 60 degrees of vertical field of view. With no active camera the view follows the first
-// active car (vehicle controller), else the first active on-foot hero, from behind and above, else looks
-// at the world origin from above.
+// "camera" (any case: "drivocam", "thirdpersoncamera", "GangsterCamera"). A camera looks along its
+// object's forward axis (+z) with its up axis (+y), 60 degrees of vertical field of view.
+//   - In the gameplay scene (a live level director): of the cut-scene and scripted cameras active in the
+//     hierarchy (every camera but the director's `drivocam` and `thirdpersoncamera`), the one switched on
+//     most recently is used; with none on, the gameplay camera (CameraRig, app/window/camera_rig.h)
+//     follows what the player controls; with nothing to follow the view stays where it was.
+//   - Elsewhere: of the cameras active in the hierarchy, the one switched on most recently is used; with
+//     none, the view follows the first active car (vehicle controller), else the first active on-foot
+//     hero, from behind and above, else looks at the world origin from above.
+// Among cameras switched on in the same frame (a scene start) the first in hierarchy order wins.
 //
 // Shapes, before the transform's scale (world units): "box" 1 x 1 x 1 and "sphere" 1 across, both
 // centred; "cylinder" and "capsule" 1 across and 2 tall along y, centred (the capsule's size matches
@@ -23,10 +26,12 @@
 // before it).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/window/camera_rig.h"
 #include "platform/math.h"
 #include "platform/object.h"
 #include "platform/ref.h"
@@ -35,21 +40,13 @@ namespace cr {
 
 class Scene;
 
-/// Where the view stands and looks, in world axes.
-struct CameraView {
-  Vec3 position{0, 20, -30};
-  Quat rotation{1, 0, 0, 0};
-  float fovDegrees = 60;
-  /// The camera object used; empty for the fallback views.
-  std::string cameraName;
-};
-
-/// Picks the camera each frame by the rules above; remembers when each camera was switched on.
+/// Picks the camera each frame by the rules above; remembers when each camera was switched on. Call
+/// pick() once per frame: the gameplay camera advances by the frame's length.
 class CameraPicker {
  public:
-  static bool isCameraName(std::string_view name);
+  static bool isCameraName(std::string_view name) { return cr::isCameraName(name); }
   /// The view for this frame of `scene`.
-  CameraView pick(Scene& scene);
+  CameraView pick(Scene& scene, const CameraFrame& frame = {});
 
  private:
   struct Seen {
@@ -59,6 +56,8 @@ class CameraPicker {
   std::vector<Seen> active_;
   uint64_t calls_ = 0;
   const Scene* scene_ = nullptr;
+  CameraRig rig_;
+  std::optional<CameraView> last_;  // the gameplay scene's view of the last frame
 };
 
 class SceneRenderer {
@@ -72,7 +71,11 @@ class SceneRenderer {
   bool ok() const { return program_ != 0; }
   const std::string& error() const { return error_; }
 
-  /// Clears and draws `scene` into the bound framebuffer of `width` x `height` pixels.
+  /// Chooses this frame's view of `scene` (once per frame, after the engine's frame). Draws after it,
+  /// the screenshot's among them, show that view.
+  void chooseView(Scene& scene, const CameraFrame& frame);
+  /// Clears and draws `scene` into the bound framebuffer of `width` x `height` pixels, from the view
+  /// chosen for this frame (chosen here, on a frame of no length, when chooseView() was not called).
   void draw(Scene& scene, int width, int height);
 
   struct Stats {
@@ -82,7 +85,7 @@ class SceneRenderer {
     std::string camera;
   };
   const Stats& stats() const { return stats_; }
-  /// The view of the last draw() (input steers the hero relative to it).
+  /// The view of the last frame (input steers the hero relative to it).
   const CameraView& lastView() const { return lastView_; }
 
  private:
@@ -107,6 +110,7 @@ class SceneRenderer {
   CameraPicker cameras_;
   Stats stats_;
   CameraView lastView_;
+  bool viewChosen_ = false;  // chooseView() has run: draw() uses lastView_
   std::vector<Instance> opaque_[kMeshes], mirrored_[kMeshes], blended_[kMeshes];
 };
 

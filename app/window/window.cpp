@@ -264,6 +264,13 @@ bool WindowSession::frame(double seconds) {
                !ImGui::GetIO().WantTextInput);
   adverts_->tick(seconds);
   engine_.frame(seconds);
+  if (Scene* scene = engine_.current()) {
+    // The view follows on the frame's real length; walls come from the physics world as it stands.
+    const PhysicsWorld* physics = engine_.physics();
+    CameraFrame view{seconds, height_ > 0 ? static_cast<float>(width_) / static_cast<float>(height_) : 1.0f, {}};
+    if (physics) view.scenery = [physics](Vec3 from, Vec3 to) { return physics->sceneryRay(from, to); };
+    renderer_->chooseView(*scene, view);
+  }
 
   if (Scene* scene = engine_.current()) mixer_->update(p.voices.collect(*scene, engine_));
   if (engine_.deviceServices().keepScreenAwake()) {

@@ -5,7 +5,8 @@
 // One frame (WindowSession::frame):
 //   1. window events: quit, resize, minimise and restore, F11 fullscreen, one-press game keys;
 //   2. held input read, advert countdowns advanced;
-//   3. Engine::frame (the driven car's and the hero's input is written just before physics);
+//   3. Engine::frame (the driven car's and the hero's input is written just before physics), then the
+//      view of the frame chosen (the gameplay camera follows on the frame's real length);
 //   4. the playing audio sources handed to the mixer, the screen kept awake while the game asks;
 //   5. unless minimised: the scene drawn, then the interface, the on-screen driving controls, banners
 //      and adverts over it, and shown.

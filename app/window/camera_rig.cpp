@@ -1,0 +1,179 @@
+// The gameplay camera: which body it follows, and the smoothed driving and on-foot rigs.
+
+#include "app/window/camera_rig.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <numbers>
+
+#include "app/window/control.h"
+#include "app/window/renderer.h"
+#include "director/Gamplay.h"
+#include "platform/packages.h"
+#include "platform/scene.h"
+
+namespace cr {
+namespace {
+
+constexpr double kLongestFrame = 0.25;   // seconds: a longer stall smooths as this much
+constexpr float kSnapMetres = 25;        // the wanted place this far from the rig: jump, do not glide
+constexpr float kBackPerSpeed = 0.06f;   // metres farther back per m/s, up to half the distance
+constexpr float kLookAheadSeconds = 0.4f;  // looks where the car will be this much later, up to the distance
+constexpr float kWallGap = 0.3f;         // metres kept between the camera and scenery in the way
+constexpr float kMinReach = 0.8f;        // metres from the pivot the camera never comes nearer than
+constexpr float kMetresPerSecondPerKmh = 1 / 3.6f;
+
+constexpr FollowSettings kDrivingDefaults{8, 3.5f, 1, 6};
+constexpr FollowSettings kOnFootDefaults{4.5f, 2.2f, 1.4f, 6};
+
+/// `v` flattened to the ground and made unit length; `fallback` when it has no horizontal part.
+Vec3 flat(Vec3 v, Vec3 fallback) {
+  v.y = 0;
+  const float length = glm::length(v);
+  return length > 1e-4f ? v / length : fallback;
+}
+float yawOf(Vec3 flatDirection) { return std::atan2(flatDirection.x, flatDirection.z); }
+Vec3 headingOf(float yaw) { return {std::sin(yaw), 0, std::cos(yaw)}; }
+/// The same angle within -pi..pi.
+float wrapped(float radians) { return std::remainder(radians, 2 * std::numbers::pi_v<float>); }
+
+/// Looking along `direction` with the world's up (or `level` when the direction is nearly vertical).
+Quat lookAlong(Vec3 direction, Vec3 level) {
+  const float length = glm::length(direction);
+  if (length < 1e-4f) direction = level;
+  direction = glm::normalize(direction);
+  const Vec3 up = std::abs(glm::dot(direction, kUp)) > 0.999f ? level : kUp;
+  return glm::quatLookAtLH(direction, up);
+}
+
+FollowSettings settingsOf(const Ref<GameObject>& camera, FollowSettings fallback) {
+  if (const GameObject* o = camera.get())
+    if (const FollowCamera* f = o->getComponent<FollowCamera>())
+      return {f->distance, f->height, f->lookHeight, f->follow};
+  return fallback;
+}
+
+GameObject* playerCar(const Gamplay& director) {
+  const TrafficSystem* traffic = director.trafficComponent.get();
+  Transform* player = traffic ? traffic->player.get() : nullptr;
+  if (!player || !player->gameObject().getComponent<VehicleController>()) return nullptr;
+  return &player->gameObject();
+}
+
+bool on(const GameObject* o) { return o && o->activeInHierarchy(); }
+
+bool anyStoryCamera(GameObject& o, const Gamplay& director) {
+  if (!o.activeSelf()) return false;  // nothing under an object switched off is on
+  if (isCameraName(o.name()) && !isGameplayCamera(o, director)) return true;
+  for (Transform* child : o.transform().children())
+    if (anyStoryCamera(child->gameObject(), director)) return true;
+  return false;
+}
+
+}  // namespace
+
+bool isCameraName(std::string_view name) {
+  auto endsWith = [name](std::string_view suffix) {
+    if (name.size() < suffix.size()) return false;
+    const std::string_view tail = name.substr(name.size() - suffix.size());
+    return std::equal(tail.begin(), tail.end(), suffix.begin(), [](char a, char b) {
+      return std::tolower(static_cast<unsigned char>(a)) == b;
+    });
+  };
+  return endsWith("cam") || endsWith("camera");
+}
+
+bool isGameplayCamera(const GameObject& camera, const Gamplay& director) {
+  return director.drivocam.get() == &camera || director.thirdpersoncamera.get() == &camera;
+}
+
+bool storyCameraOn(const Scene& scene, const Gamplay& director) {
+  for (GameObject* root : scene.roots())
+    if (anyStoryCamera(*root, director)) return true;
+  return false;
+}
+
+std::optional<CameraView> CameraRig::view(Scene& scene, const Gamplay& director, const CameraFrame& frame) {
+  const Controlled now = controlledNow(scene);
+  GameObject* body = now.body;
+  Mode mode = now.kind == Controlled::Kind::Car ? Mode::Driving : Mode::OnFoot;
+  if (!body) {  // the story holds the controls: stay with what the player had, or will have
+    if (GameObject* car = playerCar(director); on(target_.get())) {
+      body = target_.get();
+      mode = mode_;
+    } else if (on(car)) {
+      body = car;
+      mode = Mode::Driving;
+    } else if (GameObject* hero = director.Gangster1.get(); on(hero)) {
+      body = hero;
+      mode = Mode::OnFoot;
+    }
+  }
+  if (!body) {
+    target_.reset();
+    return std::nullopt;
+  }
+  const bool driving = mode == Mode::Driving;
+  float speed = 0;
+  if (const VehicleController* v = body->getComponent<VehicleController>(); driving && v)
+    speed = v->currentSpeedKmh() * kMetresPerSecondPerKmh;
+  const Ref<GameObject>& layer = driving ? director.drivocam : director.thirdpersoncamera;
+  CameraView v = follow(*body, mode, settingsOf(layer, driving ? kDrivingDefaults : kOnFootDefaults), speed, frame);
+  if (const GameObject* camera = layer.get()) v.cameraName = camera->name();
+  return v;
+}
+
+CameraView CameraRig::follow(GameObject& body, Mode mode, const FollowSettings& s, float speed,
+                             const CameraFrame& frame) {
+  const Transform& t = body.transform();
+  const Vec3 at = t.position();
+  const auto seconds = static_cast<float>(std::clamp(frame.seconds, 0.0, kLongestFrame));
+  const float k = s.follow > 0 ? 1 - std::exp(-s.follow * seconds) : 1;  // share of the way caught up
+  const bool driving = mode == Mode::Driving;
+  speed = driving && std::isfinite(speed) ? std::max(speed, 0.0f) : 0;
+  const float facing = yawOf(flat(t.forward(), kForward));
+  const float back = s.distance + std::min(speed * kBackPerSpeed, s.distance * 0.5f);
+  const Vec3 pivot = at + kUp * s.lookHeight;
+
+  bool snap = !placed_;
+  if (!snap) {
+    if (driving)
+      yaw_ += wrapped(facing - yaw_) * k;  // turns with the car
+    else
+      yaw_ = yawOf(flat(at - position_, headingOf(yaw_)));  // pulled along on its string
+  }
+  auto wantedPlace = [&] { return at - headingOf(yaw_) * back + kUp * s.height; };
+  Vec3 wanted = wantedPlace();
+  if (!snap && distance(wanted, position_) > kSnapMetres) snap = true;
+  if (snap) {
+    yaw_ = facing;
+    wanted = wantedPlace();
+    position_ = wanted;
+  } else {
+    position_ += (wanted - position_) * k;
+  }
+
+  // Scenery between the pivot and the rig: in front of it at once, back out as smoothly as it follows.
+  const Vec3 out = position_ - pivot;
+  const float full = glm::length(out);
+  const Vec3 outward = full > 1e-4f ? out / full : -headingOf(yaw_);
+  float limit = full;
+  if (frame.scenery && full > kMinReach)
+    if (const std::optional<float> hit = frame.scenery(pivot, position_))
+      limit = std::clamp(*hit * full - kWallGap, kMinReach, full);
+  reach_ = snap || reach_ > limit ? limit : reach_ + (limit - reach_) * k;
+
+  CameraView view;
+  view.position = pivot + outward * reach_;
+  const float ahead = driving ? std::min(speed * kLookAheadSeconds, s.distance) : 0;
+  view.rotation = lookAlong(pivot + headingOf(yaw_) * ahead - view.position, headingOf(yaw_));
+  if (!inView(view, at, frame.aspect)) view.rotation = lookAlong(at - view.position, headingOf(yaw_));
+
+  placed_ = true;
+  target_ = &body;
+  mode_ = mode;
+  return view;
+}
+
+}  // namespace cr
