@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/window/renderer.h"
 #include "platform/packages.h"
 #include "platform/ui.h"
+#include "tests/director_fixture.h"
 #include "tests/support/fixture.h"
 
 namespace cr::testing {
@@ -131,62 +134,102 @@ TEST(WalkingMove, KeysMoveRelativeToTheCameraHeading) {
   }
 }
 
+// A gameplay scene around a level director, its control layers as the shipped scene starts them (the
+// driving controls on, the on-foot controls off). Level 3 hands `Car` to the traffic system and switches
+// `GameControl` on; the hero carries a character controller.
 class InputRouterTest : public ::testing::Test {
  protected:
-  VehicleController& car(const std::string& name, Vec3 at) {
-    VehicleController& v = f.add<VehicleController>(name);
-    v.transform().setPosition(at);
-    return v;
+  InputRouterTest() : hero(level.obj("Gangster1").addComponent<CharacterController>()) {
+    level.obj("drivocavas").setActive(true);
   }
-  ScriptFixture f;
+  void apply(bool blocked = false) { router.apply(level.f.scene(), level.f.engine, camera, blocked); }
+
+  DirectorScene level{2};
+  CharacterController& hero;
   InputRouter router;
-  CameraView camera;  // at (0, 20, -30)
+  CameraView camera;  // at (0, 20, -30), looking along +z
 };
 
-TEST_F(InputRouterTest, TheCarNearestTheCameraIsDrivenWhileNoHeroIsOnFoot) {
-  VehicleController& near = car("Car", {0, 0, -20});
-  VehicleController& far = car("policecar", {0, 0, 100});
-  CharacterController& hero = f.add<CharacterController>("Gangster1");
-  hero.gameObject().setActive(false);
-  f.start();
+TEST_F(InputRouterTest, TheControlLayersDecideWhetherTheTrafficPlayersCarOrTheHeroIsMoved) {
+  level.f.start();
+  VehicleController& car = level.vehicle("Car");
+  // Another car, nearer the camera and ready to drive, that the story has not handed over.
+  level.obj("Zemrada").setActive(true);
+  level.obj("Zemrada").transform().setPosition({0, 0, -25});
+  VehicleController& other = level.vehicle("Zemrada");
   router.held().up = true;
-  router.apply(f.scene(), f.engine, camera, false);
+  apply();
   EXPECT_TRUE(router.driving());
-  EXPECT_EQ(near.throttle, 1);
-  EXPECT_EQ(far.throttle, 0);
+  EXPECT_EQ(car.throttle, 1);
+  EXPECT_EQ(other.throttle, 0);
 
-  // The hero gets out: the car is left at rest and the hero walks.
-  hero.gameObject().setActive(true);
-  router.apply(f.scene(), f.engine, camera, false);
+  // The hero gets out: the on-foot layer on. The car is left at rest and the hero walks.
+  level.obj("walkothings").setActive(true);
+  level.obj("Gangster1").setActive(true);
+  apply();
   EXPECT_FALSE(router.driving());
-  EXPECT_EQ(near.throttle, 0);
+  EXPECT_EQ(car.throttle, 0);
   EXPECT_NEAR(hero.moveInput.z, 1, 1e-5);
   router.held().run = true;
-  router.apply(f.scene(), f.engine, camera, false);
+  apply();
   EXPECT_TRUE(hero.run);
 
   // An advert on screen holds everything still.
-  router.apply(f.scene(), f.engine, camera, true);
+  apply(true);
   EXPECT_EQ(hero.moveInput, Vec3(0, 0, 0));
   EXPECT_FALSE(hero.run);
 
-  // Back at the wheel: the hero stops.
-  router.apply(f.scene(), f.engine, camera, false);
-  hero.gameObject().setActive(false);
-  router.apply(f.scene(), f.engine, camera, false);
+  // Back at the wheel (the hero stays on the street): the hero stops and the car drives.
+  apply();
+  level.obj("walkothings").setActive(false);
+  apply();
   EXPECT_EQ(hero.moveInput, Vec3(0, 0, 0));
-  EXPECT_EQ(near.throttle, 1);
+  EXPECT_FALSE(hero.run);
+  EXPECT_EQ(car.throttle, 1);
 }
 
-TEST_F(InputRouterTest, TheModeComesFromTheVehicleSettings) {
-  VehicleController& v = car("Car", {0, 0, 0});
-  f.start();
+TEST_F(InputRouterTest, NothingMovesWhileTheStoryHasTheControls) {
+  GameObject& cutScene = level.obj("NathaliyanhousecutScene");
+  level.f.object("NathaliyanhousecutSceneCamera", &cutScene);
+  level.f.start();
+  VehicleController& car = level.vehicle("Car");
+  router.held().up = true;
+  router.held().left = true;
+  struct Case {
+    const char* what;
+    std::function<void()> take, giveBack;
+  };
+  auto toggle = [&](const char* name, bool on) { return [&, name, on] { level.obj(name).setActive(on); }; };
+  const Case cases[] = {
+      {"the in-level controls off (paused, or a hand-over)", toggle("GameControl", false), toggle("GameControl", true)},
+      {"the driving controls off", toggle("drivocavas", false), toggle("drivocavas", true)},
+      {"a cut-scene's camera on over the driving layers", toggle("NathaliyanhousecutScene", true),
+       toggle("NathaliyanhousecutScene", false)},
+      {"the car's controller disabled", [&] { car.setEnabled(false); }, [&] { car.setEnabled(true); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    apply();
+    ASSERT_TRUE(router.driving());
+    ASSERT_EQ(car.throttle, 1);
+    c.take();
+    apply();
+    EXPECT_FALSE(router.driving());
+    EXPECT_EQ(car.throttle, 0);
+    EXPECT_EQ(car.steering, 0);
+    c.giveBack();
+  }
+}
+
+TEST_F(InputRouterTest, TheDrivenCarSteersByTheMobileInputModeOfTheVehicleSettings) {
+  level.f.start();
+  VehicleController& v = level.vehicle("Car");
   router.held().mouseX = 0.9f;
-  f.engine.vehicles().mobileInputMode = 0;
-  router.apply(f.scene(), f.engine, camera, false);
+  level.f.engine.vehicles().mobileInputMode = 0;
+  apply();
   EXPECT_EQ(v.steering, 0);
-  f.engine.vehicles().mobileInputMode = 1;
-  router.apply(f.scene(), f.engine, camera, false);
+  level.f.engine.vehicles().mobileInputMode = 1;
+  apply();
   EXPECT_FLOAT_EQ(v.steering, 1);
 }
 
