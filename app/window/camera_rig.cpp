@@ -128,7 +128,9 @@ CameraView CameraRig::follow(GameObject& body, Mode mode, const FollowSettings& 
                              const CameraFrame& frame) {
   const Transform& t = body.transform();
   const Vec3 at = t.position();
-  const auto seconds = static_cast<float>(std::clamp(frame.seconds, 0.0, kLongestFrame));
+  // A frame of no length (or a nonsense one) leaves the rig where it is; a stall smooths as kLongestFrame.
+  const auto seconds =
+      static_cast<float>(std::isfinite(frame.seconds) ? std::clamp(frame.seconds, 0.0, kLongestFrame) : 0.0);
   const float k = s.follow > 0 ? 1 - std::exp(-s.follow * seconds) : 1;  // share of the way caught up
   const bool driving = mode == Mode::Driving;
   speed = driving && std::isfinite(speed) ? std::max(speed, 0.0f) : 0;
