@@ -121,8 +121,13 @@ bool InputRouter::handleEvent(const SDL_Event& event, Scene& scene, Runtime& run
     case SDL_CONTROLLERDEVICEREMOVED:
       if (controller_ &&
           SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_)) == event.cdevice.which) {
+        // Its input stops with it (poll() reads nothing without a controller); another one still
+        // plugged in takes over.
         SDL_GameControllerClose(controller_);
         controller_ = nullptr;
+        for (int i = 0; i < SDL_NumJoysticks() && !controller_; ++i)
+          if (SDL_IsGameController(i) && SDL_JoystickGetDeviceInstanceID(i) != event.cdevice.which)
+            controller_ = SDL_GameControllerOpen(i);
       }
       return true;
     case SDL_KEYDOWN: {
@@ -244,7 +249,32 @@ void InputRouter::drawTouchControls(Runtime& runtime, float width, float height)
   ImGui::End();
 }
 
+bool InputRouter::enteredNewScene(Scene& scene) {
+  const bool first = scene_ == nullptr;
+  // Scenes are replaced whole, so a new one may sit at the old one's address: its objects tell them
+  // apart (scripts never destroy objects, so the first root lives as long as its scene).
+  const bool changed = !first && (&scene != scene_ || (sceneMark_.wasAssigned() && !sceneMark_.get()));
+  if (first || changed || !sceneMark_.wasAssigned()) {
+    scene_ = &scene;
+    sceneMark_ = scene.roots().empty() ? nullptr : scene.roots().front();
+  }
+  return changed;
+}
+
+void InputRouter::releaseAll() {
+  keys_.reset();
+  const float mouseX = held_.mouseX;
+  held_ = HeldInput{};
+  held_.mouseX = mouseX;
+  touch_ = TouchHolds{};
+  wheelHeld_ = false;
+  drivingInput_.release();
+}
+
 void InputRouter::apply(Scene& scene, Runtime& runtime, const CameraView& camera, bool blocked) {
+  // Nothing held before a scene change counts after it: a key still down must be pressed again, so a
+  // press whose let-go went missing in the change (behind a loading screen, a panel) cannot stick.
+  if (enteredNewScene(scene)) releaseAll();
   const Controlled now = controlledNow(scene);
   VehicleController* car = now.car;
   CharacterController* hero = now.hero;

@@ -35,6 +35,7 @@ namespace cr {
 
 class Scene;
 class Runtime;
+class GameObject;
 class VehicleController;
 class CharacterController;
 struct CameraView;
@@ -77,15 +78,22 @@ class InputRouter {
   /// their holds feed the next apply().
   void drawTouchControls(Runtime& runtime, float width, float height);
   /// Writes this frame's input into the driven car or the hero. `blocked` (an advert on screen)
-  /// releases every control.
+  /// releases every control. In the first frame of a new scene every held key, hold and stick is let go
+  /// first: a key held through the change acts again only once pressed again.
   void apply(Scene& scene, Runtime& runtime, const CameraView& camera, bool blocked);
 
   HeldInput& held() { return held_; }
   bool driving() const { return driving_; }
 
  private:
+  /// Whether `scene` is not the one apply() saw last (false for the first scene ever seen).
+  bool enteredNewScene(Scene& scene);
+  void releaseAll();
+
   HeldInput held_;
   TouchHolds touch_;
+  const Scene* scene_ = nullptr;  // the scene apply() saw last, told apart by its first root
+  Ref<GameObject> sceneMark_;
   std::bitset<SDL_NUM_SCANCODES> keys_;
   bool driving_ = false;
   bool wheelHeld_ = false;
