@@ -41,6 +41,8 @@ class WindowPlay : public ::testing::Test {
     WindowOptions options;
     options.sound = false;
     options.vsync = false;
+    options.width = 640;  // software rendering: a small window keeps the run short
+    options.height = 360;
     session = std::make_unique<WindowSession>(f.engine, options);
     ASSERT_TRUE(session->ok()) << session->error();
   }
@@ -238,7 +240,7 @@ TEST_F(WindowPlay, LevelOneIsWalkedToTheCarEnteredAndDrivenWithKeysAndAClick) {
   EXPECT_EQ(controlled().kind, Controlled::Kind::None);
   for (int i = 0; i < 6 * 60 && controlled().kind != Controlled::Kind::Car; ++i) {
     session->frame(kFrame);
-    ASSERT_TRUE(inView(session->renderer().lastView(), car.transform().position(), 16.0f / 9))
+    ASSERT_TRUE(inView(session->renderer().lastView(), car.transform().position(), static_cast<float>(session->width()) / static_cast<float>(session->height())))
         << "the view turns to the car while the hero gets in, frame " << i;
   }
   ASSERT_EQ(controlled().kind, Controlled::Kind::Car);
@@ -347,6 +349,7 @@ TEST_F(WindowPlay, AWindowResizedToOnePixelOrMinimisedKeepsPlayingAndComesBackWh
   play(0.5);
   EXPECT_FALSE(session->minimised());
   EXPECT_EQ(session->width(), 1280);
+  EXPECT_EQ(session->height(), 720);
   EXPECT_GT(controlled().car->currentSpeedKmh(), 10) << "the car drove on through it all";
   EXPECT_LE(f.engine.log().lines().size() - lines, 1u);
   shot("level3_after_resize");
