@@ -171,6 +171,37 @@ TEST_F(WindowPlay, InTheLevelsThatStartAtTheWheelTheKeysDriveTheLevelsCarAndNotT
   }
 }
 
+TEST_F(WindowPlay, InEveryLevelOnceItsOpeningIsOverTheKeysMoveWhatTheStoryHandsThePlayer) {
+  using Kind = Controlled::Kind;
+  struct Case {
+    int level;
+    Kind kind;
+    const char* body;
+  };
+  // Levels 3, 7 and 8 have no opening; 10 leaves the player at the wheel of the chase car.
+  const Case cases[] = {{1, Kind::Hero, "Gangster1"},  {2, Kind::Hero, "Gangster1"},
+                        {3, Kind::Car, "Car"},         {4, Kind::Hero, "Gangster1"},
+                        {5, Kind::Hero, "Gangster1"},  {6, Kind::Hero, "Gangster1"},
+                        {7, Kind::Car, "quenzarcar"},  {8, Kind::Hero, "Gangster1"},
+                        {9, Kind::Hero, "Gangster1"},  {10, Kind::Car, "quenzarcar"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level));
+    level(c.level);
+    // The opening runs without drawing; the story gives the controls back at its end.
+    for (int i = 0; i < 60 * 60 && controlled().kind == Kind::None; ++i) f.engine.frame(kFrame);
+    const Controlled now = controlled();
+    ASSERT_EQ(now.kind, c.kind);
+    ASSERT_EQ(now.body->name(), c.body);
+    play(0.5);
+    const Vec3 start = now.body->transform().position();
+    hold(SDL_SCANCODE_UP, 1);
+    Vec3 moved = now.body->transform().position() - start;
+    moved.y = 0;
+    EXPECT_GT(glm::length(moved), 1);
+    shot("level" + std::to_string(c.level) + "_in_play");
+  }
+}
+
 TEST_F(WindowPlay, LevelOneIsWalkedToTheCarEnteredAndDrivenWithKeysAndAClick) {
   level(1);
   GameObject& hero = *director().Gangster1.get();
