@@ -645,8 +645,8 @@ TEST_F(BulletWorld, TheSceneryRaySeesWallsOnlyAndSaysHowFarAlongTheyStart) {
   GameObject& wall = f.object("wall");
   wall.transform().setPosition({0, 2, 5});
   wall.addComponent<BoxCollider>().size = {10, 4, 1};  // its near face at z = 4.5
-  crate({0, 1, 2}, "car");                          // a body: looked through
-  volume({0, 1, 1}, {3, 3, 1}, "volume");           // a trigger volume: looked through
+  crate({0, 1, 2}, "car");                             // a body: looked through
+  volume({0, 1, 1}, {3, 3, 1}, "volume");              // a trigger volume: looked through
   GameObject& kinematic = crate({0, 1, 3}, "door");
   kinematic.getComponent<RigidBody>()->isKinematic = true;
   f.start();
@@ -657,7 +657,7 @@ TEST_F(BulletWorld, TheSceneryRaySeesWallsOnlyAndSaysHowFarAlongTheyStart) {
   EXPECT_NEAR(*hit, 9.5f / 20, 0.01f);
   // From the far side the wall is met at its other face.
   EXPECT_NEAR(physics->sceneryRay({0, 1, 15}, {0, 1, -5}).value_or(-1), 9.5f / 20, 0.01f);
-  EXPECT_FALSE(physics->sceneryRay({0, 1, -5}, {0, 1, 4}).has_value());  // stops short of the wall
+  EXPECT_FALSE(physics->sceneryRay({0, 1, -5}, {0, 1, 4}).has_value());   // stops short of the wall
   EXPECT_FALSE(physics->sceneryRay({0, 6, -5}, {0, 6, 15}).has_value());  // over it
   EXPECT_FALSE(physics->sceneryRay({0, 1, 0}, {0, 1, 0}).has_value());    // no length
   wall.setActive(false);

@@ -16,12 +16,12 @@
 namespace cr {
 namespace {
 
-constexpr double kLongestFrame = 0.25;   // seconds: a longer stall smooths as this much
-constexpr float kSnapMetres = 25;        // the wanted place this far from the rig: jump, do not glide
-constexpr float kBackPerSpeed = 0.06f;   // metres farther back per m/s, up to half the distance
+constexpr double kLongestFrame = 0.25;     // seconds: a longer stall smooths as this much
+constexpr float kSnapMetres = 25;          // the wanted place this far from the rig: jump, do not glide
+constexpr float kBackPerSpeed = 0.06f;     // metres farther back per m/s, up to half the distance
 constexpr float kLookAheadSeconds = 0.4f;  // looks where the car will be this much later, up to the distance
-constexpr float kWallGap = 0.3f;         // metres kept between the camera and scenery in the way
-constexpr float kMinReach = 0.8f;        // metres from the pivot the camera never comes nearer than
+constexpr float kWallGap = 0.3f;           // metres kept between the camera and scenery in the way
+constexpr float kMinReach = 0.8f;          // metres from the pivot the camera never comes nearer than
 constexpr float kMetresPerSecondPerKmh = 1 / 3.6f;
 
 constexpr FollowSettings kDrivingDefaults{8, 3.5f, 1, 6};
@@ -77,9 +77,8 @@ bool isCameraName(std::string_view name) {
   auto endsWith = [name](std::string_view suffix) {
     if (name.size() < suffix.size()) return false;
     const std::string_view tail = name.substr(name.size() - suffix.size());
-    return std::equal(tail.begin(), tail.end(), suffix.begin(), [](char a, char b) {
-      return std::tolower(static_cast<unsigned char>(a)) == b;
-    });
+    return std::equal(tail.begin(), tail.end(), suffix.begin(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
   };
   return endsWith("cam") || endsWith("camera");
 }
@@ -119,7 +118,8 @@ std::optional<CameraView> CameraRig::view(Scene& scene, const Gamplay& director,
   if (const VehicleController* v = body->getComponent<VehicleController>(); driving && v)
     speed = v->currentSpeedKmh() * kMetresPerSecondPerKmh;
   const Ref<GameObject>& layer = driving ? director.drivocam : director.thirdpersoncamera;
-  CameraView v = follow(*body, mode, settingsOf(layer, driving ? kDrivingDefaults : kOnFootDefaults), speed, frame);
+  CameraView v =
+      follow(*body, mode, settingsOf(layer, driving ? kDrivingDefaults : kOnFootDefaults), speed, frame);
   if (const GameObject* camera = layer.get()) v.cameraName = camera->name();
   return v;
 }

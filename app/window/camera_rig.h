@@ -48,7 +48,7 @@ using SceneryRay = std::function<std::optional<float>(Vec3 from, Vec3 to)>;
 
 /// What one frame gives the camera.
 struct CameraFrame {
-  double seconds = 0;          // the frame's real (unscaled) length
+  double seconds = 0;           // the frame's real (unscaled) length
   float aspect = 16.0f / 9.0f;  // image width / height
   SceneryRay scenery;           // empty: nothing is ever in the way
 };
@@ -90,8 +90,8 @@ class CameraRig {
   Mode mode_ = Mode::OnFoot;
   Ref<GameObject> target_;
   Vec3 position_{0, 0, 0};  // smoothed place, before scenery pulls it in
-  float yaw_ = 0;            // heading it looks along, radians (0 along +z, positive toward +x)
-  float reach_ = 0;          // metres from the pivot the camera stands, after scenery
+  float yaw_ = 0;           // heading it looks along, radians (0 along +z, positive toward +x)
+  float reach_ = 0;         // metres from the pivot the camera stands, after scenery
 };
 
 }  // namespace cr

@@ -267,7 +267,8 @@ bool WindowSession::frame(double seconds) {
   if (Scene* scene = engine_.current()) {
     // The view follows on the frame's real length; walls come from the physics world as it stands.
     const PhysicsWorld* physics = engine_.physics();
-    CameraFrame view{seconds, height_ > 0 ? static_cast<float>(width_) / static_cast<float>(height_) : 1.0f, {}};
+    const float aspect = height_ > 0 ? static_cast<float>(width_) / static_cast<float>(height_) : 1.0f;
+    CameraFrame view{seconds, aspect, {}};
     if (physics) view.scenery = [physics](Vec3 from, Vec3 to) { return physics->sceneryRay(from, to); };
     renderer_->chooseView(*scene, view);
   }

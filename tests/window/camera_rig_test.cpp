@@ -86,7 +86,8 @@ TEST_F(CameraRigTest, AHeroWalkingSidewaysIsKeptInViewAndTheViewSwingsRoundWitho
     float facingDegrees;  // the hero's own heading while it walks along +x
     float speed;          // m/s
   };
-  const Case cases[] = {{"facing the way it walks", 90, 2}, {"stepping sideways, facing ahead", 0, 2},
+  const Case cases[] = {{"facing the way it walks", 90, 2},
+                        {"stepping sideways, facing ahead", 0, 2},
                         {"running sideways", 0, 6}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -179,7 +180,8 @@ TEST_F(CameraRigTest, ABadFrameLengthOrSpeedNeitherLosesTheBodyNorBreaksTheView)
   const float speeds[] = {std::nanf(""), -50, INFINITY};
   for (double seconds : lengths)
     for (float speed : speeds) {
-      const CameraView v = rig.follow(body, CameraRig::Mode::Driving, settings, speed, {seconds, kAspect, {}});
+      const CameraView v =
+          rig.follow(body, CameraRig::Mode::Driving, settings, speed, {seconds, kAspect, {}});
       EXPECT_TRUE(std::isfinite(v.position.x) && std::isfinite(v.position.y) && std::isfinite(v.position.z))
           << seconds << " s at " << speed;
       EXPECT_TRUE(seen(v)) << seconds << " s at " << speed;

@@ -201,7 +201,8 @@ TEST_F(InputRouterTest, NothingMovesWhileTheStoryHasTheControls) {
   };
   auto toggle = [&](const char* name, bool on) { return [&, name, on] { level.obj(name).setActive(on); }; };
   const Case cases[] = {
-      {"the in-level controls off (paused, or a hand-over)", toggle("GameControl", false), toggle("GameControl", true)},
+      {"the in-level controls off (paused, or a hand-over)", toggle("GameControl", false),
+       toggle("GameControl", true)},
       {"the driving controls off", toggle("drivocavas", false), toggle("drivocavas", true)},
       {"a cut-scene's camera on over the driving layers", toggle("NathaliyanhousecutScene", true),
        toggle("NathaliyanhousecutScene", false)},

@@ -87,8 +87,8 @@ class WindowPlay : public ::testing::Test {
   /// Clicks the middle of `button`'s rect as the interface lays it out in this window.
   void click(GameObject& button) {
     const UIRect& r = button.getComponent<UIElement>()->rect;
-    const UiPlacement place = UiPlacement::fit(static_cast<float>(session->width()),
-                                               static_cast<float>(session->height()));
+    const UiPlacement place =
+        UiPlacement::fit(static_cast<float>(session->width()), static_cast<float>(session->height()));
     const float x = place.x(r.x + r.w / 2), y = place.y(r.y + r.h / 2);
     mouse(SDL_MOUSEMOTION, x, y);
     session->frame(kFrame);
@@ -179,11 +179,11 @@ TEST_F(WindowPlay, InEveryLevelOnceItsOpeningIsOverTheKeysMoveWhatTheStoryHandsT
     const char* body;
   };
   // Levels 3, 7 and 8 have no opening; 10 leaves the player at the wheel of the chase car.
-  const Case cases[] = {{1, Kind::Hero, "Gangster1"},  {2, Kind::Hero, "Gangster1"},
-                        {3, Kind::Car, "Car"},         {4, Kind::Hero, "Gangster1"},
-                        {5, Kind::Hero, "Gangster1"},  {6, Kind::Hero, "Gangster1"},
-                        {7, Kind::Car, "quenzarcar"},  {8, Kind::Hero, "Gangster1"},
-                        {9, Kind::Hero, "Gangster1"},  {10, Kind::Car, "quenzarcar"}};
+  const Case cases[] = {{1, Kind::Hero, "Gangster1"}, {2, Kind::Hero, "Gangster1"},
+                        {3, Kind::Car, "Car"},        {4, Kind::Hero, "Gangster1"},
+                        {5, Kind::Hero, "Gangster1"}, {6, Kind::Hero, "Gangster1"},
+                        {7, Kind::Car, "quenzarcar"}, {8, Kind::Hero, "Gangster1"},
+                        {9, Kind::Hero, "Gangster1"}, {10, Kind::Car, "quenzarcar"}};
   for (const Case& c : cases) {
     SCOPED_TRACE("level " + std::to_string(c.level));
     level(c.level);
@@ -250,7 +250,8 @@ TEST_F(WindowPlay, LevelOneIsWalkedToTheCarEnteredAndDrivenWithKeysAndAClick) {
       look.y = 0;
       look = glm::normalize(look);
       const Vec3 right{look.z, 0, -look.x};
-      const float along = glm::dot(to, look) / glm::length(to), across = glm::dot(to, right) / glm::length(to);
+      const float along = glm::dot(to, look) / glm::length(to),
+                  across = glm::dot(to, right) / glm::length(to);
       press(0, along > 0.35f);
       press(1, along < -0.35f);
       press(2, across < -0.35f);
@@ -271,7 +272,8 @@ TEST_F(WindowPlay, LevelOneIsWalkedToTheCarEnteredAndDrivenWithKeysAndAClick) {
   EXPECT_EQ(controlled().kind, Controlled::Kind::None);
   for (int i = 0; i < 6 * 60 && controlled().kind != Controlled::Kind::Car; ++i) {
     session->frame(kFrame);
-    ASSERT_TRUE(inView(session->renderer().lastView(), car.transform().position(), static_cast<float>(session->width()) / static_cast<float>(session->height())))
+    ASSERT_TRUE(inView(session->renderer().lastView(), car.transform().position(),
+                       static_cast<float>(session->width()) / static_cast<float>(session->height())))
         << "the view turns to the car while the hero gets in, frame " << i;
   }
   ASSERT_EQ(controlled().kind, Controlled::Kind::Car);
@@ -280,6 +282,24 @@ TEST_F(WindowPlay, LevelOneIsWalkedToTheCarEnteredAndDrivenWithKeysAndAClick) {
   hold(SDL_SCANCODE_UP, 2);
   EXPECT_GT(distance(car.transform().position(), parked), 5) << "the car drives";
   shot("level1_driving");
+}
+
+TEST_F(WindowPlay, InTiltModeThePointerAcrossTheWindowSteersTheCar) {
+  f.engine.vehicles().mobileInputMode = 1;  // as the menu's control mode leaves it
+  level(7);
+  play(0.5);
+  GameObject& car = *controlled().body;
+  const float yaw = yawDegrees(car);
+  // Tilted left: the pointer near the left edge, half-way down.
+  mouse(SDL_MOUSEMOTION, static_cast<float>(session->width()) * 0.05f,
+        static_cast<float>(session->height()) / 2);
+  hold(SDL_SCANCODE_W, 1.5);
+  EXPECT_LT(controlled().car->steering, -0.5f);
+  EXPECT_LT(std::remainder(yawDegrees(car) - yaw, 360.0f), -10) << "the car turns left";
+  // Level in the middle: no steering.
+  mouse(SDL_MOUSEMOTION, static_cast<float>(session->width()) / 2, static_cast<float>(session->height()) / 2);
+  play(0.5);
+  EXPECT_NEAR(controlled().car->steering, 0, 1e-3);
 }
 
 TEST_F(WindowPlay, AKeyHeldThroughASceneChangeIsLetGoAndDrivesAgainOnlyWhenPressedAgain) {
