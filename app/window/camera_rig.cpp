@@ -138,7 +138,9 @@ CameraView CameraRig::follow(GameObject& body, Mode mode, const FollowSettings& 
   const float back = s.distance + std::min(speed * kBackPerSpeed, s.distance * 0.5f);
   const Vec3 pivot = at + kUp * s.lookHeight;
 
-  bool snap = !placed_;
+  // The body followed last is gone: its scene was replaced (scripts never destroy objects), and the
+  // new scene's view starts at its place, even where the old one's stood close by.
+  bool snap = !placed_ || (target_.wasAssigned() && !target_.get());
   if (!snap) {
     if (driving)
       yaw_ += wrapped(facing - yaw_) * k;  // turns with the car

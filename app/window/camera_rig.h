@@ -16,8 +16,9 @@
 //
 // Time. Smoothing runs on the frame's real length (unscaled seconds), so the view settles while the
 // game is paused, and the same frame lengths give the same views. The rig snaps to its place, without
-// smoothing, on its first frame, after reset() (a cut-scene's camera showed, a new scene) and when the
-// body jumps (a level end parks the car at the origin).
+// smoothing, on its first frame, after reset() (a cut-scene's camera showed, a new scene), once the body
+// it followed is gone (its scene was replaced) and when the body jumps (a level end parks the car at the
+// origin).
 
 #include <functional>
 #include <optional>

@@ -173,6 +173,20 @@ TEST_F(CameraRigTest, ABodyThatJumpsIsInViewInTheFrameItLands) {
   }
 }
 
+TEST_F(CameraRigTest, ANewSceneIsSeenFromItsOwnPlaceEvenWhereTheOldViewStoodCloseBy) {
+  place({0, 0, 0}, 0);
+  for (int i = 0; i < 60; ++i) step(CameraRig::Mode::Driving);
+  // The scene replaced: the old body gone, a new one 10 m on, turned round.
+  f.scene().destroy(body);
+  f.frames(1);
+  ASSERT_EQ(rig.target(), nullptr);
+  GameObject& next = f.object("Next");
+  next.transform().setPosition({10, 0, 0});
+  next.transform().setRotation(angleAxis(180, kUp));
+  const CameraView v = rig.follow(next, CameraRig::Mode::Driving, settings, 0, {kFrame, kAspect, {}});
+  EXPECT_NEAR(distance(v.position, {10, settings.height, settings.distance}), 0, 0.05f);
+}
+
 TEST_F(CameraRigTest, ABadFrameLengthOrSpeedNeitherLosesTheBodyNorBreaksTheView) {
   place({5, 0, 5}, 45);
   step(CameraRig::Mode::Driving);
