@@ -43,10 +43,14 @@ int playInWindow(cr::Engine& engine, const cr::cli::WindowRequest& request) {
   cr::WindowState last;
   const int code = cr::runWindow(engine, options, &last);
   if (!last.opened) return code;
-  const cr::WindowSize left = last.windowedSize;
+  // A window the player did not resize keeps the size it was asked for, not the one a small display
+  // shrank it to; a window dragged smaller than any size we would open is not remembered.
+  const cr::WindowSize left = last.windowedSize == last.openedSize
+                                  ? cr::WindowSize{options.width, options.height}
+                                  : last.windowedSize;
   if (left.width >= cr::kMinWindowSide && left.height >= cr::kMinWindowSide && left.width <= cr::kMaxWindowSide &&
       left.height <= cr::kMaxWindowSide)
-    settings.size = left;  // a window dragged smaller than any size we would open is not remembered
+    settings.size = left;
   settings.fullscreen = last.fullscreen;
   std::string error;
   if (!cr::writeWindowSettings(folder, settings, error))

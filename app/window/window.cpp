@@ -148,7 +148,8 @@ WindowSession::WindowSession(Engine& engine, const WindowOptions& options)
   });
   if (options.advertPacing) engine.adSimulator().setPacing(options.advertPacing);
   SDL_GL_GetDrawableSize(p.window, &width_, &height_);
-  SDL_GetWindowSize(p.window, &windowed_.width, &windowed_.height);
+  // The windowed size is the one asked for, also when the window opens full screen.
+  windowed_ = opened_ = WindowSize{place.width, place.height};
   ok_ = true;
 }
 
@@ -421,7 +422,7 @@ int runWindow(Engine& engine, const WindowOptions& options, WindowState* leftAs)
     // Nothing is drawn while minimised: wait instead of spinning.
     if (session.minimised()) SDL_Delay(50);
   }
-  if (leftAs) *leftAs = {true, session.windowedSize(), session.fullscreen()};
+  if (leftAs) *leftAs = {true, session.openedSize(), session.windowedSize(), session.fullscreen()};
   return 0;
 }
 

@@ -54,7 +54,8 @@ struct WindowOptions {
 /// How a window was left, to be remembered for the next run.
 struct WindowState {
   bool opened = false;
-  WindowSize windowedSize;  // the last size it had while neither full screen nor minimised (pixels)
+  WindowSize openedSize;    // the size it opened at (window coordinates)
+  WindowSize windowedSize;  // the last size it had while neither full screen nor minimised
   bool fullscreen = false;
 };
 
@@ -85,6 +86,8 @@ class WindowSession {
   bool fullscreen() const;
   /// The window's size (window coordinates) when it was last neither full screen nor minimised.
   WindowSize windowedSize() const { return windowed_; }
+  /// The size it opened at, before the player or the desktop changed it.
+  WindowSize openedSize() const { return opened_; }
   /// Whether an audio device opened (the game is silent otherwise).
   bool soundOn() const;
 
@@ -139,7 +142,7 @@ class WindowSession {
   bool pointerHeld_ = false;
   bool pointerPressed_ = false;  // pressed since the interface last looked, so a quick click is seen
   std::string injectedText_;
-  WindowSize windowed_;
+  WindowSize windowed_, opened_;
 };
 
 /// Opens a window and runs frames of real length until the player quits; returns the exit code (0, or
