@@ -26,6 +26,7 @@ GROUND_TILE = 200.0  # metres
 BARRIER_GAP = 12.0   # metres from the outer roads' edge to the barrier's inner face
 BARRIER_HEIGHT = 4.0
 BARRIER_THICKNESS = 3.0
+BARRIER_CAP = 0.5       # metres: the painted cap on top (drawn only)
 BARRIER_SEGMENT = 100.0  # metres: the barrier is built of segments, like the ground of tiles
 
 
@@ -91,6 +92,10 @@ def barrier(half, places):
             else:
                 centre3, size = [along, BARRIER_HEIGHT / 2, sign * centre], [length, BARRIER_HEIGHT, BARRIER_THICKNESS]
             walls["children"].append(box(f"Wall{side}_{k}", centre3, size, "city_barrier"))
+            # A bright cap along the top, so that the wall's edge reads against the sky in its shadow.
+            cap = [centre3[0], BARRIER_HEIGHT + BARRIER_CAP / 2, centre3[2]]
+            walls["children"].append(box(f"Cap{side}_{k}", cap, [size[0], BARRIER_CAP, size[2]], "city_barrier_cap",
+                                         solid=False))
     return walls, outer
 
 
@@ -105,7 +110,8 @@ def main():
         "city_brick": {"mainColor": [0.55, 0.3, 0.25, 1]},
         "city_glass": {"mainColor": [0.35, 0.45, 0.55, 1]},
         "city_sand": {"mainColor": [0.76, 0.68, 0.5, 1]},
-        "city_barrier": {"mainColor": [0.78, 0.25, 0.18, 1]},
+        "city_barrier": {"mainColor": [0.86, 0.52, 0.3, 1]},
+        "city_barrier_cap": {"mainColor": [0.95, 0.9, 0.75, 1]},
     }
     facades = ["city_concrete", "city_brick", "city_glass", "city_sand"]
 
