@@ -124,6 +124,15 @@ TEST(CommandLine, RefusesUsageErrors) {
        "--size and --fullscreen apply to a window: no --headless, --check, --frames or headless --autoplay"},
       {{"--advert-wait", "-1"}, "--advert-wait needs a number of seconds from 0 to 86400, not \"-1\""},
       {{"--advert-wait", "nan"}, "--advert-wait needs a number of seconds from 0 to 86400, not \"nan\""},
+      {{"--advert-wait", "5", "--headless"},
+       "--settings and --advert-wait apply to the player's window: no --headless, --check, --frames, --script, "
+       "--bench-frames or --autoplay"},
+      {{"--settings", "/tmp/s", "--script", "a.play"},
+       "--settings and --advert-wait apply to the player's window: no --headless, --check, --frames, --script, "
+       "--bench-frames or --autoplay"},
+      {{"--settings", "/tmp/s", "--autoplay", "1"},
+       "--settings and --advert-wait apply to the player's window: no --headless, --check, --frames, --script, "
+       "--bench-frames or --autoplay"},
   };
   for (const Case& c : cases) {
     cli::Options o;

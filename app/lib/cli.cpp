@@ -255,6 +255,11 @@ bool parseArgs(const std::vector<std::string>& args, Options& o, std::string& er
     error = "--size and --fullscreen apply to a window: no --headless, --check, --frames or headless --autoplay";
     return false;
   }
+  if ((wr.settings || wr.advertWait) && (o.headless || check || o.frames || script || o.benchFrames || o.autoplay)) {
+    error = "--settings and --advert-wait apply to the player's window: no --headless, --check, --frames, "
+            "--script, --bench-frames or --autoplay";
+    return false;
+  }
   if (o.lose && (!o.autoplay || *o.autoplay == autopilot::kAllLevels)) {
     error = "--lose goes with --autoplay N";
     return false;
