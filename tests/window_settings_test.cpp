@@ -74,6 +74,7 @@ TEST(WindowSettingsFile, ABadFileIsIgnoredWithOneLineSayingWhy) {
       {"one side", "{\"width\": 1280}", "only one of width and height"},
       {"too small", "{\"width\": 1, \"height\": 1}", "width and height must be whole numbers from 200"},
       {"too large", "{\"width\": 20000, \"height\": 720}", "width and height must be"},
+      {"past int's range", "{\"width\": 4294968296, \"height\": 720}", "width and height must be"},
       {"fractional", "{\"width\": 1280.5, \"height\": 720}", "width and height must be"},
       {"a string", "{\"width\": \"1280\", \"height\": 720}", "width and height must be"},
       {"fullscreen", "{\"fullscreen\": 1}", "fullscreen must be true or false"},

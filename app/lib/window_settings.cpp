@@ -46,7 +46,7 @@ class Descriptor {
 
 std::string reason(int err) { return std::strerror(err); }
 
-bool inRange(int side) { return side >= kMinWindowSide && side <= kMaxWindowSide; }
+bool inRange(long long side) { return side >= kMinWindowSide && side <= kMaxWindowSide; }
 
 /// The settings in `root`, or nullopt with `why` when any key has a wrong type or range.
 std::optional<WindowSettings> decode(const json& root, std::string& why) {
@@ -62,7 +62,9 @@ std::optional<WindowSettings> decode(const json& root, std::string& why) {
   }
   if (hasWidth) {
     const json &w = root["width"], &h = root["height"];
-    if (!w.is_number_integer() || !h.is_number_integer() || !inRange(w.get<int>()) || !inRange(h.get<int>())) {
+    // Read wide before narrowing: a number past int's range must not wrap into the accepted one.
+    if (!w.is_number_integer() || !h.is_number_integer() || !inRange(w.get<long long>()) ||
+        !inRange(h.get<long long>())) {
       why = "width and height must be whole numbers from " + std::to_string(kMinWindowSide) + " to " +
             std::to_string(kMaxWindowSide);
       return std::nullopt;
