@@ -105,10 +105,18 @@ class FallenBodies : public PhysicsFixture {
 TEST_F(FallenBodies, ABodyBelowTheGroundIsPutBackOnTheNearestRoadWithOneWarning) {
   GameObject& fallen = crate({37, -60, -25}, "Crate");
   GameObject& sunk = car(f, {250, -21, 90}, 45);  // beyond the lane's end: back at its last point
+  GameObject& hero = f.object("Hero");  // walking on, under the ground
+  hero.transform().setPosition({-60, -40, 30});
+  CapsuleCollider& cap = hero.addComponent<CapsuleCollider>();
+  cap.radius = 0.3f;
+  cap.height = 1.8f;
+  cap.center = {0, 0.9f, 0};
+  hero.addComponent<CharacterController>().moveInput = {0, 0, 1};
   f.start();
   f.frames(1);
   EXPECT_NEAR(distance(fallen.transform().position(), Vec3(37, 1, 10)), 0, 0.2f);
   EXPECT_NEAR(distance(sunk.transform().position(), Vec3(100, 1, 10)), 0, 0.2f);
+  EXPECT_NEAR(distance(hero.transform().position(), Vec3(-60, 1, 10)), 0, 0.2f);
   EXPECT_NEAR(glm::dot(sunk.transform().forward(), Vec3(1, 0, 0)), 1, 1e-3f) << "facing along the road";
   EXPECT_NEAR(glm::dot(fallen.transform().up(), Vec3(0, 1, 0)), 1, 1e-3f) << "level";
   EXPECT_LT(glm::length(fallen.getComponent<RigidBody>()->velocity), 0.5f) << "at rest, its fall forgotten";
@@ -121,7 +129,10 @@ TEST_F(FallenBodies, ABodyBelowTheGroundIsPutBackOnTheNearestRoadWithOneWarning)
   EXPECT_NEAR(fallen.transform().position().y, 0.5f, 0.05f);
   EXPECT_NEAR(fallen.transform().position().x, 37, 0.5f);
   EXPECT_GT(sunk.transform().position().y, 0);
-  EXPECT_EQ(f.logCount(LogLevel::Warning, "fell below the ground"), 2u) << "one line each";
+  EXPECT_NEAR(hero.transform().position().y, 0, 0.1f) << "on its feet on the road, walking on";
+  EXPECT_GT(hero.transform().position().z, 11);
+  EXPECT_EQ(f.logCount(LogLevel::Warning, "\"Hero\" fell below the ground"), 1u);
+  EXPECT_EQ(f.logCount(LogLevel::Warning, "fell below the ground"), 3u) << "one line each";
   EXPECT_TRUE(f.errors().empty());
 }
 
