@@ -89,17 +89,21 @@ std::optional<int> finish(pid_t pid, double seconds) {
   return std::nullopt;
 }
 
+/// One connection to the X server for the whole run: were it closed between tests, the server would
+/// reset once its last client left and refuse the next connection while it does.
+Display* xServer() {
+  static Display* const display = XOpenDisplay(nullptr);
+  return display;
+}
+
 class PlayerWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    display = XOpenDisplay(nullptr);
+    display = xServer();
     ASSERT_NE(display, nullptr) << "run under xvfb-run -s \"-screen 0 800x600x24\"";
     const Screen* screen = DefaultScreenOfDisplay(display);
     ASSERT_EQ(WidthOfScreen(screen), kScreenWidth);
     ASSERT_EQ(HeightOfScreen(screen), kScreenHeight);
-  }
-  void TearDown() override {
-    if (display) XCloseDisplay(display);
   }
 
   /// The viewable window with the game's title, searched from `under` down.
