@@ -1,5 +1,6 @@
 // cityrun: the game's command line (see app/lib/cli.h and `cityrun --help`).
 
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -9,15 +10,64 @@
 
 #ifdef CITYRUN_HAS_WINDOW
 #include "app/window/window.h"
+#include "engine/engine.h"
+#include "platform/log.h"
 
 namespace {
 
+constexpr cr::WindowSize kDefaultWindowSize{1280, 720};
+
+/// The size and full-screen choice a window opens with: those asked for, else `remembered`.
+cr::WindowOptions windowOptions(const cr::cli::WindowRequest& request, const cr::WindowSettings& remembered) {
+  cr::WindowOptions options;
+  const cr::WindowSize size = request.size.value_or(remembered.size.value_or(kDefaultWindowSize));
+  options.width = size.width;
+  options.height = size.height;
+  // A size given on the command line is a window of that size, unless full screen is asked for too.
+  options.fullscreen = request.fullscreen || (!request.size && remembered.fullscreen);
+  return options;
+}
+
+/// The player's window: opened as the command line and the settings folder say, fitted to the display,
+/// adverts paced; its size and full-screen choice written back when the player leaves.
+int playInWindow(cr::Engine& engine, const cr::cli::WindowRequest& request) {
+  const std::filesystem::path folder = request.settings.value_or(cr::defaultSettingsFolder());
+  std::string problem;
+  cr::WindowSettings settings = cr::readWindowSettings(folder, problem);
+  if (!problem.empty()) engine.log().warning(problem);
+  cr::WindowOptions options = windowOptions(request, settings);
+  options.fitToDisplay = true;
+  options.advertPacing =
+      cr::AdSimulator::Pacing{request.advertWait.value_or(settings.interstitialLoadSeconds),
+                              settings.rewardedLoadSeconds};
+  cr::WindowState last;
+  const int code = cr::runWindow(engine, options, &last);
+  if (!last.opened) return code;
+  // A window the player did not resize keeps the size it was asked for, not the one a small display
+  // shrank it to; a window dragged smaller than any size we would open is not remembered.
+  const cr::WindowSize left = last.windowedSize == last.openedSize
+                                  ? cr::WindowSize{options.width, options.height}
+                                  : last.windowedSize;
+  if (left.width >= cr::kMinWindowSide && left.height >= cr::kMinWindowSide && left.width <= cr::kMaxWindowSide &&
+      left.height <= cr::kMaxWindowSide)
+    settings.size = left;
+  settings.fullscreen = last.fullscreen;
+  std::string error;
+  if (!cr::writeWindowSettings(folder, settings, error))
+    engine.log().warning("window settings not saved: " + error);
+  return code;
+}
+
 /// The window front end as the command line sees it.
 cr::cli::FrontEnd windowFrontEnd() {
+  auto request = std::make_shared<cr::cli::WindowRequest>();
   cr::cli::FrontEnd f;
-  f.play = [](cr::Engine& engine) { return cr::runWindow(engine, cr::WindowOptions{}); };
-  f.openForScript = [](cr::Engine& engine, std::string& why) -> std::optional<cr::playtest::WindowHooks> {
-    cr::WindowOptions options;
+  f.configure = [request](const cr::cli::WindowRequest& r) { *request = r; };
+  f.play = [request](cr::Engine& engine) { return playInWindow(engine, *request); };
+  f.openForScript = [request](cr::Engine& engine,
+                              std::string& why) -> std::optional<cr::playtest::WindowHooks> {
+    // Scripts open at the size asked for (1280x720 unless --size): nothing remembered, nothing fitted.
+    cr::WindowOptions options = windowOptions(*request, {});
     options.vsync = false;  // scripted frames run as fast as they draw
     auto session = std::make_shared<cr::WindowSession>(engine, options);
     if (!session->ok()) {
@@ -36,8 +86,8 @@ cr::cli::FrontEnd windowFrontEnd() {
     };
     return hooks;
   };
-  f.bench = [](cr::Engine& engine, int frames, std::ostream& out) {
-    return cr::benchFrames(engine, cr::WindowOptions{}, frames, out);
+  f.bench = [request](cr::Engine& engine, int frames, std::ostream& out) {
+    return cr::benchFrames(engine, windowOptions(*request, {}), frames, out);
   };
   return f;
 }

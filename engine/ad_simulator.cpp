@@ -3,6 +3,7 @@
 
 #include "engine/ad_simulator.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -22,13 +23,30 @@ void AdSimulator::hideBanner(int slot) {
   bannersShown_.erase(slot);
 }
 
+void AdSimulator::setPacing(std::optional<Pacing> pacing) {
+  pacing_ = pacing;
+  interstitialLoading_ = rewardedLoading_ = 0;
+}
+
+void AdSimulator::advance(double unscaledSeconds) {
+  if (!pacing_ || !(unscaledSeconds > 0)) return;
+  interstitialLoading_ = std::max(0.0, interstitialLoading_ - unscaledSeconds);
+  rewardedLoading_ = std::max(0.0, rewardedLoading_ - unscaledSeconds);
+}
+
+double AdSimulator::loadRemaining(Showing kind) const {
+  if (!pacing_) return 0;
+  return kind == Showing::Rewarded ? rewardedLoading_ : kind == Showing::Interstitial ? interstitialLoading_ : 0;
+}
+
 void AdSimulator::showInterstitial() {
   ++interstitialRequests_;
-  if (!ready_) {
+  if (!ready_ || interstitialLoading_ > 0) {
     ++loadsStarted_;
     return;
   }
   ++interstitialsShown_;
+  if (pacing_) interstitialLoading_ = std::max(0.0, pacing_->interstitialLoadSeconds);
   // One advert at a time: a rewarded advert this one replaces is closed unpaid.
   showingReward_.reset();
   showing_ = Showing::Interstitial;
@@ -36,11 +54,12 @@ void AdSimulator::showInterstitial() {
 
 void AdSimulator::showRewardedInterstitial(Component& owner, std::function<void()> onReward) {
   ++rewardedRequests_;
-  if (!ready_) {
+  if (!ready_ || rewardedLoading_ > 0) {
     ++loadsStarted_;
     return;
   }
   ++rewardedShown_;
+  if (pacing_) rewardedLoading_ = std::max(0.0, pacing_->rewardedLoadSeconds);
   showingReward_ = Reward{Ref<Component>(owner), std::move(onReward)};
   showing_ = Showing::Rewarded;
 }

@@ -18,6 +18,12 @@ class Log;
 /// "ready" or not at the flip of a switch, a rewarded advert is watched to its end by earn(), and every
 /// request is counted so tests can check what a script asked for.
 ///
+/// Paced (setPacing, the player's window): each kind of advert is also loaded or loading, as an
+/// advertising network serves them. Both start loaded; showing one uses it up and starts loading the
+/// next, which is ready after the pacing's load time of real seconds fed by advance(). A request while
+/// none is loaded shows nothing, as one while not ready. Unpaced (the default) an advert is always
+/// loaded and advance() does nothing.
+///
 /// Reward callbacks run only in dispatch(), which the engine calls between frames on the main thread,
 /// and only while their owner component still exists.
 class AdSimulator final : public AdService {
@@ -27,6 +33,12 @@ class AdSimulator final : public AdService {
     bool show;  // false: a hideBanner call
     int slot;
     friend bool operator==(const BannerRequest&, const BannerRequest&) = default;
+  };
+
+  /// Load times of a paced simulator, in real (unscaled) seconds.
+  struct Pacing {
+    double interstitialLoadSeconds = 60;
+    double rewardedLoadSeconds = 15;
   };
 
   /// `log` (optional) receives one error line for each reward callback that throws.
@@ -40,6 +52,13 @@ class AdSimulator final : public AdService {
   /// Whether both kinds of advert are ready to show; showing one does not use it up. Starts ready.
   void setReady(bool ready) { ready_ = ready; }
   bool ready() const { return ready_; }
+  /// Paces the adverts from now on with both kinds loaded; nullopt returns to unpaced.
+  void setPacing(std::optional<Pacing> pacing);
+  const std::optional<Pacing>& pacing() const { return pacing_; }
+  /// Loading progresses by `unscaledSeconds` of real time (paced only).
+  void advance(double unscaledSeconds);
+  /// Seconds until the next advert of `kind` (Interstitial or Rewarded) is loaded; 0 when it is.
+  double loadRemaining(Showing kind) const;
   /// When on (the default), an interstitial closes by itself at the next dispatch(). Rewarded adverts
   /// never close by themselves.
   void setAutoClose(bool on) { autoClose_ = on; }
@@ -61,7 +80,7 @@ class AdSimulator final : public AdService {
   int rewardedRequests() const { return rewardedRequests_; }
   int interstitialsShown() const { return interstitialsShown_; }
   int rewardedShown() const { return rewardedShown_; }
-  /// Requests made while no advert was ready; each starts a load.
+  /// Requests made while no advert was ready or loaded; each starts a load, or finds one under way.
   int loadsStarted() const { return loadsStarted_; }
   /// Reward callbacks run by dispatch().
   int rewardsPaid() const { return rewardsPaid_; }
@@ -82,6 +101,9 @@ class AdSimulator final : public AdService {
   Log* log_;
   bool ready_ = true;
   bool autoClose_ = true;
+  std::optional<Pacing> pacing_;
+  double interstitialLoading_ = 0;  // seconds left to load the next, when paced
+  double rewardedLoading_ = 0;
   Showing showing_ = Showing::None;
   std::optional<Reward> showingReward_;  // the rewarded advert on screen, not yet earned
   std::vector<Reward> earned_;           // waiting for the next dispatch()

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <map>
 #include <set>
 #include <string_view>
@@ -15,8 +17,10 @@
 #include "engine/hero_model.h"
 #include "engine/vehicle_model.h"
 #include "platform/audio.h"
+#include "platform/log.h"
 #include "platform/packages.h"
 #include "platform/physics.h"
+#include "platform/runtime.h"
 #include "platform/scene.h"
 
 namespace cr {
@@ -41,6 +45,8 @@ constexpr float kTouchDistance = 0.005f;  // metres: a new contact needs points 
 constexpr float kSweepGap = 0.01f;        // metres left between a swept body and what stopped it
 constexpr Vec3 kDefaultChassisHalf{0.9f, 0.55f, 2.1f};
 constexpr Vec3 kDefaultChassisCenter{0, 0.85f, 0};
+constexpr float kFallDepth = 20;  // metres below the lowest road point: a body this low has fallen
+constexpr float kRoadLift = 1;    // metres above the road where a fallen body is put back
 
 btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
 btQuaternion toBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
@@ -125,6 +131,7 @@ struct Entry {
   // Moving farther than this in one step (metres) is checked by a sweep: the discrete test could
   // miss a wall or a volume thinner than the distance. Zero for bodies that are never swept.
   float sweepBeyond = 0;
+  bool collides = false;  // a body with a shape: the ground can hold it
 
   btRigidBody* body() const { return btRigidBody::upcast(co.get()); }
 };
@@ -160,6 +167,9 @@ struct BulletPhysics::Impl {
   uint64_t seenActivity = 0;
   bool readAllNext = true;
   size_t inWorld = 0;
+  // The scene's road lanes, found at each rescan: where a body that fell below the ground goes back.
+  std::vector<Ref<RoadLane>> lanes;
+  float fallenBelow = -std::numeric_limits<float>::infinity();  // no lanes: nothing counts as fallen
 
   Impl() {
     world.setGravity(btVector3(0, -kGravity, 0));
@@ -178,6 +188,8 @@ struct BulletPhysics::Impl {
     sweptHits.clear();
     bodies.clear();
     watchers.clear();
+    lanes.clear();
+    fallenBelow = -std::numeric_limits<float>::infinity();
     readAllNext = true;
     scene = nullptr;
   }
@@ -242,6 +254,7 @@ struct BulletPhysics::Impl {
     // The body each object belongs to (itself or its nearest body ancestor); parents come first.
     std::unordered_map<const GameObject*, Entry*> bodyFor;
     std::vector<Collider*> colliders;
+    lanes.clear();
     s.visit([&](GameObject& o) {
       // One pass over the components, by name: cheaper than a cast per kind.
       RigidBody* rb = nullptr;
@@ -259,6 +272,8 @@ struct BulletPhysics::Impl {
         else if (name == BoxCollider::kTypeName || name == SphereCollider::kTypeName ||
                  name == CapsuleCollider::kTypeName)
           colliders.push_back(static_cast<Collider*>(c.get()));
+        else if (name == RoadLane::kTypeName)
+          lanes.emplace_back(static_cast<RoadLane*>(c.get()));
       }
       Entry* owner = nullptr;
       if (rb || car || walker) {
@@ -298,6 +313,12 @@ struct BulletPhysics::Impl {
     scene = &s;
     version = s.structureVersion();
     reindex();
+    float lowest = std::numeric_limits<float>::infinity();
+    for (const Ref<RoadLane>& r : lanes)
+      if (const RoadLane* lane = r.get())
+        for (const Ref<Transform>& p : lane->points)
+          if (const Transform* t = p.get()) lowest = std::min(lowest, t->position().y);
+    fallenBelow = std::isinf(lowest) ? -std::numeric_limits<float>::infinity() : lowest - kFallDepth;
   }
 
   /// Whether the entry belongs in the simulation now (its object on, its collider enabled).
@@ -442,6 +463,7 @@ struct BulletPhysics::Impl {
       body->setGravity(btVector3(0, 0, 0));
     }
     e.pose = body->getWorldTransform();
+    e.collides = collides;
     e.sweepBeyond = 0;
     if (mass > 0 && collides) {
       btVector3 lo, hi;
@@ -555,6 +577,73 @@ struct BulletPhysics::Impl {
             });
     }
     return crossed;
+  }
+
+  // ---- bodies that fell below the ground ----
+
+  /// The point of the scene's road lanes nearest to `at` across the ground (height left out), with the
+  /// lane's direction there; false when the scene has no lane with a point.
+  bool nearestRoad(Vec3 at, Vec3& point, Vec3& along) const {
+    float best = std::numeric_limits<float>::infinity();
+    auto consider = [&](Vec3 a, Vec3 b) {
+      const Vec3 ab{b.x - a.x, 0, b.z - a.z};
+      const float length2 = glm::dot(ab, ab);
+      const float k = length2 > 0 ? std::clamp(glm::dot(Vec3{at.x - a.x, 0, at.z - a.z}, ab) / length2, 0.0f, 1.0f)
+                                  : 0.0f;
+      const Vec3 p = a + (b - a) * k;
+      const float d = (p.x - at.x) * (p.x - at.x) + (p.z - at.z) * (p.z - at.z);
+      if (d < best) {
+        best = d;
+        point = p;
+        along = length2 > 0 ? ab / std::sqrt(length2) : Vec3{0, 0, 1};
+      }
+    };
+    for (const Ref<RoadLane>& r : lanes) {
+      const RoadLane* lane = r.get();
+      if (!lane) continue;
+      std::vector<Vec3> points;
+      for (const Ref<Transform>& p : lane->points)
+        if (const Transform* t = p.get()) points.push_back(t->position());
+      if (points.size() == 1) consider(points[0], points[0]);
+      for (size_t i = 1; i < points.size(); ++i) consider(points[i - 1], points[i]);
+      if (lane->loop && points.size() > 2) consider(points.back(), points.front());
+    }
+    return std::isfinite(best);
+  }
+
+  /// A moving body more than kFallDepth below the lowest road point has fallen through or off the
+  /// ground: it is put back on the nearest road, level, facing along the lane and at rest, with one
+  /// warning line. A scene without road lanes has no road to go back to and is left alone.
+  void recoverFallen(Scene& s) {
+    if (std::isinf(fallenBelow)) return;
+    for (Entry* e : bodies) {
+      if (!e->inWorld || e->kinematic || !e->collides) continue;
+      GameObject* o = e->object.get();
+      if (!o || !(o->transform().position().y < fallenBelow)) continue;
+      const Vec3 from = o->transform().position();
+      Vec3 road, along;
+      if (!nearestRoad(from, road, along)) return;
+      const Vec3 to = road + Vec3{0, kRoadLift, 0};
+      Transform& t = o->transform();
+      t.setPosition(to);
+      t.setRotation(glm::angleAxis(std::atan2(along.x, along.z), Vec3{0, 1, 0}));
+      btRigidBody& b = *e->body();
+      const btTransform pose = poseOf(t);
+      b.setWorldTransform(pose);
+      b.setInterpolationWorldTransform(pose);
+      b.setLinearVelocity(btVector3(0, 0, 0));
+      b.setAngularVelocity(btVector3(0, 0, 0));
+      b.clearForces();
+      b.activate(true);
+      world.updateSingleAabb(&b);
+      e->pose = pose;
+      if (RigidBody* rb = e->rigidBody.get()) rb->velocity = Vec3{0, 0, 0};
+      e->velocity = Vec3{0, 0, 0};
+      char line[200];
+      std::snprintf(line, sizeof line, "fell below the ground at (%.1f, %.1f, %.1f); put back on the road at (%.1f, %.1f, %.1f)",
+                    from.x, from.y, from.z, to.x, to.y, to.z);
+      s.runtime().log().warning("\"" + o->name() + "\" " + line);
+    }
   }
 
   // ---- one step ----
@@ -815,6 +904,7 @@ struct BulletPhysics::Impl {
     world.stepSimulation(static_cast<btScalar>(seconds), 0);
     std::set<Pair> swept = sweepFastBodies(motions);
     syncOut();
+    recoverFallen(s);
     detectAndDeliver(std::move(swept));
   }
 };

@@ -28,6 +28,11 @@
 // begins in that step and the speed into that surface is taken away), and a volume it passed right
 // through, inside it at neither end of the step, gets its enter and leave together in the next step.
 // Placements by scripts are jumps, never swept.
+//
+// Falls: a moving body with a shape that ends a step more than 20 m below the lowest point of the
+// scene's road lanes (RoadLane) has gone through or off the ground. It is put back on the nearest lane,
+// 1 m above it, level, facing along the lane and at rest, with one warning line in the log. A scene
+// without road lanes leaves its bodies to fall.
 
 #include <cstddef>
 #include <memory>

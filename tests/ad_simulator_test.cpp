@@ -248,4 +248,70 @@ TEST_F(AdSim, ResetCountsKeepsWhatIsShowingAndEarned) {
   EXPECT_EQ(ads.rewardsPaid(), 1);
 }
 
+// Paced as a network serves adverts: showing one uses it up, and the next of its kind is loaded only
+// after the load time has passed in real seconds.
+TEST_F(AdSim, PacedAdvertsShowNothingUntilTheNextOfTheirKindHasLoaded) {
+  ads.setPacing(AdSimulator::Pacing{60, 15});
+  ads.showInterstitial();
+  ASSERT_EQ(ads.showing(), Showing::Interstitial);
+  ads.close();
+  EXPECT_DOUBLE_EQ(ads.loadRemaining(Showing::Interstitial), 60);
+  EXPECT_EQ(ads.loadRemaining(Showing::Rewarded), 0) << "the kinds load apart";
+
+  ads.advance(59.9);
+  ads.showInterstitial();
+  EXPECT_EQ(ads.showing(), Showing::None);
+  EXPECT_EQ(ads.interstitialsShown(), 1);
+  EXPECT_EQ(ads.loadsStarted(), 1);
+  EXPECT_NEAR(ads.loadRemaining(Showing::Interstitial), 0.1, 1e-9) << "a request does not restart the load";
+
+  ads.showRewardedInterstitial(owner, note(1));  // still loaded: it shows
+  ASSERT_TRUE(ads.earn());
+  ads.dispatch();
+  EXPECT_EQ(ran, std::vector<int>{1});
+
+  ads.advance(0.2);
+  ads.showInterstitial();
+  EXPECT_EQ(ads.showing(), Showing::Interstitial);
+  EXPECT_EQ(ads.interstitialsShown(), 2);
+  ads.close();
+
+  // The rewarded advert watched 0.2 s ago: the next is offered only 15 s after it showed.
+  ads.advance(14.7);
+  ads.showRewardedInterstitial(owner, note(2));
+  EXPECT_EQ(ads.showing(), Showing::None);
+  EXPECT_FALSE(ads.earn());
+  ads.dispatch();
+  EXPECT_EQ(ran, std::vector<int>{1});
+  ads.advance(0.2);
+  ads.showRewardedInterstitial(owner, note(3));
+  ASSERT_TRUE(ads.earn());
+  ads.dispatch();
+  EXPECT_EQ(ran, (std::vector<int>{1, 3}));
+  EXPECT_EQ(ads.rewardedRequests(), 3);
+  EXPECT_EQ(ads.rewardedShown(), 2);
+}
+
+TEST_F(AdSim, UnpacedAdvertsAreAlwaysLoadedAndReadinessStillRulesPacedOnes) {
+  for (int i = 0; i < 3; ++i) ads.showInterstitial();
+  EXPECT_EQ(ads.interstitialsShown(), 3);
+  ads.advance(100);
+  EXPECT_EQ(ads.loadRemaining(Showing::Interstitial), 0);
+
+  ads.setPacing(AdSimulator::Pacing{});  // both start loaded
+  ads.setReady(false);
+  ads.showInterstitial();
+  EXPECT_EQ(ads.interstitialsShown(), 3) << "loaded but not ready";
+  ads.setReady(true);
+  ads.showInterstitial();
+  EXPECT_EQ(ads.interstitialsShown(), 4);
+  EXPECT_GT(ads.loadRemaining(Showing::Interstitial), 0);
+  ads.advance(-5);  // no time runs backwards
+  EXPECT_DOUBLE_EQ(ads.loadRemaining(Showing::Interstitial), AdSimulator::Pacing{}.interstitialLoadSeconds);
+
+  ads.setPacing(std::nullopt);  // back to unpaced: loaded at once
+  ads.showInterstitial();
+  EXPECT_EQ(ads.interstitialsShown(), 5);
+}
+
 }  // namespace

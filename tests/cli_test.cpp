@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "tests/support/fixture.h"
@@ -106,6 +108,31 @@ TEST(CommandLine, RefusesUsageErrors) {
       {{"--script", "a.play", "--frames", "3"},
        "--frames applies to a headless run without --script or --check"},
       {{"--check", "--frames", "3"}, "--frames applies to a headless run without --script or --check"},
+      {{"--size", "800"}, "--size needs WIDTHxHEIGHT in pixels, each from 200 to 16384, not \"800\""},
+      {{"--size", "199x600"}, "--size needs WIDTHxHEIGHT in pixels, each from 200 to 16384, not \"199x600\""},
+      {{"--size", "800x16385"},
+       "--size needs WIDTHxHEIGHT in pixels, each from 200 to 16384, not \"800x16385\""},
+      {{"--size", "-800x600"}, "--size needs WIDTHxHEIGHT in pixels, each from 200 to 16384, not \"-800x600\""},
+      {{"--size", "800x600x2"},
+       "--size needs WIDTHxHEIGHT in pixels, each from 200 to 16384, not \"800x600x2\""},
+      {{"--size"}, "--size needs a value"},
+      {{"--size", "800x600", "--headless"},
+       "--size and --fullscreen apply to a window: no --headless, --check, --frames or headless --autoplay"},
+      {{"--fullscreen", "--check"},
+       "--size and --fullscreen apply to a window: no --headless, --check, --frames or headless --autoplay"},
+      {{"--fullscreen", "--autoplay", "3"},
+       "--size and --fullscreen apply to a window: no --headless, --check, --frames or headless --autoplay"},
+      {{"--advert-wait", "-1"}, "--advert-wait needs a number of seconds from 0 to 86400, not \"-1\""},
+      {{"--advert-wait", "nan"}, "--advert-wait needs a number of seconds from 0 to 86400, not \"nan\""},
+      {{"--advert-wait", "5", "--headless"},
+       "--settings and --advert-wait apply to the player's window: no --headless, --check, --frames, --script, "
+       "--bench-frames or --autoplay"},
+      {{"--settings", "/tmp/s", "--script", "a.play"},
+       "--settings and --advert-wait apply to the player's window: no --headless, --check, --frames, --script, "
+       "--bench-frames or --autoplay"},
+      {{"--settings", "/tmp/s", "--autoplay", "1"},
+       "--settings and --advert-wait apply to the player's window: no --headless, --check, --frames, --script, "
+       "--bench-frames or --autoplay"},
   };
   for (const Case& c : cases) {
     cli::Options o;
@@ -126,6 +153,99 @@ TEST(CommandLine, WindowModesNeedAWindowFrontEnd) {
     EXPECT_EQ(r.code, 1) << args[0];
     EXPECT_EQ(r.err, "cityrun: this build has no window front end\n") << args[0];
   }
+}
+
+/// For as long as it lives, no variable tells of a display except SDL_VIDEODRIVER when `driver` is
+/// given; then they are put back as they were.
+class DisplayVariables {
+ public:
+  explicit DisplayVariables(const char* driver = nullptr) {
+    for (const char* name : kNames) {
+      const char* v = std::getenv(name);
+      saved_.emplace_back(v ? std::optional<std::string>(v) : std::nullopt);
+      unsetenv(name);
+    }
+    if (driver) setenv("SDL_VIDEODRIVER", driver, 1);
+  }
+  ~DisplayVariables() {
+    for (size_t i = 0; i < std::size(kNames); ++i) {
+      unsetenv(kNames[i]);
+      if (saved_[i]) setenv(kNames[i], saved_[i]->c_str(), 1);
+    }
+  }
+  DisplayVariables(const DisplayVariables&) = delete;
+  DisplayVariables& operator=(const DisplayVariables&) = delete;
+
+ private:
+  static constexpr const char* kNames[] = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+  std::vector<std::optional<std::string>> saved_;
+};
+
+/// A window front end that only notes what it was asked.
+struct FakeWindow {
+  cli::FrontEnd frontEnd() {
+    cli::FrontEnd f;
+    f.configure = [this](const cli::WindowRequest& r) { request = r; };
+    f.play = [this](Engine&) {
+      ++plays;
+      return 0;
+    };
+    return f;
+  }
+  std::optional<cli::WindowRequest> request;
+  int plays = 0;
+};
+
+TEST(CommandLine, WindowFlagsReachTheWindowFrontEnd) {
+  cli::Options o;
+  std::string error;
+  ASSERT_TRUE(cli::parseArgs({"--window", "--size", "800x600", "--fullscreen", "--settings", "/tmp/s",
+                              "--advert-wait", "12.5"},
+                             o, error))
+      << error;
+  EXPECT_EQ(o.mode, Mode::Window);
+  EXPECT_EQ(o.windowRequest.size, (WindowSize{800, 600}));
+  EXPECT_TRUE(o.windowRequest.fullscreen);
+  EXPECT_EQ(o.windowRequest.settings, fs::path("/tmp/s"));
+  EXPECT_EQ(o.windowRequest.advertWait, 12.5);
+  ASSERT_TRUE(cli::parseArgs({"--script", "a.play", "--size", "16384x200"}, o, error)) << error;
+  EXPECT_EQ(o.windowRequest.size, (WindowSize{16384, 200}));
+  ASSERT_TRUE(cli::parseArgs({"--bench-frames", "3", "--size", "1920x1080"}, o, error)) << error;
+
+  TempFolder dir;
+  FakeWindow window;
+  const cli::FrontEnd f = window.frontEnd();
+  const DisplayVariables display("offscreen");  // a display, as far as the command line can tell
+  std::ostringstream out, err;
+  EXPECT_EQ(cli::run({"--size", "640x480", "--scenes", kScenes, "--prefs", dir.path().string()}, out, err, &f),
+            0)
+      << err.str();
+  EXPECT_EQ(window.plays, 1);
+  ASSERT_TRUE(window.request);
+  EXPECT_EQ(window.request->size, (WindowSize{640, 480}));
+  EXPECT_FALSE(window.request->fullscreen);
+}
+
+TEST(CommandLine, WithNoDisplayTheGameSaysSoInOneLineAndExitsOne) {
+  TempFolder dir;
+  FakeWindow window;
+  const cli::FrontEnd f = window.frontEnd();
+  const DisplayVariables none;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, std::vector<std::string>{"--window"}}) {
+    std::vector<std::string> all = args;
+    all.insert(all.end(), {"--scenes", kScenes, "--prefs", dir.path().string()});
+    std::ostringstream out, err;
+    EXPECT_EQ(cli::run(all, out, err, &f), 1);
+    EXPECT_EQ(err.str(), "cityrun: no display to open a window on; --headless runs the game without one\n");
+    EXPECT_EQ(out.str(), "");
+  }
+  EXPECT_EQ(window.plays, 0);
+  std::ostringstream out, err;
+  EXPECT_EQ(cli::run({"--headless", "--frames", "2", "--scenes", kScenes, "--prefs", dir.path().string()}, out,
+                     err, &f),
+            0)
+      << "asked for by name, a headless run needs no display";
 }
 
 TEST(CommandLine, HelpPrintsUsageAndSucceeds) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Writes scenes/gamplay/city.json: the ground, a grid of roads with traffic lanes, and blocks of
+"""Writes scenes/gamplay/city.json: the ground, a grid of roads with traffic lanes, blocks of
 buildings that keep clear of every place the story uses (every other object of the "Gamplay" scene,
-and the autopilot's routes between its markers).
+and the autopilot's routes between its markers), and a solid barrier around it all so that nothing
+drives off the edge of the ground.
 
 Run by hand after moving story places: python3 tools/generate_city.py. The output is committed; the
 build does not run this script. The layout is the same on every run (fixed seed).
@@ -22,6 +23,11 @@ LANE_OFFSET = 4.0    # lane centre from the road centre line
 CLEARANCE = 14.0     # metres kept free around every story place
 LANE_SPEED = 11.0    # metres per second
 GROUND_TILE = 200.0  # metres
+BARRIER_GAP = 12.0   # metres from the outer roads' edge to the barrier's inner face
+BARRIER_HEIGHT = 4.0
+BARRIER_THICKNESS = 3.0
+BARRIER_CAP = 0.5       # metres: the painted cap on top (drawn only)
+BARRIER_SEGMENT = 100.0  # metres: the barrier is built of segments, like the ground of tiles
 
 
 def story_places():
@@ -66,6 +72,33 @@ def box(name, centre, size, material, solid=True):
     return o
 
 
+def barrier(half, places):
+    """Walls along the four sides of the city, BARRIER_GAP outside the outer roads and well inside the
+    ground's edge; refuses to build one that comes within CLEARANCE of a story place."""
+    inner = half + ROAD_WIDTH / 2 + BARRIER_GAP
+    centre = inner + BARRIER_THICKNESS / 2
+    outer = inner + BARRIER_THICKNESS
+    for x0, x1, z0, z1 in places:
+        if max(abs(x0), abs(x1), abs(z0), abs(z1)) > inner - CLEARANCE:
+            raise SystemExit(f"a story place ({x0}, {x1}, {z0}, {z1}) lies too near the city barrier")
+    walls = {"name": "Barrier", "children": []}
+    count = int(math.ceil(2 * outer / BARRIER_SEGMENT))
+    length = 2 * outer / count
+    for side, (axis, sign) in enumerate((("X", 1), ("X", -1), ("Z", 1), ("Z", -1))):
+        for k in range(count):
+            along = -outer + (k + 0.5) * length
+            if axis == "X":  # the walls across x = +-centre run along z
+                centre3, size = [sign * centre, BARRIER_HEIGHT / 2, along], [BARRIER_THICKNESS, BARRIER_HEIGHT, length]
+            else:
+                centre3, size = [along, BARRIER_HEIGHT / 2, sign * centre], [length, BARRIER_HEIGHT, BARRIER_THICKNESS]
+            walls["children"].append(box(f"Wall{side}_{k}", centre3, size, "city_barrier"))
+            # A bright cap along the top, so that the wall's edge reads against the sky in its shadow.
+            cap = [centre3[0], BARRIER_HEIGHT + BARRIER_CAP / 2, centre3[2]]
+            walls["children"].append(box(f"Cap{side}_{k}", cap, [size[0], BARRIER_CAP, size[2]], "city_barrier_cap",
+                                         solid=False))
+    return walls, outer
+
+
 def main():
     rng = random.Random(20261222)
     places = story_places()
@@ -77,6 +110,8 @@ def main():
         "city_brick": {"mainColor": [0.55, 0.3, 0.25, 1]},
         "city_glass": {"mainColor": [0.35, 0.45, 0.55, 1]},
         "city_sand": {"mainColor": [0.76, 0.68, 0.5, 1]},
+        "city_barrier": {"mainColor": [0.86, 0.52, 0.3, 1]},
+        "city_barrier_cap": {"mainColor": [0.95, 0.9, 0.75, 1]},
     }
     facades = ["city_concrete", "city_brick", "city_glass", "city_sand"]
 
@@ -135,8 +170,11 @@ def main():
                     buildings["children"].append(
                         box(f"B{bx}_{bz}_{lx}{lz}", [cx, h / 2, cz], [w, h, w], rng.choice(facades)))
 
+    walls, outer = barrier(half, places)
+    assert outer < span / 2, "the barrier stands on the ground"
+
     scene = {"materials": materials,
-             "objects": [{"name": "City", "children": [ground, roads, lanes, buildings]}]}
+             "objects": [{"name": "City", "children": [ground, roads, lanes, buildings, walls]}]}
     with open(OUT, "w") as f:
         json.dump(scene, f, indent=1)
         f.write("\n")

@@ -76,17 +76,20 @@ bool prepareFolder(const fs::path& folder, std::ostream& err) {
 
 }  // namespace
 
+constexpr const char* kNoDisplay = "cityrun: no display to open a window on; --headless runs the game without one\n";
+
 fs::path defaultSceneFolder() { return CITYRUN_SCENE_DIR; }
 
 std::string usage() {
   return "usage: cityrun [--window | --headless] [--frames N] [--dt SECONDS] [--prefs DIR] [--scenes DIR]\n"
-         "                [--seed N]\n"
+         "                [--seed N] [--size WxH] [--fullscreen] [--settings DIR] [--advert-wait SECONDS]\n"
          "       cityrun --script FILE [--headless] [--dt SECONDS] [--prefs DIR] [--scenes DIR] [--seed N]\n"
          "       cityrun --check [SCENE...] [--scenes DIR]\n"
          "       cityrun --bench-frames N [--level L]\n"
          "       cityrun --headless --autoplay N|all [--lose] [--dt SECONDS] [--prefs DIR] [--scenes DIR]\n"
          "\n"
-         "  --window        play the game in a window (the default where a display is there)\n"
+         "  --window        play the game in a window (the default where a display is there; with\n"
+         "                  neither flag and no display, cityrun says so and exits 1)\n"
          "  --headless      run the game from the start-up scene with no window\n"
          "  --script FILE   run a playtest script, in a window unless --headless or no display;\n"
          "                  exit 1 when a check fails, 2 for a malformed line\n"
@@ -104,6 +107,13 @@ std::string usage() {
          "                  folder for --script)\n"
          "  --scenes DIR    scene folder (default: the game's scenes/)\n"
          "  --seed N        seed of the random numbers\n"
+         "  --size WxH      window size in pixels (each side 200 to 16384); the player's window opens\n"
+         "                  at the size last used, else 1280x720, shrunk to fit the display\n"
+         "  --fullscreen    the window covers the display (F11 switches while playing)\n"
+         "  --settings DIR  the window's settings folder (default: $XDG_CONFIG_HOME/cityrun, else\n"
+         "                  ~/.config/cityrun), where window.json keeps the size and full-screen choice\n"
+         "  --advert-wait SECONDS  in the player's window, how long the next interstitial takes to\n"
+         "                  load after one has shown (default 60, or window.json's setting)\n"
          "  --help          this text\n";
 }
 
@@ -172,6 +182,28 @@ bool parseArgs(const std::vector<std::string>& args, Options& o, std::string& er
       } else {
         o.autoplay = static_cast<int>(n);
       }
+    } else if (a == "--size") {
+      if (!value(v)) return false;
+      WindowSize size;
+      if (!parseWindowSize(v, size)) {
+        error = "--size needs WIDTHxHEIGHT in pixels, each from " + std::to_string(kMinWindowSide) + " to " +
+                std::to_string(kMaxWindowSide) + ", not \"" + v + "\"";
+        return false;
+      }
+      o.windowRequest.size = size;
+    } else if (a == "--fullscreen") {
+      o.windowRequest.fullscreen = true;
+    } else if (a == "--settings") {
+      if (!value(v)) return false;
+      o.windowRequest.settings = fs::path(v);
+    } else if (a == "--advert-wait") {
+      if (!value(v)) return false;
+      double d = 0;
+      if (!playtest::parseNumber(v, d) || !(d >= 0) || d > kMaxAdvertLoadSeconds) {
+        error = "--advert-wait needs a number of seconds from 0 to 86400, not \"" + v + "\"";
+        return false;
+      }
+      o.windowRequest.advertWait = d;
     } else if (a == "--lose") {
       o.lose = true;
     } else if (a == "--prefs") {
@@ -216,6 +248,16 @@ bool parseArgs(const std::vector<std::string>& args, Options& o, std::string& er
   }
   if (o.benchFrames && (check || script || o.headless || o.frames)) {
     error = "--bench-frames draws in a window: no --check, --script, --headless or --frames with it";
+    return false;
+  }
+  const WindowRequest& wr = o.windowRequest;
+  if ((wr.size || wr.fullscreen) && (o.headless || check || o.frames || (o.autoplay && !o.window))) {
+    error = "--size and --fullscreen apply to a window: no --headless, --check, --frames or headless --autoplay";
+    return false;
+  }
+  if ((wr.settings || wr.advertWait) && (o.headless || check || o.frames || script || o.benchFrames || o.autoplay)) {
+    error = "--settings and --advert-wait apply to the player's window: no --headless, --check, --frames, "
+            "--script, --bench-frames or --autoplay";
     return false;
   }
   if (o.lose && (!o.autoplay || *o.autoplay == autopilot::kAllLevels)) {
@@ -370,6 +412,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     err << "cityrun: " << error << "\n" << usage();
     return kUsageError;
   }
+  if (frontEnd && frontEnd->configure) frontEnd->configure(o.windowRequest);
   switch (o.mode) {
     case Mode::Help:
       out << usage();
@@ -391,12 +434,18 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         err << "cityrun: this build has no window front end\n";
         return 1;
       }
+      if (!displayAvailable()) {
+        err << kNoDisplay;
+        return 1;
+      }
       return runWindow(o, *frontEnd, err);
     case Mode::Headless:
-      // With neither flag the game opens a window where it can.
+      // With neither flag the game opens a window; with no display to open it on, it says so and ends
+      // (a headless run is asked for by name).
       if (frontEnd && !o.headless && !o.frames) {
         if (displayAvailable()) return runWindow(o, *frontEnd, err);
-        err << "cityrun: no display here: running headless\n";
+        err << kNoDisplay;
+        return 1;
       }
       return runHeadless(o, err);
   }

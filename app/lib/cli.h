@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/lib/playtest_runner.h"
+#include "app/lib/window_settings.h"
 
 namespace cr::cli {
 
@@ -25,6 +26,15 @@ enum class Mode {
   Window,  // the game in a desktop window (when built with one and a display is there)
   Bench,   // frames per second of a level drawn in a window
   Autoplay,  // a level played headless by the autopilot, from the start-up scene to its ending
+};
+
+/// What the command line asks of a window. The player's window also remembers its size and full-screen
+/// choice in the settings folder (app/lib/window_settings.h); scripts and benchmarks never read it.
+struct WindowRequest {
+  std::optional<WindowSize> size;                 // --size WxH, pixels
+  bool fullscreen = false;                        // --fullscreen
+  std::optional<std::filesystem::path> settings;  // --settings DIR; none: defaultSettingsFolder()
+  std::optional<double> advertWait;               // --advert-wait SECONDS: next interstitial's load time
 };
 
 struct Options {
@@ -42,10 +52,13 @@ struct Options {
   int level = 1;                   // --level L (1 to 10): the level --bench-frames draws
   std::optional<int> autoplay;     // --autoplay N: the level (1 to 10) the autopilot plays, 0 for all
   bool lose = false;               // --lose: the autopilot expects the level's fail panel
+  WindowRequest windowRequest;
 };
 
 /// A window front end, when the game is built with one: main() hands it to run().
 struct FrontEnd {
+  /// Takes what the command line asks of the window, before any of the calls below.
+  std::function<void(const WindowRequest& request)> configure;
   /// Plays the game in a window from the engine's current scene until the player quits.
   std::function<int(Engine& engine)> play;
   /// Opens a window around `engine` for a scripted run; nullopt (with `why`) when none can open.

@@ -14,6 +14,7 @@ namespace cr {
 AdvertOverlay::AdvertOverlay(AdSimulator& ads) : ads_(ads) { ads_.setAutoClose(false); }
 
 void AdvertOverlay::tick(double unscaledSeconds) {
+  ads_.advance(unscaledSeconds);  // a paced simulator loads its next adverts on real time
   const AdSimulator::Showing now = ads_.showing();
   const int shown = ads_.interstitialsShown() + ads_.rewardedShown();
   if (now == AdSimulator::Showing::None) {

@@ -20,8 +20,8 @@ class AdvertOverlay {
   /// Takes over closing from the simulator: interstitials stay up until the player closes them.
   explicit AdvertOverlay(AdSimulator& ads);
 
-  /// Follows what the simulator shows and counts down by `unscaledSeconds`; a rewarded advert that
-  /// reaches the end of its countdown is earned.
+  /// Follows what the simulator shows and counts down by `unscaledSeconds`, which also advance the
+  /// loading of a paced simulator; a rewarded advert that reaches the end of its countdown is earned.
   void tick(double unscaledSeconds);
   /// The player presses close: closes an interstitial whose countdown is over, or a rewarded advert at
   /// any time (unpaid). Returns whether anything closed.

@@ -9,6 +9,7 @@
 #include <imgui.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -19,6 +20,7 @@
 #include "app/window/renderer.h"
 #include "app/window/ui.h"
 #include "engine/engine.h"
+#include "platform/log.h"
 
 namespace cr {
 namespace {
@@ -26,6 +28,28 @@ namespace {
 constexpr const char* kSessionKey = "cr.window.session";
 constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr float kFontPixels = 32;
+
+/// Where the window opens: centred on the first display's usable area with its top-left corner on it,
+/// and for the player's window shrunk to fit (one log line when it had to be).
+DisplayRect placeOnDisplay(Log& log, const WindowOptions& o) {
+  const WindowSize wanted{std::max(1, o.width), std::max(1, o.height)};
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+    return {static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED), wanted.width,
+            wanted.height};
+  const DisplayRect area{usable.x, usable.y, usable.w, usable.h};
+  if (!o.fitToDisplay) {
+    DisplayRect r{area.x + std::max(0, (area.width - wanted.width) / 2),
+                  area.y + std::max(0, (area.height - wanted.height) / 2), wanted.width, wanted.height};
+    return r;
+  }
+  const DisplayRect r = placeWindow(wanted, area, WindowOptions::kDisplayMargin);
+  if (r.width != wanted.width || r.height != wanted.height)
+    log.info("window: " + std::to_string(wanted.width) + "x" + std::to_string(wanted.height) +
+             " does not fit the display's " + std::to_string(area.width) + "x" + std::to_string(area.height) +
+             "; opened at " + std::to_string(r.width) + "x" + std::to_string(r.height));
+  return r;
+}
 
 }  // namespace
 
@@ -71,8 +95,8 @@ WindowSession::WindowSession(Engine& engine, const WindowOptions& options)
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  p.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              options.width, options.height, flags);
+  const DisplayRect place = placeOnDisplay(engine.log(), options);
+  p.window = SDL_CreateWindow(options.title.c_str(), place.x, place.y, place.width, place.height, flags);
   if (!p.window) {
     error_ = std::string("no window: ") + SDL_GetError();
     return;
@@ -122,8 +146,15 @@ WindowSession::WindowSession(Engine& engine, const WindowOptions& options)
     if (Scene* scene = engine_.current())
       input_->apply(*scene, engine_, renderer_->lastView(), adverts_->showing());
   });
+  if (options.advertPacing) engine.adSimulator().setPacing(options.advertPacing);
   SDL_GL_GetDrawableSize(p.window, &width_, &height_);
+  // The windowed size is the one asked for, also when the window opens full screen.
+  windowed_ = opened_ = WindowSize{place.width, place.height};
   ok_ = true;
+}
+
+bool WindowSession::fullscreen() const {
+  return platform_ && platform_->window && (SDL_GetWindowFlags(platform_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 WindowSession::~WindowSession() {
@@ -250,8 +281,14 @@ void WindowSession::handleEvents() {
         break;
     }
   }
-  if (SDL_GetWindowFlags(p.window) & SDL_WINDOW_MINIMIZED) minimised_ = true;
+  const Uint32 flags = SDL_GetWindowFlags(p.window);
+  if (flags & SDL_WINDOW_MINIMIZED) minimised_ = true;
   SDL_GL_GetDrawableSize(p.window, &width_, &height_);
+  if (!minimised_ && !(flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP))) {
+    WindowSize now;
+    SDL_GetWindowSize(p.window, &now.width, &now.height);
+    if (now.width > 0 && now.height > 0) windowed_ = now;
+  }
 }
 
 bool WindowSession::frame(double seconds) {
@@ -376,7 +413,7 @@ bool saveScreenshot(const std::string& pngPath) {
   return session && session->saveScreenshot(pngPath);
 }
 
-int runWindow(Engine& engine, const WindowOptions& options) {
+int runWindow(Engine& engine, const WindowOptions& options, WindowState* leftAs) {
   WindowSession session(engine, options);
   if (!session.ok()) {
     std::cerr << "cityrun: " << session.error() << "\n";
@@ -393,6 +430,7 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     // Nothing is drawn while minimised: wait instead of spinning.
     if (session.minimised()) SDL_Delay(50);
   }
+  if (leftAs) *leftAs = {true, session.openedSize(), session.windowedSize(), session.fullscreen()};
   return 0;
 }
 

@@ -21,6 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "app/lib/window_settings.h"
+#include "engine/ad_simulator.h"
+
 union SDL_Event;
 
 namespace cr {
@@ -40,6 +43,21 @@ struct WindowOptions {
   bool sound = true;  // false: no audio device is opened
   std::string title = "City Run";
   double maxFrameSeconds = 0.25;  // a longer real frame (a stall) is fed to the engine as this
+  /// The player's window: the size is shrunk to fit the display's usable area with kDisplayMargin
+  /// pixels to spare. Otherwise (scripts, benchmarks) it opens at the size asked for. Either way it is
+  /// centred and its top-left corner is on the display.
+  bool fitToDisplay = false;
+  static constexpr int kDisplayMargin = 32;
+  /// Adverts paced as a network serves them (the player's window); none leaves the simulator as it is.
+  std::optional<AdSimulator::Pacing> advertPacing;
+};
+
+/// How a window was left, to be remembered for the next run.
+struct WindowState {
+  bool opened = false;
+  WindowSize openedSize;    // the size it opened at (window coordinates)
+  WindowSize windowedSize;  // the last size it had while neither full screen nor minimised
+  bool fullscreen = false;
 };
 
 /// A window around `engine` for as long as it lives. Frames are run by the caller: runWindow() with
@@ -66,6 +84,11 @@ class WindowSession {
   int width() const { return width_; }
   int height() const { return height_; }
   bool minimised() const { return minimised_; }
+  bool fullscreen() const;
+  /// The window's size (window coordinates) when it was last neither full screen nor minimised.
+  WindowSize windowedSize() const { return windowed_; }
+  /// The size it opened at, before the player or the desktop changed it.
+  WindowSize openedSize() const { return opened_; }
   /// Whether an audio device opened (the game is silent otherwise).
   bool soundOn() const;
 
@@ -120,11 +143,13 @@ class WindowSession {
   bool pointerHeld_ = false;
   bool pointerPressed_ = false;  // pressed since the interface last looked, so a quick click is seen
   std::string injectedText_;
+  WindowSize windowed_, opened_;
 };
 
 /// Opens a window and runs frames of real length until the player quits; returns the exit code (0, or
-/// 1 when no window could be opened, with the reason on standard error).
-int runWindow(Engine& engine, const WindowOptions& options);
+/// 1 when no window could be opened, with the reason on standard error). `last` (optional) receives
+/// how the window was left.
+int runWindow(Engine& engine, const WindowOptions& options, WindowState* last = nullptr);
 
 /// Saves the last frame of the window whose OpenGL context is current (between frames of a
 /// WindowSession); false when there is none or the file cannot be written.
