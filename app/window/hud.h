@@ -1,0 +1,91 @@
+#pragma once
+// The heads-up display of play, drawn with Dear ImGui over the scene: the speed in km/h while driving,
+// a small map of the roads around the player with the place of the current objective, and the
+// objective line. Its three plates sit in rects of the 1280 x 720 reference screen that the scene's
+// interface keeps free, scaled with UiPlacement::fit like the rest of the interface.
+//
+// It is drawn only while the player controls something (controlledNow) and no panel is up: the
+// director's pause, win, fail and loading panels all off and the time scale above 0. Everything it
+// shows is read from the scene each frame:
+//   - the speed from the driven car's VehicleController (not a number: no readout);
+//   - the roads from the scene's RoadLane points, gathered once per gameplay scene (they do not move);
+//   - the current objective from the Objective components (platform/objective.h): the open one that
+//     fits whether the player drives or walks, with the lowest step, the first in hierarchy order
+//     among equal steps. Its text is the objective line; its object's position is marked on the map,
+//     or at the map's rim, pointing to it, when it lies beyond the map's edge.
+//
+// The map turns with the view: up on the map is the camera's heading across the ground (the body's own
+// heading when the camera looks straight down), so left on the map is left on the screen.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "app/window/renderer.h"
+#include "platform/math.h"
+#include "platform/ref.h"
+
+struct ImFont;
+
+namespace cr {
+
+class Scene;
+class Gamplay;
+class Objective;
+
+/// What the HUD drew in its last draw(), for tests and the frame log. Positions are window pixels.
+struct HudFrame {
+  bool drawn = false;     // false: nothing at all was drawn (no control, a panel up, not in play)
+  std::string speed;      // the speed readout, "42 km/h"; empty when none was drawn
+  std::string objective;  // the objective line; empty when none was drawn
+  bool marker = false;    // the current objective's place was marked
+  bool markerOnRim = false;  // ... at the map's rim, pointing towards a place beyond its edge
+  float markerX = 0, markerY = 0;
+  float mapCentreX = 0, mapCentreY = 0;  // where the player stands on the map
+  size_t roadSegments = 0;               // road segments drawn on the map
+};
+
+/// The HUD of one window. Valid for the window's life; it keeps the road geometry of the last gameplay
+/// scene it drew and gathers it again when the scene's director changes.
+class Hud {
+ public:
+  /// Reference-screen rects (x, y, w, h) of the three plates.
+  struct Rect {
+    float x, y, w, h;
+  };
+  static constexpr Rect kMapRect{16, 136, 200, 200};
+  static constexpr Rect kSpeedRect{540, 610, 200, 90};
+  static constexpr Rect kObjectiveRect{340, 124, 600, 40};
+  /// The speed plate fills only the top of its rect: at 1280 x 720 a bottom banner covers y >= 666.
+  static constexpr float kSpeedPlateHeight = 54;
+  /// World units from the map's centre to its edge (half the side of the square shown).
+  static constexpr float kMapRangeMetres = 120;
+
+  /// `font`: the font texts are drawn in (nullptr: ImGui's current one), at any size.
+  explicit Hud(ImFont* font = nullptr) : font_(font) {}
+
+  /// Draws the HUD of `scene` for a window of `width` x `height` pixels, the 3-D view being `view`.
+  /// Call between ImGui::NewFrame() and ImGui::Render(), after the scene's interface.
+  void draw(Scene& scene, const CameraView& view, float width, float height);
+
+  const HudFrame& last() const { return last_; }
+
+  /// The speed readout for a speed in km/h: whole km/h, reversing shown as forward speed; empty for a
+  /// speed that is not a finite number.
+  static std::string speedText(float kmh);
+
+ private:
+  struct Segment {
+    float ax, az, bx, bz;  // world units on the ground
+  };
+  void gather(Scene& scene, const Gamplay& director);
+  const Objective* currentObjective(bool driving) const;
+
+  ImFont* font_;
+  HudFrame last_;
+  Ref<Gamplay> gatheredFor_;  // the director whose scene the cache below belongs to
+  std::vector<Segment> roads_;
+  std::vector<Ref<Objective>> objectives_;  // every Objective of the scene, in hierarchy order
+};
+
+}  // namespace cr
