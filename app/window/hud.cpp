@@ -33,31 +33,23 @@ bool on(const Ref<GameObject>& o) {
   return g && g->activeInHierarchy();
 }
 
+/// Switched on by the director, wherever the scene data parents it.
+bool switchedOn(const Ref<GameObject>& o) {
+  const GameObject* g = o.get();
+  return g && g->activeSelf();
+}
+
 /// The unit heading on the ground (x, z) of a rotation's forward; false when it points straight up or down.
 bool groundHeading(const Quat& rotation, float& fx, float& fz) {
   const Vec3 f = rotation * kForward;
   const float n = std::hypot(f.x, f.z);
-  if (n < 1e-3f) return false;
+  if (!(n >= 1e-3f)) return false;  // also refuses a rotation that is not a number
   fx = f.x / n;
   fz = f.z / n;
   return true;
 }
 
-struct MapFrame {
-  ImVec2 centre;
-  float half = 0;  // half the side, pixels
-  float pixelsPerMetre = 0;
-  float cx = 0, cz = 0;  // the player's place, world units
-  float fx = 0, fz = 1;  // map up, a unit heading on the ground
-
-  // World (x, z) to window pixels. Left-handed world: facing +z, +x is to the right.
-  ImVec2 toMap(float x, float z) const {
-    const float dx = x - cx, dz = z - cz;
-    const float right = dx * fz - dz * fx;
-    const float ahead = dx * fx + dz * fz;
-    return {centre.x + right * pixelsPerMetre, centre.y - ahead * pixelsPerMetre};
-  }
-};
+ImVec2 im(MapProjection::Point p) { return {p.x, p.y}; }
 
 void plate(ImDrawList& list, ImVec2 min, ImVec2 max, float rounding) {
   list.AddRectFilled(min, max, kPlate, rounding);
@@ -66,14 +58,46 @@ void plate(ImDrawList& list, ImVec2 min, ImVec2 max, float rounding) {
 
 }  // namespace
 
+MapProjection::Point MapProjection::toWindow(float x, float z) const {
+  const float dx = x - playerX, dz = z - playerZ;
+  const float right = dx * upZ - dz * upX;
+  const float ahead = dx * upX + dz * upZ;
+  return {centreX + right * pixelsPerMetre, centreY - ahead * pixelsPerMetre};
+}
+
+bool MapProjection::inside(Point p, float inset) const {
+  const float limit = halfSide - inset;
+  return std::fabs(p.x - centreX) <= limit && std::fabs(p.y - centreY) <= limit;
+}
+
+MapProjection::Point MapProjection::onRim(Point p, float inset) const {
+  if (inside(p, inset)) return p;
+  const float dx = p.x - centreX, dy = p.y - centreY;
+  const float k = std::max(halfSide - inset, 0.0f) / std::max(std::fabs(dx), std::fabs(dy));
+  return {centreX + dx * k, centreY + dy * k};
+}
+
 std::string Hud::speedText(float kmh) {
   if (!std::isfinite(kmh)) return {};
-  return std::to_string(std::lround(std::fabs(kmh))) + " km/h";
+  return std::to_string(std::lround(std::min(std::fabs(kmh), kTopSpeedKmh))) + " km/h";
+}
+
+const char* Hud::hiddenBecause(Scene& scene) {
+  const Gamplay* director = Gamplay::instance.get();
+  if (!director || &director->gameObject().scene() != &scene) return "no control";
+  // Every story cut-scene shows the double-speed button (openings the skip too) while it runs.
+  if (switchedOn(director->doublesppedbtn) || switchedOn(director->skipbtn)) return "cut-scene";
+  // A panel over the play, or the game held at a time scale of 0.
+  if (on(director->Pausepanel) || on(director->WinPanel) || on(director->failpanel) || on(director->Loading) ||
+      on(director->Instructionpanel) || !(director->time().timeScale() > 0))
+    return "panel";
+  const Controlled controlled = controlledNow(scene);
+  if (controlled.kind == Controlled::Kind::None || !controlled.body) return "no control";
+  return nullptr;
 }
 
 void Hud::gather(Scene& scene, const Gamplay& director) {
   roads_.clear();
-  objectives_.clear();
   scene.visit([&](GameObject& o) {
     if (auto* lane = o.getComponent<RoadLane>()) {
       const Transform* previous = nullptr;
@@ -93,120 +117,109 @@ void Hud::gather(Scene& scene, const Gamplay& director) {
         roads_.push_back({a.x, a.z, b.x, b.z});
       }
     }
-    for (Objective* objective : o.getComponents<Objective>()) objectives_.emplace_back(objective);
   });
+  objectives_ = gatherObjectives(scene);
   gatheredFor_ = Ref<Gamplay>(const_cast<Gamplay*>(&director));
-}
-
-const Objective* Hud::currentObjective(bool driving) const {
-  const Objective* best = nullptr;
-  for (const Ref<Objective>& r : objectives_) {
-    const Objective* o = r.get();
-    if (!o || !o->enabled() || !o->gameObject().activeInHierarchy() || !o->fits(driving)) continue;
-    if (!best || o->step < best->step) best = o;
-  }
-  return best;
 }
 
 void Hud::draw(Scene& scene, const CameraView& view, float width, float height) {
   last_ = HudFrame{};
   const Gamplay* director = Gamplay::instance.get();
-  if (!director || &director->gameObject().scene() != &scene || width <= 0 || height <= 0) return;
+  if (!(width >= 1 && height >= 1) || hiddenBecause(scene)) return;
   const Controlled controlled = controlledNow(scene);
-  if (controlled.kind == Controlled::Kind::None || !controlled.body) return;
-  // A panel over the play: the pause, win, fail or loading panel, or the game held at a time scale of 0.
-  if (on(director->Pausepanel) || on(director->WinPanel) || on(director->failpanel) || on(director->Loading) ||
-      director->time().timeScale() <= 0)
-    return;
   if (gatheredFor_.get() != director) gather(scene, *director);
 
   const bool driving = controlled.kind == Controlled::Kind::Car;
+  const Objective* goal = currentObjective(objectives_, driving);
   const UiPlacement place = UiPlacement::fit(width, height);
   auto rectMin = [&](const Rect& r) { return ImVec2(place.x(r.x), place.y(r.y)); };
   auto rectMax = [&](const Rect& r) { return ImVec2(place.x(r.x + r.w), place.y(r.y + r.h)); };
   ImFont* font = font_ ? font_ : ImGui::GetFont();
+  const float k = place.scale;
 
   ImDrawList& list = *ImGui::GetForegroundDrawList();
   last_.drawn = true;
 
   // The map.
-  MapFrame map;
   {
     const ImVec2 min = rectMin(kMapRect), max = rectMax(kMapRect);
-    map.centre = ImVec2((min.x + max.x) / 2, (min.y + max.y) / 2);
-    map.half = (max.x - min.x) / 2;
-    map.pixelsPerMetre = map.half / kMapRangeMetres;
+    MapProjection map;
+    map.centreX = (min.x + max.x) / 2;
+    map.centreY = (min.y + max.y) / 2;
+    map.halfSide = (max.x - min.x) / 2;
+    map.pixelsPerMetre = map.halfSide / kMapRangeMetres;
     const Vec3 at = controlled.body->transform().position();
-    map.cx = at.x;
-    map.cz = at.z;
+    map.playerX = at.x;
+    map.playerZ = at.z;
     float bx = 0, bz = 1;
     const bool bodyHeading = groundHeading(controlled.body->transform().rotation(), bx, bz);
-    if (!groundHeading(view.rotation, map.fx, map.fz)) {
-      map.fx = bodyHeading ? bx : 0;
-      map.fz = bodyHeading ? bz : 1;
+    if (!groundHeading(view.rotation, map.upX, map.upZ)) {
+      map.upX = bodyHeading ? bx : 0;
+      map.upZ = bodyHeading ? bz : 1;
     }
-    last_.mapCentreX = map.centre.x;
-    last_.mapCentreY = map.centre.y;
+    last_.mapCentreX = map.centreX;
+    last_.mapCentreY = map.centreY;
 
-    plate(list, min, max, 8 * place.scale);
+    plate(list, min, max, 8 * k);
+    // A body whose place is not a number has no map around it: the plate stays empty.
+    const bool placed = std::isfinite(at.x) && std::isfinite(at.z);
     list.PushClipRect(min, max, true);
     // Roads: each lane a band of its paved width; only segments that can reach the square are drawn.
     const float reach = kMapRangeMetres * 1.4143f + kLaneWidthMetres;
     const float thickness = std::max(1.0f, kLaneWidthMetres * map.pixelsPerMetre);
     for (const Segment& s : roads_) {
+      if (!placed) break;
       // Distance from the player to the segment, on the ground.
       const float sx = s.bx - s.ax, sz = s.bz - s.az;
       const float len2 = sx * sx + sz * sz;
-      float t = len2 > 0 ? ((map.cx - s.ax) * sx + (map.cz - s.az) * sz) / len2 : 0;
+      float t = len2 > 0 ? ((map.playerX - s.ax) * sx + (map.playerZ - s.az) * sz) / len2 : 0;
       t = std::clamp(t, 0.0f, 1.0f);
-      const float nx = s.ax + sx * t - map.cx, nz = s.az + sz * t - map.cz;
+      const float nx = s.ax + sx * t - map.playerX, nz = s.az + sz * t - map.playerZ;
       if (nx * nx + nz * nz > reach * reach) continue;
-      list.AddLine(map.toMap(s.ax, s.az), map.toMap(s.bx, s.bz), kRoad, thickness);
+      list.AddLine(im(map.toWindow(s.ax, s.az)), im(map.toWindow(s.bx, s.bz)), kRoad, thickness);
       ++last_.roadSegments;
     }
     list.PopClipRect();
 
     // The objective's place: a disc on the map, or an arrowhead on the rim towards it.
-    if (const Objective* goal = currentObjective(driving); goal && goal->marker) {
+    if (goal && goal->marker && placed) {
       const Vec3 g = goal->gameObject().transform().position();
-      const ImVec2 p = map.toMap(g.x, g.z);
-      const float inset = 9 * place.scale;
-      const float limit = map.half - inset;
-      const float dx = p.x - map.centre.x, dy = p.y - map.centre.y;
-      const float r = 7 * place.scale;
-      last_.marker = true;
-      if (std::fabs(dx) <= limit && std::fabs(dy) <= limit) {
-        list.AddCircleFilled(p, r, kGoal, 16);
-        list.AddCircle(p, r, kOutline, 16, 2 * place.scale);
+      const MapProjection::Point p = map.toWindow(g.x, g.z);
+      const float inset = 9 * k;
+      const float r = 7 * k;
+      if (map.inside(p, inset)) {
+        list.AddCircleFilled(im(p), r, kGoal, 16);
+        list.AddCircle(im(p), r, kOutline, 16, 2 * k);
         last_.markerX = p.x;
         last_.markerY = p.y;
-      } else {
-        const float k = limit / std::max(std::fabs(dx), std::fabs(dy));
-        const ImVec2 rim(map.centre.x + dx * k, map.centre.y + dy * k);
-        const float n = std::hypot(dx, dy);
+        last_.marker = true;
+      } else if (const float dx = p.x - map.centreX, dy = p.y - map.centreY, n = std::hypot(dx, dy);
+                 n > 0 && std::isfinite(n)) {
+        const MapProjection::Point rim = map.onRim(p, inset);
         const float ux = dx / n, uy = dy / n;  // outwards
-        const float s = 9 * place.scale;
+        const float s = 9 * k;
         const ImVec2 tip(rim.x + ux * s, rim.y + uy * s);
         const ImVec2 left(rim.x - ux * s * 0.6f - uy * s * 0.8f, rim.y - uy * s * 0.6f + ux * s * 0.8f);
         const ImVec2 right(rim.x - ux * s * 0.6f + uy * s * 0.8f, rim.y - uy * s * 0.6f - ux * s * 0.8f);
         list.AddTriangleFilled(tip, left, right, kGoal);
-        list.AddTriangle(tip, left, right, kOutline, 1.5f * place.scale);
-        last_.markerOnRim = true;
+        list.AddTriangle(tip, left, right, kOutline, 1.5f * k);
         last_.markerX = rim.x;
         last_.markerY = rim.y;
+        last_.marker = true;
+        last_.markerOnRim = true;
       }
     }
 
     // The player: an arrowhead at the centre along the body's heading.
-    const float hr = bx * map.fz - bz * map.fx;  // the body's heading in map terms (right, up)
-    const float hu = bx * map.fx + bz * map.fz;
-    const float s = 9 * place.scale;
-    const ImVec2 c = map.centre;
+    const float hr = bx * map.upZ - bz * map.upX;  // the body's heading in map terms (right, up)
+    const float hu = bx * map.upX + bz * map.upZ;
+    const float s = 9 * k;
+    const ImVec2 c(map.centreX, map.centreY);
     const ImVec2 tip(c.x + hr * s, c.y - hu * s);
     const ImVec2 left(c.x - hr * s * 0.7f - hu * s * 0.6f, c.y + hu * s * 0.7f - hr * s * 0.6f);
     const ImVec2 right(c.x - hr * s * 0.7f + hu * s * 0.6f, c.y + hu * s * 0.7f + hr * s * 0.6f);
     list.AddTriangleFilled(tip, left, right, kPlayer);
-    list.AddTriangle(tip, left, right, kOutline, 1.5f * place.scale);
+    list.AddTriangle(tip, left, right, kOutline, 1.5f * k);
   }
 
   // The speed readout, while driving: the number and its unit on one line, in the top of its rect, so
@@ -215,10 +228,10 @@ void Hud::draw(Scene& scene, const CameraView& view, float width, float height) 
     const std::string text = speedText(controlled.car->currentSpeedKmh());
     if (!text.empty()) {
       const ImVec2 min = rectMin(kSpeedRect), max(rectMax(kSpeedRect).x, place.y(kSpeedRect.y + kSpeedPlateHeight));
-      plate(list, min, max, 10 * place.scale);
+      plate(list, min, max, 10 * k);
       const std::string number = text.substr(0, text.find(' '));
       const char* unit = " km/h";
-      const float big = 42 * place.scale, small = 20 * place.scale;
+      const float big = 42 * k, small = 20 * k;
       const ImVec2 ns = font->CalcTextSizeA(big, FLT_MAX, 0, number.c_str());
       const ImVec2 us = font->CalcTextSizeA(small, FLT_MAX, 0, unit);
       const float left = (min.x + max.x - ns.x - us.x) / 2;
@@ -232,10 +245,10 @@ void Hud::draw(Scene& scene, const CameraView& view, float width, float height) 
   }
 
   // The objective line, shrunk to fit its plate when it is long.
-  if (const Objective* goal = currentObjective(driving); goal && !goal->text.empty()) {
+  if (goal && !goal->text.empty()) {
     const ImVec2 min = rectMin(kObjectiveRect), max = rectMax(kObjectiveRect);
-    const float pad = 12 * place.scale;
-    float size = 24 * place.scale;
+    const float pad = 12 * k;
+    float size = 24 * k;
     ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0, goal->text.c_str());
     const float room = max.x - min.x - 2 * pad;
     if (ts.x > room && ts.x > 0) {
@@ -245,7 +258,7 @@ void Hud::draw(Scene& scene, const CameraView& view, float width, float height) 
     // The plate hugs the text, centred in its rect.
     const float mid = (min.x + max.x) / 2;
     const ImVec2 pmin(mid - ts.x / 2 - pad, min.y), pmax(mid + ts.x / 2 + pad, max.y);
-    plate(list, pmin, pmax, 8 * place.scale);
+    plate(list, pmin, pmax, 8 * k);
     list.AddText(font, size, ImVec2(mid - ts.x / 2, (min.y + max.y - ts.y) / 2), kText, goal->text.c_str());
     last_.objective = goal->text;
   }

@@ -4,15 +4,15 @@
 // objective line. Its three plates sit in rects of the 1280 x 720 reference screen that the scene's
 // interface keeps free, scaled with UiPlacement::fit like the rest of the interface.
 //
-// It is drawn only while the player controls something (controlledNow) and no panel is up: the
-// director's pause, win, fail and loading panels all off and the time scale above 0. Everything it
-// shows is read from the scene each frame:
+// It is drawn only in play (Hud::hiddenBecause): the player controls something (controlledNow), no
+// cut-scene runs (the director's double-speed and skip buttons, which every story cut-scene shows, are
+// off) and no panel is up (pause, win, fail, loading and instruction panels off, time scale above 0).
+// Everything it shows is read from the scene each frame:
 //   - the speed from the driven car's VehicleController (not a number: no readout);
 //   - the roads from the scene's RoadLane points, gathered once per gameplay scene (they do not move);
-//   - the current objective from the Objective components (platform/objective.h): the open one that
-//     fits whether the player drives or walks, with the lowest step, the first in hierarchy order
-//     among equal steps. Its text is the objective line; its object's position is marked on the map,
-//     or at the map's rim, pointing to it, when it lies beyond the map's edge.
+//   - the current objective from the Objective components (platform/objective.h, currentObjective).
+//     Its text is the objective line; its object's position is marked on the map, or at the map's
+//     rim, pointing to it, when it lies beyond the map's edge.
 //
 // The map turns with the view: up on the map is the camera's heading across the ground (the body's own
 // heading when the camera looks straight down), so left on the map is left on the screen.
@@ -35,7 +35,7 @@ class Objective;
 
 /// What the HUD drew in its last draw(), for tests and the frame log. Positions are window pixels.
 struct HudFrame {
-  bool drawn = false;     // false: nothing at all was drawn (no control, a panel up, not in play)
+  bool drawn = false;     // false: nothing at all was drawn (see Hud::hiddenBecause)
   std::string speed;      // the speed readout, "42 km/h"; empty when none was drawn
   std::string objective;  // the objective line; empty when none was drawn
   bool marker = false;    // the current objective's place was marked
@@ -45,8 +45,28 @@ struct HudFrame {
   size_t roadSegments = 0;               // road segments drawn on the map
 };
 
-/// The HUD of one window. Valid for the window's life; it keeps the road geometry of the last gameplay
-/// scene it drew and gathers it again when the scene's director changes.
+/// The square map's view of the ground around the player: world (x, z) to window pixels. The world is
+/// left-handed: facing +z, +x is to the right.
+struct MapProjection {
+  float centreX = 0, centreY = 0;  // the map's centre, window pixels: where the player stands
+  float halfSide = 0;              // half the map's side, pixels
+  float pixelsPerMetre = 1;
+  float playerX = 0, playerZ = 0;  // the player's place, world units
+  float upX = 0, upZ = 1;          // the ground heading shown as up: a unit vector
+
+  struct Point {
+    float x = 0, y = 0;
+  };
+  Point toWindow(float x, float z) const;
+  /// Whether a window point lies on the map, at least `inset` pixels inside its edge.
+  bool inside(Point p, float inset) const;
+  /// Where a window point beyond the map is shown: the point `inset` pixels inside the map's edge on the
+  /// line from the centre towards it (the point itself when it is inside).
+  Point onRim(Point p, float inset) const;
+};
+
+/// The HUD of one window. Valid for the window's life; it keeps the road geometry and objectives of the
+/// last gameplay scene it drew and gathers them again when the scene's director changes.
 class Hud {
  public:
   /// Reference-screen rects (x, y, w, h) of the three plates.
@@ -60,6 +80,8 @@ class Hud {
   static constexpr float kSpeedPlateHeight = 54;
   /// World units from the map's centre to its edge (half the side of the square shown).
   static constexpr float kMapRangeMetres = 120;
+  /// The largest speed the readout shows, km/h; faster reads as this.
+  static constexpr float kTopSpeedKmh = 999;
 
   /// `font`: the font texts are drawn in (nullptr: ImGui's current one), at any size.
   explicit Hud(ImFont* font = nullptr) : font_(font) {}
@@ -70,8 +92,11 @@ class Hud {
 
   const HudFrame& last() const { return last_; }
 
-  /// The speed readout for a speed in km/h: whole km/h, reversing shown as forward speed; empty for a
-  /// speed that is not a finite number.
+  /// Why the HUD is not drawn over `scene` now ("no control", "cut-scene", "panel"); nullptr in play.
+  static const char* hiddenBecause(Scene& scene);
+
+  /// The speed readout for a speed in km/h: whole km/h, reversing shown as forward speed, at most
+  /// kTopSpeedKmh; empty for a speed that is not a finite number.
   static std::string speedText(float kmh);
 
  private:
@@ -79,7 +104,6 @@ class Hud {
     float ax, az, bx, bz;  // world units on the ground
   };
   void gather(Scene& scene, const Gamplay& director);
-  const Objective* currentObjective(bool driving) const;
 
   ImFont* font_;
   HudFrame last_;
