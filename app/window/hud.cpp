@@ -10,6 +10,7 @@
 #include "app/window/control.h"
 #include "app/window/ui.h"
 #include "director/Gamplay.h"
+#include "platform/cutscene.h"
 #include "platform/objective.h"
 #include "platform/packages.h"
 #include "platform/scene.h"
@@ -31,12 +32,6 @@ constexpr float kLaneWidthMetres = 8;  // a lane's paved width: two lanes make a
 bool on(const Ref<GameObject>& o) {
   const GameObject* g = o.get();
   return g && g->activeInHierarchy();
-}
-
-/// Switched on by the director, wherever the scene data parents it.
-bool switchedOn(const Ref<GameObject>& o) {
-  const GameObject* g = o.get();
-  return g && g->activeSelf();
 }
 
 /// The unit heading on the ground (x, z) of a rotation's forward; false when it points straight up or down.
@@ -85,8 +80,9 @@ std::string Hud::speedText(float kmh) {
 const char* Hud::hiddenBecause(Scene& scene) {
   const Gamplay* director = Gamplay::instance.get();
   if (!director || &director->gameObject().scene() != &scene) return "no control";
-  // Every story cut-scene shows the double-speed button (openings the skip too) while it runs.
-  if (switchedOn(director->doublesppedbtn) || switchedOn(director->skipbtn)) return "cut-scene";
+  if (gatheredFor_.get() != director) gather(scene, *director);
+  for (const Ref<GameObject>& camera : cutSceneCameras_)
+    if (on(camera)) return "cut-scene";
   // A panel over the play, or the game held at a time scale of 0.
   if (on(director->Pausepanel) || on(director->WinPanel) || on(director->failpanel) || on(director->Loading) ||
       on(director->Instructionpanel) || !(director->time().timeScale() > 0))
@@ -98,7 +94,9 @@ const char* Hud::hiddenBecause(Scene& scene) {
 
 void Hud::gather(Scene& scene, const Gamplay& director) {
   roads_.clear();
+  cutSceneCameras_.clear();
   scene.visit([&](GameObject& o) {
+    if (o.getComponent<CameraPath>()) cutSceneCameras_.emplace_back(&o);
     if (auto* lane = o.getComponent<RoadLane>()) {
       const Transform* previous = nullptr;
       const Transform* first = nullptr;
@@ -124,11 +122,8 @@ void Hud::gather(Scene& scene, const Gamplay& director) {
 
 void Hud::draw(Scene& scene, const CameraView& view, float width, float height) {
   last_ = HudFrame{};
-  const Gamplay* director = Gamplay::instance.get();
   if (!(width >= 1 && height >= 1) || hiddenBecause(scene)) return;
   const Controlled controlled = controlledNow(scene);
-  if (gatheredFor_.get() != director) gather(scene, *director);
-
   const bool driving = controlled.kind == Controlled::Kind::Car;
   const Objective* goal = currentObjective(objectives_, driving);
   const UiPlacement place = UiPlacement::fit(width, height);

@@ -5,8 +5,8 @@
 // interface keeps free, scaled with UiPlacement::fit like the rest of the interface.
 //
 // It is drawn only in play (Hud::hiddenBecause): the player controls something (controlledNow), no
-// cut-scene runs (the director's double-speed and skip buttons, which every story cut-scene shows, are
-// off) and no panel is up (pause, win, fail, loading and instruction panels off, time scale above 0).
+// cut-scene runs (no cut-scene camera, a CameraPath, is on: every cut-scene root holds one) and no panel
+// is up (pause, win, fail, loading and instruction panels off, time scale above 0).
 // Everything it shows is read from the scene each frame:
 //   - the speed from the driven car's VehicleController (not a number: no readout);
 //   - the roads from the scene's RoadLane points, gathered once per gameplay scene (they do not move);
@@ -30,6 +30,7 @@ struct ImFont;
 namespace cr {
 
 class Scene;
+class GameObject;
 class Gamplay;
 class Objective;
 
@@ -93,7 +94,7 @@ class Hud {
   const HudFrame& last() const { return last_; }
 
   /// Why the HUD is not drawn over `scene` now ("no control", "cut-scene", "panel"); nullptr in play.
-  static const char* hiddenBecause(Scene& scene);
+  const char* hiddenBecause(Scene& scene);
 
   /// The speed readout for a speed in km/h: whole km/h, reversing shown as forward speed, at most
   /// kTopSpeedKmh; empty for a speed that is not a finite number.
@@ -103,6 +104,7 @@ class Hud {
   struct Segment {
     float ax, az, bx, bz;  // world units on the ground
   };
+  /// Refreshes the cache below when `scene`'s director is not the one it was gathered for.
   void gather(Scene& scene, const Gamplay& director);
 
   ImFont* font_;
@@ -110,6 +112,7 @@ class Hud {
   Ref<Gamplay> gatheredFor_;  // the director whose scene the cache below belongs to
   std::vector<Segment> roads_;
   std::vector<Ref<Objective>> objectives_;  // every Objective of the scene, in hierarchy order
+  std::vector<Ref<GameObject>> cutSceneCameras_;  // the objects with a CameraPath
 };
 
 }  // namespace cr

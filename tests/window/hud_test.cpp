@@ -102,6 +102,7 @@ TEST(CurrentObjective, IsTheLowestOpenStepThatFitsOrTheWayToIt) {
 struct LevelObjectives {
   int level;
   std::vector<std::string> shown;  // the objective lines in play, in the order they come
+  bool lose = false;               // the route that skips the opening and loses the level
 };
 
 const LevelObjectives kLevels[] = {
@@ -118,9 +119,10 @@ const LevelObjectives kLevels[] = {
     {8, {"Get into the car", "Drive to Brenlow's house", "Go inside and pack", "Take the road north out of the city"}},
     {9, {"Get into the car", "Pick up the passenger at the shelter", "Drive the passenger to the drop-off"}},
     {10, {"Lose the police car: get far ahead of it"}},
+    {10, {"Lose the police car: get far ahead of it"}, true},
 };
 
-void PrintTo(const LevelObjectives& l, std::ostream* os) { *os << "level " << l.level; }
+void PrintTo(const LevelObjectives& l, std::ostream* os) { *os << "level " << l.level << (l.lose ? " lost" : ""); }
 
 class LevelWalkthrough : public ::testing::TestWithParam<LevelObjectives> {};
 
@@ -138,6 +140,7 @@ TEST_P(LevelWalkthrough, ShowsAnObjectiveAtEveryStepOfPlayInTheStorysOrder) {
   engine.setSceneSource(sceneFolderSource(CITYRUN_SCENE_DIR, allComponents()));
 
   // Each frame, before physics (where a window reads its input), what the HUD would show.
+  Hud hud;
   Ref<Gamplay> gatheredFor;
   std::vector<Ref<Objective>> objectives;
   std::vector<std::string> shown;
@@ -153,7 +156,7 @@ TEST_P(LevelWalkthrough, ShowsAnObjectiveAtEveryStepOfPlayInTheStorysOrder) {
     }
     // The player closes the level-10 instruction panel, as its close button does.
     if (GameObject* panel = director->Instructionpanel.get(); panel && panel->activeSelf()) panel->setActive(false);
-    if (Hud::hiddenBecause(*scene)) return;
+    if (hud.hiddenBecause(*scene)) return;
     ++framesInPlay;
     const Controlled c = controlledNow(*scene);
     const Objective* o = currentObjective(objectives, c.kind == Controlled::Kind::Car);
@@ -166,6 +169,7 @@ TEST_P(LevelWalkthrough, ShowsAnObjectiveAtEveryStepOfPlayInTheStorysOrder) {
   });
   autopilot::Options options;
   options.level = expected.level;
+  options.lose = expected.lose;
   std::ostringstream out;
   ASSERT_EQ(autopilot::play(engine, options, out), autopilot::kLevelEnded) << out.str();
   EXPECT_GT(framesInPlay, 60);
@@ -323,7 +327,7 @@ TEST_F(HudWindow, AtTheWheelShowsSpeedMapAndObjectiveAndHidesThemUnderPanelsAndC
   director->HomeNathaliyan();
   frames(1);
   EXPECT_FALSE(hud().drawn);
-  EXPECT_STREQ(Hud::hiddenBecause(*engine.current()), "cut-scene");
+  EXPECT_STREQ(session->hud().hiddenBecause(*engine.current()), "cut-scene");
 }
 
 TEST_F(HudWindow, OnFootShowsTheMapAndObjectiveButNoSpeedScaledToTheWindow) {
@@ -338,11 +342,22 @@ TEST_F(HudWindow, OnFootShowsTheMapAndObjectiveButNoSpeedScaledToTheWindow) {
   EXPECT_FLOAT_EQ(hud().mapCentreY, 354);
 }
 
+TEST_F(HudWindow, ASkippedOpeningLeavesTheHudInPlayThoughItsButtonsStayUp) {
+  open(1);
+  frames(3);
+  EXPECT_FALSE(hud().drawn);
+  director->skip();  // the rewarded advert's callback; the skip leaves skipbtn and doublesppedbtn on
+  frames(3);
+  ASSERT_TRUE(director->skipbtn->activeSelf());
+  EXPECT_TRUE(hud().drawn);
+  EXPECT_EQ(hud().objective, "Get into the car");
+}
+
 TEST_F(HudWindow, AnOpeningCutSceneShowsNoHudAndTinyWindowsDrawNothingBroken) {
   open(1, 1, 1);  // level 1 opens with a cut-scene; the window is as small as it gets
   frames(3);
   EXPECT_FALSE(hud().drawn);
-  EXPECT_STREQ(Hud::hiddenBecause(*engine.current()), "cut-scene");
+  EXPECT_STREQ(session->hud().hiddenBecause(*engine.current()), "cut-scene");
 }
 
 }  // namespace
