@@ -19,11 +19,11 @@
 namespace cr {
 namespace {
 
-constexpr ImU32 kPlate = IM_COL32(12, 14, 20, 170);
+constexpr ImU32 kPlate = IM_COL32(12, 14, 20, 205);
 constexpr ImU32 kPlateEdge = IM_COL32(255, 255, 255, 60);
 constexpr ImU32 kText = IM_COL32(245, 245, 240, 255);
 constexpr ImU32 kTextDim = IM_COL32(200, 205, 215, 230);
-constexpr ImU32 kRoad = IM_COL32(150, 155, 165, 200);
+constexpr ImU32 kRoad = IM_COL32(118, 124, 136, 255);  // opaque: the two lanes of a road and crossings do not add up
 constexpr ImU32 kPlayer = IM_COL32(90, 200, 255, 255);
 constexpr ImU32 kGoal = IM_COL32(255, 200, 40, 255);
 constexpr ImU32 kOutline = IM_COL32(10, 10, 10, 230);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -306,6 +307,18 @@ TEST_F(HudWindow, AtTheWheelShowsSpeedMapAndObjectiveAndHidesThemUnderPanelsAndC
   const std::string speed = hud().speed;
   EXPECT_TRUE(speed == "36 km/h" || speed == "35 km/h") << speed;
 
+  // Far from the goal (Nathaliyan's gate, west of the start), its place is shown on the map's rim,
+  // inside the map's plate, on the side it lies.
+  car.getComponent<RigidBody>()->movePosition(Vec3{400, 0.5f, -10});
+  frames(2);
+  ASSERT_TRUE(hud().marker);
+  EXPECT_TRUE(hud().markerOnRim);
+  EXPECT_GE(hud().markerX, 16);
+  EXPECT_LE(hud().markerX, 216);
+  EXPECT_GE(hud().markerY, 136);
+  EXPECT_LE(hud().markerY, 336);
+  if (const char* shots = std::getenv("CITYRUN_HUD_SHOTS")) session->saveScreenshot(std::string(shots) + "/rim.png");
+
   // A panel over the play hides the whole HUD; closing it brings the HUD back.
   for (GameObject* panel : {director->Pausepanel.get(), director->WinPanel.get(), director->failpanel.get(),
                             director->Loading.get()}) {
@@ -331,15 +344,22 @@ TEST_F(HudWindow, AtTheWheelShowsSpeedMapAndObjectiveAndHidesThemUnderPanelsAndC
 }
 
 TEST_F(HudWindow, OnFootShowsTheMapAndObjectiveButNoSpeedScaledToTheWindow) {
-  open(8, 1920, 1080);  // level 8 starts on foot, with no opening
-  frames(3);
-  ASSERT_TRUE(hud().drawn);
-  EXPECT_EQ(hud().objective, "Get into the car");
-  EXPECT_EQ(hud().speed, "");
-  EXPECT_TRUE(hud().marker);
-  // 1.5 times the reference screen.
-  EXPECT_FLOAT_EQ(hud().mapCentreX, 174);
-  EXPECT_FLOAT_EQ(hud().mapCentreY, 354);
+  const struct {
+    int width, height;
+    float mapX, mapY;  // the map's centre: (116, 236) of the reference screen, scaled and centred
+  } sizes[] = {{1920, 1080, 174, 354}, {800, 600, 72.5f, 222.5f}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(size.width);
+    open(8, size.width, size.height);  // level 8 starts on foot, with no opening
+    frames(3);
+    ASSERT_TRUE(hud().drawn);
+    EXPECT_EQ(hud().objective, "Get into the car");
+    EXPECT_EQ(hud().speed, "");
+    EXPECT_TRUE(hud().marker);
+    EXPECT_FLOAT_EQ(hud().mapCentreX, size.mapX);
+    EXPECT_FLOAT_EQ(hud().mapCentreY, size.mapY);
+    session.reset();
+  }
 }
 
 TEST_F(HudWindow, ASkippedOpeningLeavesTheHudInPlayThoughItsButtonsStayUp) {
