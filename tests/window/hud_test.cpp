@@ -98,6 +98,29 @@ TEST(CurrentObjective, IsTheLowestOpenStepThatFitsOrTheWayToIt) {
   }
 }
 
+TEST(ShippedObjectives, SayWhatToDoAndSitOnTheVolumesTheyMark) {
+  ScriptFixture f;
+  Scene& scene = f.engine.beginScene("Gamplay");
+  std::string error;
+  ASSERT_TRUE(loadSceneFile(scene, CITYRUN_SCENE_DIR, "Gamplay", allComponents(), error)) << error;
+  const std::vector<Ref<Objective>> all = gatherObjectives(scene);
+  ASSERT_GE(all.size(), 20u);
+  auto oneOf = [](const std::string& s) { return s.empty() || s == "car" || s == "foot"; };
+  for (const Ref<Objective>& r : all) {
+    const Objective& o = *r.get();
+    SCOPED_TRACE(o.gameObject().name());
+    EXPECT_FALSE(o.text.empty());
+    EXPECT_LE(o.text.size(), 48u);  // one line of the plate at the reference size
+    EXPECT_TRUE(oneOf(o.control)) << o.control;
+    EXPECT_TRUE(oneOf(o.leadsTo)) << o.leadsTo;
+    if (!o.marker) continue;
+    // A place to reach is a trigger volume.
+    const Collider* volume = o.gameObject().getComponent<Collider>();
+    ASSERT_NE(volume, nullptr);
+    EXPECT_TRUE(volume->isTrigger);
+  }
+}
+
 // ---- every level's objectives, played by the autopilot through the real physics ----
 
 struct LevelObjectives {
