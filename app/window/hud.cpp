@@ -78,6 +78,11 @@ std::string Hud::speedText(float kmh) {
 }
 
 const char* Hud::hiddenBecause(Scene& scene) {
+  Controlled controlled;
+  return hidden(scene, controlled);
+}
+
+const char* Hud::hidden(Scene& scene, Controlled& controlled) {
   const Gamplay* director = Gamplay::instance.get();
   if (!director || &director->gameObject().scene() != &scene) return "no control";
   if (gatheredFor_.get() != director) gather(scene, *director);
@@ -87,7 +92,7 @@ const char* Hud::hiddenBecause(Scene& scene) {
   if (on(director->Pausepanel) || on(director->WinPanel) || on(director->failpanel) || on(director->Loading) ||
       on(director->Instructionpanel) || !(director->time().timeScale() > 0))
     return "panel";
-  const Controlled controlled = controlledNow(scene);
+  controlled = controlledNow(scene);
   if (controlled.kind == Controlled::Kind::None || !controlled.body) return "no control";
   return nullptr;
 }
@@ -122,8 +127,8 @@ void Hud::gather(Scene& scene, const Gamplay& director) {
 
 void Hud::draw(Scene& scene, const CameraView& view, float width, float height) {
   last_ = HudFrame{};
-  if (!(width >= 1 && height >= 1) || hiddenBecause(scene)) return;
-  const Controlled controlled = controlledNow(scene);
+  Controlled controlled;
+  if (!(width >= 1 && height >= 1) || hidden(scene, controlled)) return;
   const bool driving = controlled.kind == Controlled::Kind::Car;
   const Objective* goal = currentObjective(objectives_, driving);
   const UiPlacement place = UiPlacement::fit(width, height);

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "app/window/control.h"
 #include "app/window/renderer.h"
 #include "platform/math.h"
 #include "platform/ref.h"
@@ -104,6 +105,7 @@ class Hud {
   struct Segment {
     float ax, az, bx, bz;  // world units on the ground
   };
+  const char* hidden(Scene& scene, Controlled& controlled);
   /// Refreshes the cache below when `scene`'s director is not the one it was gathered for.
   void gather(Scene& scene, const Gamplay& director);
 
