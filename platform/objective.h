@@ -27,7 +27,8 @@ class Objective final : public Component {
   std::string control;  // "car": only while driving; "foot": only on foot; empty: either
   int step = 0;         // its place in the level's order: lower steps come first
   bool marker = true;   // whether the object's position is a place to mark on the map
-  std::string leadsTo;  // "car" or "foot": reaching it puts the player at the wheel or on foot; empty: neither
+  std::string
+      leadsTo;  // "car" or "foot": reaching it puts the player at the wheel or on foot; empty: neither
   Ref<GameObject> doneWhenOn;  // optional: an object the story switches on once this objective is met
 
   /// Whether the objective applies while the player drives (`driving`) or is on foot.

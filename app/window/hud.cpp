@@ -23,7 +23,8 @@ constexpr ImU32 kPlate = IM_COL32(12, 14, 20, 205);
 constexpr ImU32 kPlateEdge = IM_COL32(255, 255, 255, 60);
 constexpr ImU32 kText = IM_COL32(245, 245, 240, 255);
 constexpr ImU32 kTextDim = IM_COL32(200, 205, 215, 230);
-constexpr ImU32 kRoad = IM_COL32(118, 124, 136, 255);  // opaque: the two lanes of a road and crossings do not add up
+constexpr ImU32 kRoad =
+    IM_COL32(118, 124, 136, 255);  // opaque: the two lanes of a road and crossings do not add up
 constexpr ImU32 kPlayer = IM_COL32(90, 200, 255, 255);
 constexpr ImU32 kGoal = IM_COL32(255, 200, 40, 255);
 constexpr ImU32 kOutline = IM_COL32(10, 10, 10, 230);
@@ -89,8 +90,8 @@ const char* Hud::hidden(Scene& scene, Controlled& controlled) {
   for (const Ref<GameObject>& camera : cutSceneCameras_)
     if (on(camera)) return "cut-scene";
   // A panel over the play, or the game held at a time scale of 0.
-  if (on(director->Pausepanel) || on(director->WinPanel) || on(director->failpanel) || on(director->Loading) ||
-      on(director->Instructionpanel) || !(director->time().timeScale() > 0))
+  if (on(director->Pausepanel) || on(director->WinPanel) || on(director->failpanel) ||
+      on(director->Loading) || on(director->Instructionpanel) || !(director->time().timeScale() > 0))
     return "panel";
   controlled = controlledNow(scene);
   if (controlled.kind == Controlled::Kind::None || !controlled.body) return "no control";
@@ -227,7 +228,8 @@ void Hud::draw(Scene& scene, const CameraView& view, float width, float height) 
   if (driving && controlled.car) {
     const std::string text = speedText(controlled.car->currentSpeedKmh());
     if (!text.empty()) {
-      const ImVec2 min = rectMin(kSpeedRect), max(rectMax(kSpeedRect).x, place.y(kSpeedRect.y + kSpeedPlateHeight));
+      const ImVec2 min = rectMin(kSpeedRect),
+                   max(rectMax(kSpeedRect).x, place.y(kSpeedRect.y + kSpeedPlateHeight));
       plate(list, min, max, 10 * k);
       const std::string number = text.substr(0, text.find(' '));
       const char* unit = " km/h";

@@ -37,10 +37,10 @@ class Objective;
 
 /// What the HUD drew in its last draw(), for tests and the frame log. Positions are window pixels.
 struct HudFrame {
-  bool drawn = false;     // false: nothing at all was drawn (see Hud::hiddenBecause)
-  std::string speed;      // the speed readout, "42 km/h"; empty when none was drawn
-  std::string objective;  // the objective line; empty when none was drawn
-  bool marker = false;    // the current objective's place was marked
+  bool drawn = false;        // false: nothing at all was drawn (see Hud::hiddenBecause)
+  std::string speed;         // the speed readout, "42 km/h"; empty when none was drawn
+  std::string objective;     // the objective line; empty when none was drawn
+  bool marker = false;       // the current objective's place was marked
   bool markerOnRim = false;  // ... at the map's rim, pointing towards a place beyond its edge
   float markerX = 0, markerY = 0;
   float mapCentreX = 0, mapCentreY = 0;  // where the player stands on the map
@@ -113,7 +113,7 @@ class Hud {
   HudFrame last_;
   Ref<Gamplay> gatheredFor_;  // the director whose scene the cache below belongs to
   std::vector<Segment> roads_;
-  std::vector<Ref<Objective>> objectives_;  // every Objective of the scene, in hierarchy order
+  std::vector<Ref<Objective>> objectives_;        // every Objective of the scene, in hierarchy order
   std::vector<Ref<GameObject>> cutSceneCameras_;  // the objects with a CameraPath
 };
 

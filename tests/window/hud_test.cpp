@@ -56,7 +56,10 @@ TEST(CurrentObjective, IsTheLowestOpenStepThatFitsOrTheWayToIt) {
       {"equal steps: the first in hierarchy order", {{"a", 0}, {"b", 0}}, true, "a"},
       {"at the goal's step the one that fits", {{"drive", 0, "car"}, {"walk", 0, "foot"}}, false, "walk"},
       {"no control named fits both", {{"any", 0}}, true, "any"},
-      {"a switched-off volume is closed", {{"gone", 0, "foot", "", false}, {"next", 1, "foot"}}, false, "next"},
+      {"a switched-off volume is closed",
+       {{"gone", 0, "foot", "", false}, {"next", 1, "foot"}},
+       false,
+       "next"},
       {"a disabled objective is closed", {{"off", 0, "foot", "", true, false}, {"next", 1}}, false, "next"},
       {"met once its prop is on", {{"met", 0, "foot", "", true, true, true}, {"next", 1}}, false, "next"},
       {"a goal at the wheel, on foot: the way to the car, not the later walk",
@@ -67,7 +70,9 @@ TEST(CurrentObjective, IsTheLowestOpenStepThatFitsOrTheWayToIt) {
        {{"drive there", 0, "car"}, {"walk in", 1, "foot"}},
        false,
        "drive there"},
-      {"a way that leads elsewhere is no way", {{"drive there", 0, "car"}, {"get out", 5, "foot", "foot"}}, false,
+      {"a way that leads elsewhere is no way",
+       {{"drive there", 0, "car"}, {"get out", 5, "foot", "foot"}},
+       false,
        "drive there"},
       {"a way to what the player already has counts for nothing",
        {{"get in", 0, "foot", "car"}, {"pick up", 1, "car"}},
@@ -136,17 +141,22 @@ const LevelObjectives kLevels[] = {
     {2, {"Get into the car", "Drive north to the villa"}},
     {3, {"Drive Nathaliyan home to her gate"}},
     {4, {"Get into the car", "Drive home to Brenlow's house", "Walk into the house"}},
-    {5, {"Get into the Zemrada", "Pick up the first man of the crew", "Pick up the second man",
-         "Drive the crew to the bank"}},
+    {5,
+     {"Get into the Zemrada", "Pick up the first man of the crew", "Pick up the second man",
+      "Drive the crew to the bank"}},
     {6, {"Get into the Zemrada", "Chase down the thief"}},
     {7, {"Drive to Nathaliyan's gate"}},
-    {8, {"Get into the car", "Drive to Brenlow's house", "Go inside and pack", "Take the road north out of the city"}},
+    {8,
+     {"Get into the car", "Drive to Brenlow's house", "Go inside and pack",
+      "Take the road north out of the city"}},
     {9, {"Get into the car", "Pick up the passenger at the shelter", "Drive the passenger to the drop-off"}},
     {10, {"Lose the police car: get far ahead of it"}},
     {10, {"Lose the police car: get far ahead of it"}, true},
 };
 
-void PrintTo(const LevelObjectives& l, std::ostream* os) { *os << "level " << l.level << (l.lose ? " lost" : ""); }
+void PrintTo(const LevelObjectives& l, std::ostream* os) {
+  *os << "level " << l.level << (l.lose ? " lost" : "");
+}
 
 class LevelWalkthrough : public ::testing::TestWithParam<LevelObjectives> {};
 
@@ -179,7 +189,8 @@ TEST_P(LevelWalkthrough, ShowsAnObjectiveAtEveryStepOfPlayInTheStorysOrder) {
       objectives = gatherObjectives(*scene);
     }
     // The player closes the level-10 instruction panel, as its close button does.
-    if (GameObject* panel = director->Instructionpanel.get(); panel && panel->activeSelf()) panel->setActive(false);
+    if (GameObject* panel = director->Instructionpanel.get(); panel && panel->activeSelf())
+      panel->setActive(false);
     if (hud.hiddenBecause(*scene)) return;
     ++framesInPlay;
     const Controlled c = controlledNow(*scene);
@@ -211,16 +222,10 @@ TEST(HudSpeed, ReadsWholeKmhForwardOrBackAndNothingForANonNumber) {
     float kmh;
     const char* text;
   } cases[] = {
-      {0, "0 km/h"},
-      {-0.0f, "0 km/h"},
-      {0.49f, "0 km/h"},
-      {42.5f, "43 km/h"},
-      {-17.2f, "17 km/h"},  // reversing reads as speed, not a minus sign
-      {998.6f, "999 km/h"},
-      {5e9f, "999 km/h"},  // a blown-up simulation cannot overflow the readout
-      {std::nanf(""), ""},
-      {inf, ""},
-      {-inf, ""},
+      {0, "0 km/h"},        {-0.0f, "0 km/h"},   {0.49f, "0 km/h"},
+      {42.5f, "43 km/h"},   {-17.2f, "17 km/h"},  // reversing reads as speed, not a minus sign
+      {998.6f, "999 km/h"}, {5e9f, "999 km/h"},   // a blown-up simulation cannot overflow the readout
+      {std::nanf(""), ""},  {inf, ""},           {-inf, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kmh);
@@ -239,7 +244,7 @@ TEST(HudMap, ProjectsTheGroundAroundThePlayerWithTheViewsHeadingUp) {
   const struct {
     const char* what;
     float upX, upZ;
-    float x, z;   // world
+    float x, z;    // world
     float px, py;  // window
   } cases[] = {
       {"the player is the centre", 0, 1, 10, 20, 116, 236},
@@ -340,7 +345,8 @@ TEST_F(HudWindow, AtTheWheelShowsSpeedMapAndObjectiveAndHidesThemUnderPanelsAndC
   EXPECT_LE(hud().markerX, 216);
   EXPECT_GE(hud().markerY, 136);
   EXPECT_LE(hud().markerY, 336);
-  if (const char* shots = std::getenv("CITYRUN_HUD_SHOTS")) session->saveScreenshot(std::string(shots) + "/rim.png");
+  if (const char* shots = std::getenv("CITYRUN_HUD_SHOTS"))
+    session->saveScreenshot(std::string(shots) + "/rim.png");
 
   // A panel over the play hides the whole HUD; closing it brings the HUD back.
   for (GameObject* panel : {director->Pausepanel.get(), director->WinPanel.get(), director->failpanel.get(),
