@@ -402,11 +402,21 @@ TEST_F(HudWindow, ASkippedOpeningLeavesTheHudInPlayThoughItsButtonsStayUp) {
   EXPECT_EQ(hud().objective, "Get into the car");
 }
 
-TEST_F(HudWindow, AnOpeningCutSceneShowsNoHudAndTinyWindowsDrawNothingBroken) {
-  open(1, 1, 1);  // level 1 opens with a cut-scene; the window is as small as it gets
+TEST_F(HudWindow, AnOpeningCutSceneShowsNoHud) {
+  open(1);  // level 1 opens with a cut-scene, the driving layers still on from the scene's start
   frames(3);
   EXPECT_FALSE(hud().drawn);
   EXPECT_STREQ(session->hud().hiddenBecause(*engine.current()), "cut-scene");
+}
+
+TEST_F(HudWindow, AOnePixelWindowKeepsTheHudInsideIt) {
+  open(3, 1, 1);
+  frames(3);
+  ASSERT_TRUE(hud().drawn);
+  EXPECT_GE(hud().mapCentreX, 0);
+  EXPECT_LE(hud().mapCentreX, 1);
+  EXPECT_GE(hud().mapCentreY, 0);
+  EXPECT_LE(hud().mapCentreY, 1);
 }
 
 }  // namespace
