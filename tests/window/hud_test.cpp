@@ -33,7 +33,7 @@ namespace {
 
 // ---- the current objective ----
 
-struct Spec {
+struct Entry {
   const char* name;
   int step;
   const char* control = "";
@@ -45,7 +45,7 @@ struct Spec {
 
 struct ChoiceCase {
   const char* what;
-  std::vector<Spec> objectives;  // in hierarchy order
+  std::vector<Entry> objectives;  // in hierarchy order
   bool driving;
   const char* expected;  // the name of the current objective's object; "" for none
 };
@@ -85,7 +85,7 @@ TEST(CurrentObjective, IsTheLowestOpenStepThatFitsOrTheWayToIt) {
     ScriptFixture f;
     f.engine.beginScene("Test");
     GameObject& prop = f.object("prop");
-    for (const Spec& s : c.objectives) {
+    for (const Entry& s : c.objectives) {
       Objective& o = f.add<Objective>(s.name);
       o.step = s.step;
       o.control = s.control;
