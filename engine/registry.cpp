@@ -3,6 +3,7 @@
 #include "platform/animator.h"
 #include "platform/audio.h"
 #include "platform/cutscene.h"
+#include "platform/objective.h"
 #include "platform/packages.h"
 #include "platform/physics.h"
 #include "platform/render.h"
@@ -43,6 +44,7 @@ void registerEngineComponents(ComponentRegistry& r) {
   r.add<CameraPath>();
   r.add<Captions>();
   r.add<PathFollower>();
+  r.add<Objective>();
 }
 
 }  // namespace cr

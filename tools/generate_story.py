@@ -378,6 +378,23 @@ def level_arrows(level, steps):
     return out
 
 
+# ---- objectives without a place ----
+
+# The HUD's objective line for a level whose goal is no place to reach (an Objective with "marker"
+# false); the levels' mission volumes carry their own objectives in scenes/gamplay/triggers/.
+PLACELESS_OBJECTIVES = {
+    10: ("Lose the police car: get far ahead of it", "car"),
+}
+
+
+def level_objectives(level):
+    if level not in PLACELESS_OBJECTIVES:
+        return []
+    text, control = PLACELESS_OBJECTIVES[level]
+    return [{"name": "Objective", "components": [
+        {"type": "Objective", "text": text, "control": control, "marker": False}]}]
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     with open(os.path.join(OUT, "places.json"), "w") as f:
@@ -389,6 +406,7 @@ def main():
         objects = [cutscene_root(n, focus, side, length, lines, prefix)
                    for (n, lv, focus, side, length, lines) in CUTSCENES if lv == level]
         objects += level_arrows(level, paths.get(f"Level{level}", []))
+        objects += level_objectives(level)
         if level == 9:
             for group in ("PersonsLevel9pick", "PersonsLevel9drop"):
                 children = []

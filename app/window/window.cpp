@@ -16,6 +16,7 @@
 
 #include "app/window/adverts.h"
 #include "app/window/audio.h"
+#include "app/window/hud.h"
 #include "app/window/input.h"
 #include "app/window/renderer.h"
 #include "app/window/ui.h"
@@ -135,6 +136,7 @@ WindowSession::WindowSession(Engine& engine, const WindowOptions& options)
     return;
   }
   ui_ = std::make_unique<UiLayer>(engine.log(), p.font, kFontPixels);
+  hud_ = std::make_unique<Hud>(p.font);
   adverts_ = std::make_unique<AdvertOverlay>(engine.adSimulator());
   input_ = std::make_unique<InputRouter>();
   mixer_ = std::make_unique<Mixer>();
@@ -358,6 +360,7 @@ void WindowSession::render(bool toWindow) {
   const float w = static_cast<float>(width_), h = static_cast<float>(height_);
   if (scene) ui_->draw(*scene, w, h);
   input_->drawTouchControls(engine_, w, h);
+  if (scene) hud_->draw(*scene, renderer_->lastView(), w, h);
   adverts_->draw(w, h);
   ImGui::Render();
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());

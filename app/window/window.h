@@ -8,8 +8,8 @@
 //   3. Engine::frame (the driven car's and the hero's input is written just before physics), then the
 //      view of the frame chosen (the gameplay camera follows on the frame's real length);
 //   4. the playing audio sources handed to the mixer, the screen kept awake while the game asks;
-//   5. unless minimised: the scene drawn, then the interface, the on-screen driving controls, banners
-//      and adverts over it, and shown.
+//   5. unless minimised: the scene drawn, then the interface, the on-screen driving controls, the HUD,
+//      banners and adverts over it, and shown.
 // Screenshots draw the same state again into an offscreen image and read that, so they work between
 // frames and show what the last frame showed. (Drawing to the window directly and redrawing for a
 // screenshot is cheaper under software rendering than copying an offscreen image every frame.)
@@ -31,6 +31,7 @@ namespace cr {
 class Engine;
 class SceneRenderer;
 class UiLayer;
+class Hud;
 class AdvertOverlay;
 class InputRouter;
 class Mixer;
@@ -110,6 +111,7 @@ class WindowSession {
 
   SceneRenderer& renderer() { return *renderer_; }
   UiLayer& ui() { return *ui_; }
+  Hud& hud() { return *hud_; }
   AdvertOverlay& adverts() { return *adverts_; }
   InputRouter& input() { return *input_; }
   Mixer& mixer() { return *mixer_; }
@@ -135,6 +137,7 @@ class WindowSession {
   std::unique_ptr<Platform> platform_;
   std::unique_ptr<SceneRenderer> renderer_;
   std::unique_ptr<UiLayer> ui_;
+  std::unique_ptr<Hud> hud_;
   std::unique_ptr<AdvertOverlay> adverts_;
   std::unique_ptr<InputRouter> input_;
   std::unique_ptr<Mixer> mixer_;

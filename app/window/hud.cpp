@@ -1,0 +1,269 @@
+// The HUD: speed readout, road map with the objective's place, objective line.
+
+#include "app/window/hud.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/window/control.h"
+#include "app/window/ui.h"
+#include "director/Gamplay.h"
+#include "platform/cutscene.h"
+#include "platform/objective.h"
+#include "platform/packages.h"
+#include "platform/scene.h"
+#include "platform/time.h"
+
+namespace cr {
+namespace {
+
+constexpr ImU32 kPlate = IM_COL32(12, 14, 20, 205);
+constexpr ImU32 kPlateEdge = IM_COL32(255, 255, 255, 60);
+constexpr ImU32 kText = IM_COL32(245, 245, 240, 255);
+constexpr ImU32 kTextDim = IM_COL32(200, 205, 215, 230);
+constexpr ImU32 kRoad =
+    IM_COL32(118, 124, 136, 255);  // opaque: the two lanes of a road and crossings do not add up
+constexpr ImU32 kPlayer = IM_COL32(90, 200, 255, 255);
+constexpr ImU32 kGoal = IM_COL32(255, 200, 40, 255);
+constexpr ImU32 kOutline = IM_COL32(10, 10, 10, 230);
+constexpr float kLaneWidthMetres = 8;  // a lane's paved width: two lanes make a road
+
+bool on(const Ref<GameObject>& o) {
+  const GameObject* g = o.get();
+  return g && g->activeInHierarchy();
+}
+
+/// The unit heading on the ground (x, z) of a rotation's forward; false when it points straight up or down.
+bool groundHeading(const Quat& rotation, float& fx, float& fz) {
+  const Vec3 f = rotation * kForward;
+  const float n = std::hypot(f.x, f.z);
+  if (!(n >= 1e-3f)) return false;  // also refuses a rotation that is not a number
+  fx = f.x / n;
+  fz = f.z / n;
+  return true;
+}
+
+ImVec2 im(MapProjection::Point p) { return {p.x, p.y}; }
+
+void plate(ImDrawList& list, ImVec2 min, ImVec2 max, float rounding) {
+  list.AddRectFilled(min, max, kPlate, rounding);
+  list.AddRect(min, max, kPlateEdge, rounding);
+}
+
+}  // namespace
+
+MapProjection::Point MapProjection::toWindow(float x, float z) const {
+  const float dx = x - playerX, dz = z - playerZ;
+  const float right = dx * upZ - dz * upX;
+  const float ahead = dx * upX + dz * upZ;
+  return {centreX + right * pixelsPerMetre, centreY - ahead * pixelsPerMetre};
+}
+
+bool MapProjection::inside(Point p, float inset) const {
+  const float limit = halfSide - inset;
+  return std::fabs(p.x - centreX) <= limit && std::fabs(p.y - centreY) <= limit;
+}
+
+MapProjection::Point MapProjection::onRim(Point p, float inset) const {
+  if (inside(p, inset)) return p;
+  const float dx = p.x - centreX, dy = p.y - centreY;
+  const float k = std::max(halfSide - inset, 0.0f) / std::max(std::fabs(dx), std::fabs(dy));
+  return {centreX + dx * k, centreY + dy * k};
+}
+
+std::string Hud::speedText(float kmh) {
+  if (!std::isfinite(kmh)) return {};
+  return std::to_string(std::lround(std::min(std::fabs(kmh), kTopSpeedKmh))) + " km/h";
+}
+
+const char* Hud::hiddenBecause(Scene& scene) {
+  Controlled controlled;
+  return hidden(scene, controlled);
+}
+
+const char* Hud::hidden(Scene& scene, Controlled& controlled) {
+  const Gamplay* director = Gamplay::instance.get();
+  if (!director || &director->gameObject().scene() != &scene) return "no control";
+  if (gatheredFor_.get() != director) gather(scene, *director);
+  for (const Ref<GameObject>& camera : cutSceneCameras_)
+    if (on(camera)) return "cut-scene";
+  // A panel over the play, or the game held at a time scale of 0.
+  if (on(director->Pausepanel) || on(director->WinPanel) || on(director->failpanel) ||
+      on(director->Loading) || on(director->Instructionpanel) || !(director->time().timeScale() > 0))
+    return "panel";
+  controlled = controlledNow(scene);
+  if (controlled.kind == Controlled::Kind::None || !controlled.body) return "no control";
+  return nullptr;
+}
+
+void Hud::gather(Scene& scene, const Gamplay& director) {
+  roads_.clear();
+  cutSceneCameras_.clear();
+  scene.visit([&](GameObject& o) {
+    if (o.getComponent<CameraPath>()) cutSceneCameras_.emplace_back(&o);
+    if (auto* lane = o.getComponent<RoadLane>()) {
+      const Transform* previous = nullptr;
+      const Transform* first = nullptr;
+      for (const Ref<Transform>& r : lane->points) {
+        const Transform* t = r.get();
+        if (!t) continue;
+        if (!first) first = t;
+        if (previous) {
+          const Vec3 a = previous->position(), b = t->position();
+          roads_.push_back({a.x, a.z, b.x, b.z});
+        }
+        previous = t;
+      }
+      if (lane->loop && first && previous && first != previous) {
+        const Vec3 a = previous->position(), b = first->position();
+        roads_.push_back({a.x, a.z, b.x, b.z});
+      }
+    }
+  });
+  objectives_ = gatherObjectives(scene);
+  gatheredFor_ = Ref<Gamplay>(const_cast<Gamplay*>(&director));
+}
+
+void Hud::draw(Scene& scene, const CameraView& view, float width, float height) {
+  last_ = HudFrame{};
+  Controlled controlled;
+  if (!(width >= 1 && height >= 1) || hidden(scene, controlled)) return;
+  const bool driving = controlled.kind == Controlled::Kind::Car;
+  const Objective* goal = currentObjective(objectives_, driving);
+  const UiPlacement place = UiPlacement::fit(width, height);
+  auto rectMin = [&](const Rect& r) { return ImVec2(place.x(r.x), place.y(r.y)); };
+  auto rectMax = [&](const Rect& r) { return ImVec2(place.x(r.x + r.w), place.y(r.y + r.h)); };
+  ImFont* font = font_ ? font_ : ImGui::GetFont();
+  const float k = place.scale;
+
+  ImDrawList& list = *ImGui::GetForegroundDrawList();
+  last_.drawn = true;
+
+  // The map.
+  {
+    const ImVec2 min = rectMin(kMapRect), max = rectMax(kMapRect);
+    MapProjection map;
+    map.centreX = (min.x + max.x) / 2;
+    map.centreY = (min.y + max.y) / 2;
+    map.halfSide = (max.x - min.x) / 2;
+    map.pixelsPerMetre = map.halfSide / kMapRangeMetres;
+    const Vec3 at = controlled.body->transform().position();
+    map.playerX = at.x;
+    map.playerZ = at.z;
+    float bx = 0, bz = 1;
+    const bool bodyHeading = groundHeading(controlled.body->transform().rotation(), bx, bz);
+    if (!groundHeading(view.rotation, map.upX, map.upZ)) {
+      map.upX = bodyHeading ? bx : 0;
+      map.upZ = bodyHeading ? bz : 1;
+    }
+    last_.mapCentreX = map.centreX;
+    last_.mapCentreY = map.centreY;
+
+    plate(list, min, max, 8 * k);
+    // A body whose place is not a number has no map around it: the plate stays empty.
+    const bool placed = std::isfinite(at.x) && std::isfinite(at.z);
+    list.PushClipRect(min, max, true);
+    // Roads: each lane a band of its paved width; only segments that can reach the square are drawn.
+    const float reach = kMapRangeMetres * 1.4143f + kLaneWidthMetres;
+    const float thickness = std::max(1.0f, kLaneWidthMetres * map.pixelsPerMetre);
+    for (const Segment& s : roads_) {
+      if (!placed) break;
+      // Distance from the player to the segment, on the ground.
+      const float sx = s.bx - s.ax, sz = s.bz - s.az;
+      const float len2 = sx * sx + sz * sz;
+      float t = len2 > 0 ? ((map.playerX - s.ax) * sx + (map.playerZ - s.az) * sz) / len2 : 0;
+      t = std::clamp(t, 0.0f, 1.0f);
+      const float nx = s.ax + sx * t - map.playerX, nz = s.az + sz * t - map.playerZ;
+      if (nx * nx + nz * nz > reach * reach) continue;
+      list.AddLine(im(map.toWindow(s.ax, s.az)), im(map.toWindow(s.bx, s.bz)), kRoad, thickness);
+      ++last_.roadSegments;
+    }
+    list.PopClipRect();
+
+    // The objective's place: a disc on the map, or an arrowhead on the rim towards it.
+    if (goal && goal->marker && placed) {
+      const Vec3 g = goal->gameObject().transform().position();
+      const MapProjection::Point p = map.toWindow(g.x, g.z);
+      const float inset = 9 * k;
+      const float r = 7 * k;
+      if (map.inside(p, inset)) {
+        list.AddCircleFilled(im(p), r, kGoal, 16);
+        list.AddCircle(im(p), r, kOutline, 16, 2 * k);
+        last_.markerX = p.x;
+        last_.markerY = p.y;
+        last_.marker = true;
+      } else if (const float dx = p.x - map.centreX, dy = p.y - map.centreY, n = std::hypot(dx, dy);
+                 n > 0 && std::isfinite(n)) {
+        const MapProjection::Point rim = map.onRim(p, inset);
+        const float ux = dx / n, uy = dy / n;  // outwards
+        const float s = 9 * k;
+        const ImVec2 tip(rim.x + ux * s, rim.y + uy * s);
+        const ImVec2 left(rim.x - ux * s * 0.6f - uy * s * 0.8f, rim.y - uy * s * 0.6f + ux * s * 0.8f);
+        const ImVec2 right(rim.x - ux * s * 0.6f + uy * s * 0.8f, rim.y - uy * s * 0.6f - ux * s * 0.8f);
+        list.AddTriangleFilled(tip, left, right, kGoal);
+        list.AddTriangle(tip, left, right, kOutline, 1.5f * k);
+        last_.markerX = rim.x;
+        last_.markerY = rim.y;
+        last_.marker = true;
+        last_.markerOnRim = true;
+      }
+    }
+
+    // The player: an arrowhead at the centre along the body's heading.
+    const float hr = bx * map.upZ - bz * map.upX;  // the body's heading in map terms (right, up)
+    const float hu = bx * map.upX + bz * map.upZ;
+    const float s = 9 * k;
+    const ImVec2 c(map.centreX, map.centreY);
+    const ImVec2 tip(c.x + hr * s, c.y - hu * s);
+    const ImVec2 left(c.x - hr * s * 0.7f - hu * s * 0.6f, c.y + hu * s * 0.7f - hr * s * 0.6f);
+    const ImVec2 right(c.x - hr * s * 0.7f + hu * s * 0.6f, c.y + hu * s * 0.7f + hr * s * 0.6f);
+    list.AddTriangleFilled(tip, left, right, kPlayer);
+    list.AddTriangle(tip, left, right, kOutline, 1.5f * k);
+  }
+
+  // The speed readout, while driving: the number and its unit on one line, in the top of its rect, so
+  // that a banner along the bottom of a 16:9 window leaves it clear.
+  if (driving && controlled.car) {
+    const std::string text = speedText(controlled.car->currentSpeedKmh());
+    if (!text.empty()) {
+      const ImVec2 min = rectMin(kSpeedRect),
+                   max(rectMax(kSpeedRect).x, place.y(kSpeedRect.y + kSpeedPlateHeight));
+      plate(list, min, max, 10 * k);
+      const std::string number = text.substr(0, text.find(' '));
+      const char* unit = " km/h";
+      const float big = 42 * k, small = 20 * k;
+      const ImVec2 ns = font->CalcTextSizeA(big, FLT_MAX, 0, number.c_str());
+      const ImVec2 us = font->CalcTextSizeA(small, FLT_MAX, 0, unit);
+      const float left = (min.x + max.x - ns.x - us.x) / 2;
+      const float top = (min.y + max.y - ns.y) / 2;
+      list.AddText(font, big, ImVec2(left, top), kText, number.c_str());
+      // The unit shares the number's baseline (text sizes are line heights; the baseline sits at about
+      // 0.8 of a line).
+      list.AddText(font, small, ImVec2(left + ns.x, top + ns.y * 0.8f - us.y * 0.8f), kTextDim, unit);
+      last_.speed = text;
+    }
+  }
+
+  // The objective line, shrunk to fit its plate when it is long.
+  if (goal && !goal->text.empty()) {
+    const ImVec2 min = rectMin(kObjectiveRect), max = rectMax(kObjectiveRect);
+    const float pad = 12 * k;
+    float size = 24 * k;
+    ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0, goal->text.c_str());
+    const float room = max.x - min.x - 2 * pad;
+    if (ts.x > room && ts.x > 0) {
+      size *= room / ts.x;
+      ts = font->CalcTextSizeA(size, FLT_MAX, 0, goal->text.c_str());
+    }
+    // The plate hugs the text, centred in its rect.
+    const float mid = (min.x + max.x) / 2;
+    const ImVec2 pmin(mid - ts.x / 2 - pad, min.y), pmax(mid + ts.x / 2 + pad, max.y);
+    plate(list, pmin, pmax, 8 * k);
+    list.AddText(font, size, ImVec2(mid - ts.x / 2, (min.y + max.y - ts.y) / 2), kText, goal->text.c_str());
+    last_.objective = goal->text;
+  }
+}
+
+}  // namespace cr

@@ -1,0 +1,120 @@
+#pragma once
+// The heads-up display of play, drawn with Dear ImGui over the scene: the speed in km/h while driving,
+// a small map of the roads around the player with the place of the current objective, and the
+// objective line. Its three plates sit in rects of the 1280 x 720 reference screen that the scene's
+// interface keeps free, scaled with UiPlacement::fit like the rest of the interface.
+//
+// It is drawn only in play (Hud::hiddenBecause): the player controls something (controlledNow), no
+// cut-scene runs (no cut-scene camera, a CameraPath, is on: every cut-scene root holds one) and no panel
+// is up (pause, win, fail, loading and instruction panels off, time scale above 0).
+// Everything it shows is read from the scene each frame:
+//   - the speed from the driven car's VehicleController (not a number: no readout);
+//   - the roads from the scene's RoadLane points, gathered once per gameplay scene (they do not move);
+//   - the current objective from the Objective components (platform/objective.h, currentObjective).
+//     Its text is the objective line; its object's position is marked on the map, or at the map's
+//     rim, pointing to it, when it lies beyond the map's edge.
+//
+// The map turns with the view: up on the map is the camera's heading across the ground (the body's own
+// heading when the camera looks straight down), so left on the map is left on the screen.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "app/window/control.h"
+#include "app/window/renderer.h"
+#include "platform/math.h"
+#include "platform/ref.h"
+
+struct ImFont;
+
+namespace cr {
+
+class Scene;
+class GameObject;
+class Gamplay;
+class Objective;
+
+/// What the HUD drew in its last draw(), for tests and the frame log. Positions are window pixels.
+struct HudFrame {
+  bool drawn = false;        // false: nothing at all was drawn (see Hud::hiddenBecause)
+  std::string speed;         // the speed readout, "42 km/h"; empty when none was drawn
+  std::string objective;     // the objective line; empty when none was drawn
+  bool marker = false;       // the current objective's place was marked
+  bool markerOnRim = false;  // ... at the map's rim, pointing towards a place beyond its edge
+  float markerX = 0, markerY = 0;
+  float mapCentreX = 0, mapCentreY = 0;  // where the player stands on the map
+  size_t roadSegments = 0;               // road segments drawn on the map
+};
+
+/// The square map's view of the ground around the player: world (x, z) to window pixels. The world is
+/// left-handed: facing +z, +x is to the right.
+struct MapProjection {
+  float centreX = 0, centreY = 0;  // the map's centre, window pixels: where the player stands
+  float halfSide = 0;              // half the map's side, pixels
+  float pixelsPerMetre = 1;
+  float playerX = 0, playerZ = 0;  // the player's place, world units
+  float upX = 0, upZ = 1;          // the ground heading shown as up: a unit vector
+
+  struct Point {
+    float x = 0, y = 0;
+  };
+  Point toWindow(float x, float z) const;
+  /// Whether a window point lies on the map, at least `inset` pixels inside its edge.
+  bool inside(Point p, float inset) const;
+  /// Where a window point beyond the map is shown: the point `inset` pixels inside the map's edge on the
+  /// line from the centre towards it (the point itself when it is inside).
+  Point onRim(Point p, float inset) const;
+};
+
+/// The HUD of one window. Valid for the window's life; it keeps the road geometry and objectives of the
+/// last gameplay scene it drew and gathers them again when the scene's director changes.
+class Hud {
+ public:
+  /// Reference-screen rects (x, y, w, h) of the three plates.
+  struct Rect {
+    float x, y, w, h;
+  };
+  static constexpr Rect kMapRect{16, 136, 200, 200};
+  static constexpr Rect kSpeedRect{540, 610, 200, 90};
+  static constexpr Rect kObjectiveRect{340, 124, 600, 40};
+  /// The speed plate fills only the top of its rect: at 1280 x 720 a bottom banner covers y >= 666.
+  static constexpr float kSpeedPlateHeight = 54;
+  /// World units from the map's centre to its edge (half the side of the square shown).
+  static constexpr float kMapRangeMetres = 120;
+  /// The largest speed the readout shows, km/h; faster reads as this.
+  static constexpr float kTopSpeedKmh = 999;
+
+  /// `font`: the font texts are drawn in (nullptr: ImGui's current one), at any size.
+  explicit Hud(ImFont* font = nullptr) : font_(font) {}
+
+  /// Draws the HUD of `scene` for a window of `width` x `height` pixels, the 3-D view being `view`.
+  /// Call between ImGui::NewFrame() and ImGui::Render(), after the scene's interface.
+  void draw(Scene& scene, const CameraView& view, float width, float height);
+
+  const HudFrame& last() const { return last_; }
+
+  /// Why the HUD is not drawn over `scene` now ("no control", "cut-scene", "panel"); nullptr in play.
+  const char* hiddenBecause(Scene& scene);
+
+  /// The speed readout for a speed in km/h: whole km/h, reversing shown as forward speed, at most
+  /// kTopSpeedKmh; empty for a speed that is not a finite number.
+  static std::string speedText(float kmh);
+
+ private:
+  struct Segment {
+    float ax, az, bx, bz;  // world units on the ground
+  };
+  const char* hidden(Scene& scene, Controlled& controlled);
+  /// Refreshes the cache below when `scene`'s director is not the one it was gathered for.
+  void gather(Scene& scene, const Gamplay& director);
+
+  ImFont* font_;
+  HudFrame last_;
+  Ref<Gamplay> gatheredFor_;  // the director whose scene the cache below belongs to
+  std::vector<Segment> roads_;
+  std::vector<Ref<Objective>> objectives_;        // every Objective of the scene, in hierarchy order
+  std::vector<Ref<GameObject>> cutSceneCameras_;  // the objects with a CameraPath
+};
+
+}  // namespace cr

@@ -1,0 +1,55 @@
+// The HUD's draw list for one frame of play over the shipped gameplay scene: the map's roads, the
+// objective's place, the speed and the objective line (ImGui only; no GL is needed to build the list).
+
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+
+#include "app/lib/game_scripts.h"
+#include "app/window/hud.h"
+#include "engine/bullet_physics.h"
+#include "engine/scene_file.h"
+#include "shell/Level_Selection.h"
+#include "tests/support/fixture.h"
+
+namespace cr {
+namespace {
+
+// Argument: the level, 1 to 10 (3 starts at the wheel, 8 on foot).
+void BM_HudDraw(benchmark::State& state) {
+  testing::ScriptFixture f;
+  f.engine.setPhysics(std::make_unique<BulletPhysics>());
+  std::vector<std::string> names;
+  std::string error;
+  readBuildList(CITYRUN_SCENE_DIR, names, error);
+  f.engine.setBuildList(names);
+  f.engine.setSceneSource(sceneFolderSource(CITYRUN_SCENE_DIR, allComponents()));
+  Level_Selection::LevelNO = static_cast<int>(state.range(0)) - 1;
+  if (!f.engine.loadNow("Gamplay")) state.SkipWithError("the gameplay scene did not load");
+  f.advance(0.5);
+
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.DisplaySize = ImVec2(1280, 720);
+  io.IniFilename = nullptr;
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  Hud hud;
+  CameraView view;  // looking along +z
+  size_t vertices = 0;
+  for (auto _ : state) {
+    ImGui::NewFrame();
+    hud.draw(f.scene(), view, 1280, 720);
+    ImGui::Render();
+    vertices = static_cast<size_t>(ImGui::GetDrawData()->TotalVtxCount);
+  }
+  if (!hud.last().drawn) state.SkipWithError("the HUD was not drawn");
+  state.counters["roads"] = static_cast<double>(hud.last().roadSegments);
+  state.counters["vertices"] = static_cast<double>(vertices);
+  ImGui::DestroyContext();
+  Level_Selection::LevelNO = 0;
+}
+BENCHMARK(BM_HudDraw)->Arg(3)->Arg(8)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace cr

@@ -1,0 +1,423 @@
+// The HUD: which objective is current, what every level shows at each of its steps, the speed readout,
+// the map's projection, and when the HUD is drawn over the shipped gameplay scene in a window.
+
+#include "app/window/hud.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/lib/autopilot.h"
+#include "app/lib/game_scripts.h"
+#include "app/window/control.h"
+#include "app/window/window.h"
+#include "director/Gamplay.h"
+#include "engine/bullet_physics.h"
+#include "engine/engine.h"
+#include "engine/scene_file.h"
+#include "platform/objective.h"
+#include "platform/packages.h"
+#include "platform/physics.h"
+#include "platform/scene.h"
+#include "shell/Level_Selection.h"
+#include "tests/support/fixture.h"
+
+namespace cr::testing {
+namespace {
+
+// ---- the current objective ----
+
+struct Entry {
+  const char* name;
+  int step;
+  const char* control = "";
+  const char* leadsTo = "";
+  bool on = true;       // the objective's object active
+  bool enabled = true;  // the component enabled
+  bool done = false;    // its doneWhenOn object switched on
+};
+
+struct ChoiceCase {
+  const char* what;
+  std::vector<Entry> objectives;  // in hierarchy order
+  bool driving;
+  const char* expected;  // the name of the current objective's object; "" for none
+};
+
+TEST(CurrentObjective, IsTheLowestOpenStepThatFitsOrTheWayToIt) {
+  const ChoiceCase cases[] = {
+      {"the lowest step wins", {{"later", 1, "foot"}, {"first", 0, "foot"}}, false, "first"},
+      {"equal steps: the first in hierarchy order", {{"a", 0}, {"b", 0}}, true, "a"},
+      {"at the goal's step the one that fits", {{"drive", 0, "car"}, {"walk", 0, "foot"}}, false, "walk"},
+      {"no control named fits both", {{"any", 0}}, true, "any"},
+      {"a switched-off volume is closed",
+       {{"gone", 0, "foot", "", false}, {"next", 1, "foot"}},
+       false,
+       "next"},
+      {"a disabled objective is closed", {{"off", 0, "foot", "", true, false}, {"next", 1}}, false, "next"},
+      {"met once its prop is on", {{"met", 0, "foot", "", true, true, true}, {"next", 1}}, false, "next"},
+      {"a goal at the wheel, on foot: the way to the car, not the later walk",
+       {{"drive there", 0, "car"}, {"walk in", 1, "foot"}, {"get in", 9, "foot", "car"}},
+       false,
+       "get in"},
+      {"a goal at the wheel with no way open: the goal itself",
+       {{"drive there", 0, "car"}, {"walk in", 1, "foot"}},
+       false,
+       "drive there"},
+      {"a way that leads elsewhere is no way",
+       {{"drive there", 0, "car"}, {"get out", 5, "foot", "foot"}},
+       false,
+       "drive there"},
+      {"a way to what the player already has counts for nothing",
+       {{"get in", 0, "foot", "car"}, {"pick up", 1, "car"}},
+       true,
+       "pick up"},
+      {"nothing open", {{"gone", 0, "", "", false}}, false, ""},
+  };
+  for (const ChoiceCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptFixture f;
+    f.engine.beginScene("Test");
+    GameObject& prop = f.object("prop");
+    for (const Entry& s : c.objectives) {
+      Objective& o = f.add<Objective>(s.name);
+      o.step = s.step;
+      o.control = s.control;
+      o.leadsTo = s.leadsTo;
+      o.text = s.name;
+      o.setEnabled(s.enabled);
+      if (s.done) o.doneWhenOn = Ref<GameObject>(&prop);
+      o.gameObject().setActive(s.on);
+    }
+    f.start();
+    const std::vector<Ref<Objective>> all = gatherObjectives(f.scene());
+    ASSERT_EQ(all.size(), c.objectives.size());
+    const Objective* current = currentObjective(all, c.driving);
+    EXPECT_EQ(current ? current->gameObject().name() : std::string(), c.expected);
+  }
+}
+
+TEST(ShippedObjectives, SayWhatToDoAndSitOnTheVolumesTheyMark) {
+  ScriptFixture f;
+  Scene& scene = f.engine.beginScene("Gamplay");
+  std::string error;
+  ASSERT_TRUE(loadSceneFile(scene, CITYRUN_SCENE_DIR, "Gamplay", allComponents(), error)) << error;
+  const std::vector<Ref<Objective>> all = gatherObjectives(scene);
+  ASSERT_GE(all.size(), 20u);
+  auto oneOf = [](const std::string& s) { return s.empty() || s == "car" || s == "foot"; };
+  for (const Ref<Objective>& r : all) {
+    const Objective& o = *r.get();
+    SCOPED_TRACE(o.gameObject().name());
+    EXPECT_FALSE(o.text.empty());
+    EXPECT_LE(o.text.size(), 48u);  // one line of the plate at the reference size
+    EXPECT_TRUE(oneOf(o.control)) << o.control;
+    EXPECT_TRUE(oneOf(o.leadsTo)) << o.leadsTo;
+    if (!o.marker) continue;
+    // A place to reach is a trigger volume.
+    const Collider* volume = o.gameObject().getComponent<Collider>();
+    ASSERT_NE(volume, nullptr);
+    EXPECT_TRUE(volume->isTrigger);
+  }
+}
+
+// ---- every level's objectives, played by the autopilot through the real physics ----
+
+struct LevelObjectives {
+  int level;
+  std::vector<std::string> shown;  // the objective lines in play, in the order they come
+  bool lose = false;               // the route that skips the opening and loses the level
+};
+
+const LevelObjectives kLevels[] = {
+    {1,
+     {"Get into the car", "Drive to the pub", "Walk in through the pub door", "Talk to the waiter",
+      "Meet the boss's man at the back table"}},
+    {2, {"Get into the car", "Drive north to the villa"}},
+    {3, {"Drive Nathaliyan home to her gate"}},
+    {4, {"Get into the car", "Drive home to Brenlow's house", "Walk into the house"}},
+    {5,
+     {"Get into the Zemrada", "Pick up the first man of the crew", "Pick up the second man",
+      "Drive the crew to the bank"}},
+    {6, {"Get into the Zemrada", "Chase down the thief"}},
+    {7, {"Drive to Nathaliyan's gate"}},
+    {8,
+     {"Get into the car", "Drive to Brenlow's house", "Go inside and pack",
+      "Take the road north out of the city"}},
+    {9, {"Get into the car", "Pick up the passenger at the shelter", "Drive the passenger to the drop-off"}},
+    {10, {"Lose the police car: get far ahead of it"}},
+    {10, {"Lose the police car: get far ahead of it"}, true},
+};
+
+void PrintTo(const LevelObjectives& l, std::ostream* os) {
+  *os << "level " << l.level << (l.lose ? " lost" : "");
+}
+
+class LevelWalkthrough : public ::testing::TestWithParam<LevelObjectives> {};
+
+TEST_P(LevelWalkthrough, ShowsAnObjectiveAtEveryStepOfPlayInTheStorysOrder) {
+  const LevelObjectives& expected = GetParam();
+  EngineOptions eo;
+  eo.echoLog = false;
+  eo.seed = 1;
+  Engine engine(eo);
+  engine.setPhysics(std::make_unique<BulletPhysics>());
+  std::vector<std::string> names;
+  std::string error;
+  ASSERT_TRUE(readBuildList(CITYRUN_SCENE_DIR, names, error)) << error;
+  engine.setBuildList(names);
+  engine.setSceneSource(sceneFolderSource(CITYRUN_SCENE_DIR, allComponents()));
+
+  // Each frame, before physics (where a window reads its input), what the HUD would show.
+  Hud hud;
+  Ref<Gamplay> gatheredFor;
+  std::vector<Ref<Objective>> objectives;
+  std::vector<std::string> shown;
+  std::vector<std::string> problems;
+  int framesInPlay = 0;
+  engine.setBeforePhysics([&] {
+    Scene* scene = engine.current();
+    Gamplay* director = Gamplay::instance.get();
+    if (!scene || !director || &director->gameObject().scene() != scene) return;
+    if (gatheredFor.get() != director) {
+      gatheredFor = Gamplay::instance;
+      objectives = gatherObjectives(*scene);
+    }
+    // The player closes the level-10 instruction panel, as its close button does.
+    if (GameObject* panel = director->Instructionpanel.get(); panel && panel->activeSelf())
+      panel->setActive(false);
+    if (hud.hiddenBecause(*scene)) return;
+    ++framesInPlay;
+    const Controlled c = controlledNow(*scene);
+    const Objective* o = currentObjective(objectives, c.kind == Controlled::Kind::Car);
+    if (!o || o->text.empty()) {
+      problems.push_back("no objective in play frame " + std::to_string(framesInPlay) + ", controlling " +
+                         c.body->name());
+      return;
+    }
+    if (shown.empty() || shown.back() != o->text) shown.push_back(o->text);
+  });
+  autopilot::Options options;
+  options.level = expected.level;
+  options.lose = expected.lose;
+  std::ostringstream out;
+  ASSERT_EQ(autopilot::play(engine, options, out), autopilot::kLevelEnded) << out.str();
+  EXPECT_GT(framesInPlay, 60);
+  EXPECT_EQ(problems, std::vector<std::string>{});
+  EXPECT_EQ(shown, expected.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, LevelWalkthrough, ::testing::ValuesIn(kLevels));
+
+// ---- the speed readout and the map ----
+
+TEST(HudSpeed, ReadsWholeKmhForwardOrBackAndNothingForANonNumber) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    float kmh;
+    const char* text;
+  } cases[] = {
+      {0, "0 km/h"},        {-0.0f, "0 km/h"},   {0.49f, "0 km/h"},
+      {42.5f, "43 km/h"},   {-17.2f, "17 km/h"},  // reversing reads as speed, not a minus sign
+      {998.6f, "999 km/h"}, {5e9f, "999 km/h"},   // a blown-up simulation cannot overflow the readout
+      {std::nanf(""), ""},  {inf, ""},           {-inf, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kmh);
+    EXPECT_EQ(Hud::speedText(c.kmh), c.text);
+  }
+}
+
+TEST(HudMap, ProjectsTheGroundAroundThePlayerWithTheViewsHeadingUp) {
+  MapProjection map;
+  map.centreX = 116;
+  map.centreY = 236;
+  map.halfSide = 100;
+  map.pixelsPerMetre = 0.5f;
+  map.playerX = 10;
+  map.playerZ = 20;
+  const struct {
+    const char* what;
+    float upX, upZ;
+    float x, z;    // world
+    float px, py;  // window
+  } cases[] = {
+      {"the player is the centre", 0, 1, 10, 20, 116, 236},
+      {"facing +z: ahead is up", 0, 1, 10, 60, 116, 216},
+      {"facing +z: +x is right", 0, 1, 50, 20, 136, 236},
+      {"facing +x: ahead is up", 1, 0, 50, 20, 116, 216},
+      {"facing +x: -z is right", 1, 0, 10, -20, 136, 236},
+      {"facing -z: +x is left", 0, -1, 50, 20, 96, 236},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    map.upX = c.upX;
+    map.upZ = c.upZ;
+    const MapProjection::Point p = map.toWindow(c.x, c.z);
+    EXPECT_NEAR(p.x, c.px, 1e-3);
+    EXPECT_NEAR(p.y, c.py, 1e-3);
+  }
+
+  // A place beyond the edge is shown on the rim, on the line from the centre towards it.
+  map.upX = 0;
+  map.upZ = 1;
+  const MapProjection::Point far = map.toWindow(10 + 1000, 20 + 500);  // 500 px right, 250 px up
+  EXPECT_FALSE(map.inside(far, 9));
+  const MapProjection::Point rim = map.onRim(far, 9);
+  EXPECT_NEAR(rim.x, 116 + 91, 1e-3);
+  EXPECT_NEAR(rim.y, 236 - 45.5f, 1e-3);
+  const MapProjection::Point near = map.toWindow(30, 40);
+  EXPECT_TRUE(map.inside(near, 9));
+  EXPECT_NEAR(map.onRim(near, 9).x, near.x, 1e-6);
+}
+
+// ---- the HUD over the shipped gameplay scene ----
+
+/// The shipped game in a window, started straight into the gameplay scene of one level.
+class HudWindow : public ::testing::Test {
+ protected:
+  static constexpr double kFrame = 1.0 / 60;
+
+  void open(int levelNumber, int width = 1280, int height = 720) {
+    engine.setPhysics(std::make_unique<BulletPhysics>());
+    std::vector<std::string> names;
+    std::string error;
+    ASSERT_TRUE(readBuildList(CITYRUN_SCENE_DIR, names, error)) << error;
+    engine.setBuildList(names);
+    engine.setSceneSource(sceneFolderSource(CITYRUN_SCENE_DIR, allComponents()));
+    Level_Selection::LevelNO = levelNumber - 1;
+    ASSERT_TRUE(engine.loadNow("Gamplay"));
+    WindowOptions options;
+    options.width = width;
+    options.height = height;
+    options.sound = false;
+    options.vsync = false;
+    session = std::make_unique<WindowSession>(engine, options);
+    ASSERT_TRUE(session->ok()) << session->error();
+    director = Gamplay::instance.get();
+    ASSERT_NE(director, nullptr);
+  }
+  void TearDown() override {
+    session.reset();
+    Level_Selection::LevelNO = 0;
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) session->frame(kFrame);
+  }
+  const HudFrame& hud() { return session->hud().last(); }
+
+  Engine engine{ScriptFixture::quietOptions()};
+  std::unique_ptr<WindowSession> session;
+  Gamplay* director = nullptr;
+};
+
+TEST_F(HudWindow, AtTheWheelShowsSpeedMapAndObjectiveAndHidesThemUnderPanelsAndCutScenes) {
+  open(3);  // level 3 starts at the wheel
+  frames(3);
+  ASSERT_TRUE(hud().drawn);
+  EXPECT_EQ(hud().objective, "Drive Nathaliyan home to her gate");
+  EXPECT_EQ(hud().speed, "0 km/h");
+  EXPECT_GT(hud().roadSegments, 0u);
+  EXPECT_TRUE(hud().marker);
+  // The map in its reference rect (16, 136, 200, 200) of the 1280 x 720 screen.
+  EXPECT_FLOAT_EQ(hud().mapCentreX, 116);
+  EXPECT_FLOAT_EQ(hud().mapCentreY, 236);
+
+  // 10 m/s along the car's heading reads as 36 km/h (the next physics step slows it a little).
+  GameObject& car = *director->Car.get();
+  car.getComponent<RigidBody>()->velocity = car.transform().forward() * 10.0f;
+  frames(1);
+  const std::string speed = hud().speed;
+  EXPECT_TRUE(speed == "36 km/h" || speed == "35 km/h") << speed;
+
+  // Far from the goal (Nathaliyan's gate, west of the start), its place is shown on the map's rim,
+  // inside the map's plate, on the side it lies.
+  car.getComponent<RigidBody>()->movePosition(Vec3{400, 0.5f, -10});
+  frames(2);
+  ASSERT_TRUE(hud().marker);
+  EXPECT_TRUE(hud().markerOnRim);
+  EXPECT_GE(hud().markerX, 16);
+  EXPECT_LE(hud().markerX, 216);
+  EXPECT_GE(hud().markerY, 136);
+  EXPECT_LE(hud().markerY, 336);
+  if (const char* shots = std::getenv("CITYRUN_HUD_SHOTS"))
+    session->saveScreenshot(std::string(shots) + "/rim.png");
+
+  // A panel over the play hides the whole HUD; closing it brings the HUD back.
+  for (GameObject* panel : {director->Pausepanel.get(), director->WinPanel.get(), director->failpanel.get(),
+                            director->Loading.get()}) {
+    SCOPED_TRACE(panel->name());
+    panel->setActive(true);
+    frames(1);
+    EXPECT_FALSE(hud().drawn);
+    EXPECT_EQ(hud().objective, "");
+    panel->setActive(false);
+    frames(1);
+    EXPECT_TRUE(hud().drawn);
+  }
+  engine.time().setTimeScale(0);
+  frames(1);
+  EXPECT_FALSE(hud().drawn);
+  engine.time().setTimeScale(1);
+
+  // The house cut-scene ends the level: no HUD from its first step to the win panel.
+  director->HomeNathaliyan();
+  frames(1);
+  EXPECT_FALSE(hud().drawn);
+  EXPECT_STREQ(session->hud().hiddenBecause(*engine.current()), "cut-scene");
+}
+
+TEST_F(HudWindow, OnFootShowsTheMapAndObjectiveButNoSpeedScaledToTheWindow) {
+  const struct {
+    int width, height;
+    float mapX, mapY;  // the map's centre: (116, 236) of the reference screen, scaled and centred
+  } sizes[] = {{1920, 1080, 174, 354}, {800, 600, 72.5f, 222.5f}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(size.width);
+    open(8, size.width, size.height);  // level 8 starts on foot, with no opening
+    frames(3);
+    ASSERT_TRUE(hud().drawn);
+    EXPECT_EQ(hud().objective, "Get into the car");
+    EXPECT_EQ(hud().speed, "");
+    EXPECT_TRUE(hud().marker);
+    EXPECT_FLOAT_EQ(hud().mapCentreX, size.mapX);
+    EXPECT_FLOAT_EQ(hud().mapCentreY, size.mapY);
+    session.reset();
+  }
+}
+
+TEST_F(HudWindow, ASkippedOpeningLeavesTheHudInPlayThoughItsButtonsStayUp) {
+  open(1);
+  frames(3);
+  EXPECT_FALSE(hud().drawn);
+  director->skip();  // the rewarded advert's callback; the skip leaves skipbtn and doublesppedbtn on
+  frames(3);
+  ASSERT_TRUE(director->skipbtn->activeSelf());
+  EXPECT_TRUE(hud().drawn);
+  EXPECT_EQ(hud().objective, "Get into the car");
+}
+
+TEST_F(HudWindow, AnOpeningCutSceneShowsNoHud) {
+  open(1);  // level 1 opens with a cut-scene, the driving layers still on from the scene's start
+  frames(3);
+  EXPECT_FALSE(hud().drawn);
+  EXPECT_STREQ(session->hud().hiddenBecause(*engine.current()), "cut-scene");
+}
+
+TEST_F(HudWindow, AOnePixelWindowKeepsTheHudInsideIt) {
+  open(3, 1, 1);
+  frames(3);
+  ASSERT_TRUE(hud().drawn);
+  EXPECT_GE(hud().mapCentreX, 0);
+  EXPECT_LE(hud().mapCentreX, 1);
+  EXPECT_GE(hud().mapCentreY, 0);
+  EXPECT_LE(hud().mapCentreY, 1);
+}
+
+}  // namespace
+}  // namespace cr::testing
