@@ -263,10 +263,10 @@ TYPEWRITER = {
     2: "The next morning, at a villa across town...",
     3: "That afternoon, on the way to Nathaliyan's home...",
     4: "That evening, on Brenlow's own street...",
-    5: "Friday, midday, outside the bank...",
-    6: "Friday night, at the thief's hideout...",
+    5: "Friday at midday, on the road to the bank...",
+    6: "Friday night, on the thief's trail...",
     7: "Saturday, at dawn, on the road to Nathaliyan's gate...",
-    8: "Saturday evening, back at Brenlow's house...",
+    8: "Saturday evening, on the way home for the last time...",
     9: "Later that night, at the bus shelters...",
     10: "Midnight, and the police are closing in...",
 }
@@ -277,10 +277,12 @@ OPENINGS = {1: "StartcutsceneLevel1", 2: "StartCutdsceneLevel2", 4: "CutSceneLev
 
 
 def typewriter(line):
-    """A text that types itself out with a click per character when it comes on."""
+    """A text that types itself out with a click per character when it comes on, on a dark strip so it
+    reads over any background."""
     return {"name": "CityCaption", "components": [
-        {"type": "UIElement", "rect": [300, 600, 680, 60]},
-        {"type": "UIText", "text": line, "fontSize": 28},
+        {"type": "UIElement", "rect": [300, 596, 680, 56]},
+        {"type": "Image", "sprite": "", "color": [0, 0, 0, 0.4]},
+        {"type": "UIText", "text": line, "fontSize": 24},
         {"type": "AudioSource", "clip": "typewriter_click"},
         {"type": "AutoTypeText", "letterPause": 0.05, "sound": "typewriter_click"}]}
 
