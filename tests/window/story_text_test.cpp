@@ -54,6 +54,18 @@ class StoryTextTest : public ::testing::Test {
     filter.update(f.scene());
     return filter.hides(o);
   }
+  /// Story texts (typewriter lines, captions) that are on, hold some text and are not left out.
+  std::vector<std::string> drawnStoryTexts() {
+    filter.update(f.scene());
+    std::vector<std::string> out;
+    f.scene().visit([&](GameObject& o) {
+      const UIText* text = o.getComponent<UIText>();
+      if (!text || text->text.empty() || !o.activeInHierarchy()) return;
+      if ((o.getComponent<AutoTypeText>() || o.getComponent<Captions>()) && !filter.hides(o))
+        out.push_back(o.path() + ": " + text->text);
+    });
+    return out;
+  }
   ScriptFixture f;
   StoryTextFilter filter;
 };
@@ -103,6 +115,22 @@ TEST_F(StoryTextTest, AnOpeningsLineAndCaptionShowTogetherAndBothGiveWayToThePau
   f.frames(1);
   EXPECT_FALSE(hidden(line));
   EXPECT_FALSE(hidden(caption));
+}
+
+TEST_F(StoryTextTest, NoStoryTextIsDrawnOverTheFailPanel) {
+  ASSERT_TRUE(loadLevel(f, 10));
+  Gamplay& g = *Gamplay::instance;
+  f.advance(1);
+  EXPECT_EQ(drawnStoryTexts().size(), 2u);  // the opening's caption and line
+  g.skip();
+  g.levelfail10();
+  f.frames(1);
+  const std::vector<std::string> losing = drawnStoryTexts();
+  ASSERT_EQ(losing.size(), 1u);
+  EXPECT_EQ(losing[0].rfind(g.Levelfail10->path(), 0), 0u) << losing[0];  // the losing scene's caption
+  f.advance(9 + 3 + 0.1);
+  ASSERT_TRUE(g.failpanel->activeSelf());
+  EXPECT_EQ(drawnStoryTexts(), std::vector<std::string>{});
 }
 
 // Drawn: the line's own ink in its rect, before and after the win panel comes up.
