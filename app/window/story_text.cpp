@@ -33,14 +33,21 @@ void StoryTextFilter::update(Scene& scene) {
     panelUp_ = shown(director->WinPanel) || shown(director->failpanel) || shown(director->Loading) ||
                shown(director->Pausepanel);
 
-  const uint64_t version = scene.componentVersion(Captions::typeInfo());
-  const bool stale = std::any_of(captions_.begin(), captions_.end(), [](const Ref<Captions>& c) { return !c.alive(); });
-  if (&scene != scene_ || version != version_ || stale) {
+  const uint64_t versions[] = {scene.componentVersion(Captions::typeInfo()),
+                               scene.componentVersion(AutoTypeText::typeInfo())};
+  const auto dead = [](const auto& ref) { return !ref.alive(); };
+  const bool newScene = &scene != scene_ || std::any_of(captions_.begin(), captions_.end(), dead) ||
+                        std::any_of(typewriters_.begin(), typewriters_.end(), dead);
+  if (newScene) retired_.clear();
+  if (newScene || versions[0] != versions_[0] || versions[1] != versions_[1]) {
     scene_ = &scene;
-    version_ = version;
+    versions_[0] = versions[0];
+    versions_[1] = versions[1];
     captions_.clear();
+    typewriters_.clear();
     scene.visit([&](GameObject& o) {
       if (Captions* c = o.getComponent<Captions>()) captions_.emplace_back(c);
+      if (AutoTypeText* t = o.getComponent<AutoTypeText>()) typewriters_.emplace_back(t);
     });
   }
   for (const Ref<Captions>& ref : captions_) {
@@ -49,15 +56,29 @@ void StoryTextFilter::update(Scene& scene) {
     const GameObject& o = c->gameObject();
     telling_.push_back(o.parent() ? o.parent() : &o);
   }
+  // A line that a cut-scene has pushed aside has had its time: it does not come back after the scene.
+  for (const Ref<AutoTypeText>& ref : typewriters_) {
+    const AutoTypeText* t = ref.get();
+    if (!t || !t->gameObject().activeInHierarchy() || !outside(t->gameObject()) || isRetired(t->gameObject()))
+      continue;
+    retired_.emplace_back(&t->gameObject());
+  }
+}
+
+bool StoryTextFilter::outside(const GameObject& o) const {
+  return std::any_of(telling_.begin(), telling_.end(),
+                     [&](const GameObject* root) { return !isAncestor(*root, o); });
+}
+
+bool StoryTextFilter::isRetired(const GameObject& o) const {
+  return std::any_of(retired_.begin(), retired_.end(), [&](const Ref<GameObject>& r) { return r.get() == &o; });
 }
 
 bool StoryTextFilter::hides(const GameObject& o) const {
   const bool typed = o.getComponent<AutoTypeText>() != nullptr;
   if (!typed && !o.getComponent<Captions>()) return false;
   if (panelUp_) return true;
-  if (!typed) return false;
-  return std::any_of(telling_.begin(), telling_.end(),
-                     [&](const GameObject* root) { return !isAncestor(*root, o); });
+  return typed && (outside(o) || isRetired(o));
 }
 
 }  // namespace cr

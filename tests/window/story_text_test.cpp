@@ -96,6 +96,31 @@ TEST_F(StoryTextTest, ALineFromTheStartOfPlayGivesWayToALaterCutSceneAndToTheWin
   EXPECT_TRUE(hidden(line));
 }
 
+TEST_F(StoryTextTest, ALinePushedAsideByACutSceneStaysAwayWhenPlayGoesOnButAPauseDoesNotPushItAside) {
+  ASSERT_TRUE(loadLevel(f, 8));  // level 8 opens on foot, with a cut-scene in the middle
+  Gamplay& g = *Gamplay::instance;
+  GameObject& line = typewriterOf(f.scene());
+  f.advance(0.5);
+  g.pause();
+  f.frames(1);
+  EXPECT_TRUE(hidden(line));
+  g.Resume();
+  f.frames(1);
+  EXPECT_FALSE(hidden(line));
+
+  g.brenlowhouse();  // the hand-over at the house, under a black cover: no cut-scene
+  f.advance(1.1);
+  EXPECT_FALSE(hidden(line));
+  g.midcutsceneLevel8();
+  f.frames(1);
+  EXPECT_TRUE(hidden(line));
+  f.advance(39 + 0.1);
+  ASSERT_FALSE(g.Level8CutSceneThings->activeSelf());
+  ASSERT_TRUE(g.GameControl->activeSelf());  // driving again
+  ASSERT_TRUE(line.activeInHierarchy());
+  EXPECT_TRUE(hidden(line));
+}
+
 TEST_F(StoryTextTest, AnOpeningsLineAndCaptionShowTogetherAndBothGiveWayToThePausePanel) {
   ASSERT_TRUE(loadLevel(f, 1));
   Gamplay& g = *Gamplay::instance;
