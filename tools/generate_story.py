@@ -185,7 +185,7 @@ CUTSCENES = [
         "The first of the crew climbs in.",
     ]),
     ("SecondpersonLevel5", 5, (30, 0, -60), (-1, 0), 10, [
-        "The second man gets in the back with the bags.",
+        "The second man gets in the back with the empty bags.",
     ]),
     ("EndCutSceneLevel5", 5, (37, 0, -80), (-1, 0), 64, [
         "The crew walks into the bank.",

@@ -4,7 +4,9 @@
 #include "app/window/story_text.h"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -192,6 +194,41 @@ TEST_F(StoryTextWindowTest, NothingOfTheLineIsDrawnOverTheWinPanel) {
   ASSERT_TRUE(g.WinPanel->activeSelf());
   ASSERT_TRUE(line.activeInHierarchy());
   EXPECT_EQ(magentaIn(rect), 0u);
+}
+
+// Every caption and typewriter line of the shipped story reads on one line of its strip, with room at
+// both ends, in the window's own font. Rects and fonts scale together, so this holds at every size.
+TEST_F(StoryTextWindowTest, EveryLineOfTheStoryFitsItsStripOnOneLine) {
+  Level_Selection::LevelNO = 0;
+  Scene& scene = f.engine.beginScene("Gamplay");
+  std::string error;
+  ASSERT_TRUE(loadSceneFile(scene, CITYRUN_SCENE_DIR, "Gamplay", allComponents(), error)) << error;
+  session->frame(kFrame);  // the first frame builds the font's glyphs
+  ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  ASSERT_FALSE(atlas.Fonts.empty());
+  const ImFont& font = *atlas.Fonts[0];  // the font the window draws its interface in
+  constexpr float kMargin = 16;          // at each end of the strip
+  size_t lines = 0;
+  float fullest = 0;  // the largest share of its strip a line takes
+  scene.visit([&](GameObject& o) {
+    const UIText* text = o.getComponent<UIText>();
+    const UIElement* element = o.getComponent<UIElement>();
+    std::vector<std::string> told;
+    if (const Captions* c = o.getComponent<Captions>()) told = c->lines;
+    if (o.getComponent<AutoTypeText>()) told.push_back(text ? text->text : std::string());
+    if (told.empty()) return;
+    ASSERT_NE(text, nullptr) << o.path();
+    ASSERT_NE(element, nullptr) << o.path();
+    for (const std::string& line : told) {
+      ++lines;
+      const ImVec2 size = font.CalcTextSizeA(text->fontSize, FLT_MAX, 0, line.c_str());
+      EXPECT_LE(size.x, element->rect.w - 2 * kMargin) << o.path() << ": " << line;
+      fullest = std::max(fullest, size.x / element->rect.w);
+      EXPECT_LE(size.y, element->rect.h) << o.path() << ": " << line;
+    }
+  });
+  EXPECT_GT(lines, 60u);     // the whole story was read, not a part of it
+  EXPECT_GT(fullest, 0.5f);  // and measured: the longest lines fill most of their strips
 }
 
 }  // namespace
