@@ -53,6 +53,11 @@ void Captions::onEnable() {
   show();
 }
 
+void Captions::onDisable() {
+  current_ = -1;
+  if (UIText* text = gameObject().getComponent<UIText>()) text->text.clear();
+}
+
 void Captions::update() {
   elapsed_ += time().deltaTime();
   show();

@@ -34,7 +34,8 @@ class CameraPath final : public Component {
 
 /// Shows `lines` one after another in the UIText of its object: line k from `times[k]` seconds after the
 /// object came on until the next line's time, the last one until `length`. Before the first time and
-/// after `length` the text is empty. `times` must rise; a line without a time is never shown.
+/// after `length` the text is empty. `times` must rise; a line without a time is never shown. Switching
+/// the object off (its cut-scene ends or is skipped) empties the text, so no line outlives its scene.
 class Captions final : public Component {
   CR_COMPONENT(Captions)
  public:
@@ -46,6 +47,7 @@ class Captions final : public Component {
   int current() const { return current_; }
 
   void onEnable() override;
+  void onDisable() override;
   void update() override;
   static void describe(Declaration<Captions>& d);
 

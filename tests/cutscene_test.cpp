@@ -106,6 +106,27 @@ TEST_F(CutsceneTest, CaptionsChangeOnBothSidesOfTheirTimesAndEndWithTheLength) {
   EXPECT_EQ(shown(), "One");  // on again: told from the start
 }
 
+TEST_F(CutsceneTest, CaptionsEmptyTheirTextWhenTheirRootOrTheyThemselvesGoOff) {
+  Captions& c = captions(6);
+  f.start();
+  f.advance(2.5);
+  ASSERT_EQ(shown(), "Two");
+
+  root.setActive(false);  // the cut-scene ends early, as a skip ends it
+  EXPECT_EQ(shown(), "");
+  EXPECT_EQ(c.current(), -1);
+  f.advance(2);  // nothing runs while off
+  EXPECT_EQ(shown(), "");
+
+  root.setActive(true);
+  f.advance(0.6);
+  ASSERT_EQ(shown(), "One");
+  c.setEnabled(false);
+  EXPECT_EQ(shown(), "");
+  f.advance(2);
+  EXPECT_EQ(shown(), "");
+}
+
 TEST_F(CutsceneTest, DoubleSpeedShortensCaptionsInRealTime) {
   captions(6);
   f.start();

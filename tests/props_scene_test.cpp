@@ -1,6 +1,6 @@
 // The shipped props of the gameplay scene: they load, their contracts are filled, and once switched on
-// the pedestrians walk and fall, the dancers react, the caption types out and the neon signs own their
-// materials.
+// the pedestrians walk and fall, the dancers react and the neon signs own their materials. (Each
+// level's typewriter line lives with the level's story: story_scene_test.cpp.)
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,6 @@
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/ui.h"
-#include "props/AutoTypeText.h"
 #include "props/EnableRagdolls.h"
 #include "props/Punch.h"
 #include "props/TGUtilsMaterialInstance.h"
@@ -110,7 +109,7 @@ TEST_F(ShippedProps, SwitchedOnPedestriansShuttleWithinTheirLimitsAndFallWhenACa
   EXPECT_EQ(f.logCount(LogLevel::Info, "Attacking"), 1u);
 }
 
-TEST_F(ShippedProps, DancersCaptionAndNeonsWork) {
+TEST_F(ShippedProps, DancersAndNeonsWork) {
   ASSERT_TRUE(loaded) << error;
   f.start();
   GameObject& dancers = at("PubDancers");
@@ -123,15 +122,6 @@ TEST_F(ShippedProps, DancersCaptionAndNeonsWork) {
     sendTriggerEnter(d, fist);
     EXPECT_EQ(d.getComponent<Animator>()->current(0), "Standingreact");
   }
-
-  GameObject& caption = at("Captions/CityCaption");
-  auto& typer = *caption.getComponent<AutoTypeText>();
-  const std::string full = typer.word;
-  EXPECT_FALSE(full.empty());
-  EXPECT_NE(caption.getComponent<UIText>()->text, full);
-  f.advance(full.size() * (typer.letterPause + ScriptFixture::kFrame) + 0.1);  // each wait ends on a frame
-  EXPECT_EQ(caption.getComponent<UIText>()->text, full);
-  EXPECT_EQ(caption.getComponent<AudioSource>()->oneShotCount(), static_cast<int>(full.size()));
 
   Renderer& pub = *at("AmbientProps/PubNeon").getComponent<Renderer>();
   Renderer& shop = *at("AmbientProps/ShopNeon").getComponent<Renderer>();

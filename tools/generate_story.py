@@ -6,8 +6,9 @@
   road grid, the level-9 pick-up and drop-off shelters and the level-10 chase road;
 - levelN.json (N = 1..10), included under that level's LevelSelector entry: its cut-scene roots, each
   with a camera that travels a route of markers and the captions that tell the scene, both lasting
-  exactly as long as the director keeps the root on; and its guide arrows, laid along the autopilot's
-  route of the level (scenes/gamplay/autopilot.json).
+  exactly as long as the director keeps the root on; its typewriter line (when and where the level
+  happens); and its guide arrows, laid along the autopilot's route of the level
+  (scenes/gamplay/autopilot.json).
 
 Run by hand after changing the story: python3 tools/generate_story.py, then
 python3 tools/generate_city.py (the city keeps its buildings clear of these places). The output is
@@ -132,9 +133,9 @@ def places():
 # and off; a caption changes at equal shares of the length.
 CUTSCENES = [
     ("StartcutsceneLevel1", 1, (20, 0, 0), (-1, -1), 40, [
-        "Night falls on the city, and its crime wakes up.",
         "Brenlow is back in town, and he owes the wrong people.",
-        "The boss sends word: be at the pub tonight.",
+        "The boss has not forgotten him.",
+        "Word comes: be at the pub tonight.",
         "Walk to the car and drive to the pub.",
     ]),
     ("pubCutScene", 1, (64, 1, 64), (-1, -1), 24, [
@@ -143,23 +144,23 @@ CUTSCENES = [
         "Brenlow takes the job. There is no other way out.",
     ]),
     ("StartCutdsceneLevel2", 2, (16, 0, 84), (-1, 0), 59.5, [
-        "Morning. A rich man's daughter has gone missing.",
-        "Her kidnappers hold her at a villa north of the square.",
-        "They need a driver to bring the ransom money in.",
+        "A rich man's daughter has gone missing.",
+        "Her kidnappers hold her at a villa behind a high gate.",
+        "They want a driver to bring the ransom money in.",
         "The boss wants his cut, and Brenlow at the wheel.",
         "Walk to the car.",
-        "Drive north to the villa.",
+        "Drive to the villa.",
     ]),
     ("CutSceneEndLevel2", 2, (10, 0, 84), (-1, 0), 57, [
-        "The villa gate swings open.",
+        "Brenlow drives in, and the villa gate shuts behind him.",
         "The kidnappers count the money twice.",
         "The girl walks free. Nobody looks at the driver.",
-        "The gate closes behind them.",
+        "Her name is Nathaliyan, and her father wants her home.",
         "Brenlow is paid, and told to forget the address.",
     ]),
     ("NathaliyanhousecutScene", 3, (-86, 0, 14), (0, -1), 16.5, [
-        "Nathaliyan is home, safe behind her gate.",
-        "She will remember who drove her through the city tonight.",
+        "Nathaliyan is home, safe behind her father's gate.",
+        "She will remember who drove her across the city today.",
     ]),
     ("CutSceneLevel4", 4, (-28, 0, 70), (1, 0), 30, [
         "Somebody has been selling the boss's plans to the police.",
@@ -176,28 +177,28 @@ CUTSCENES = [
         "He offers Brenlow a way out: one last job, at the bank.",
     ]),
     ("StartCutSceneLevel5", 5, (38, 0, -80), (-1, 0), 28.5, [
-        "The bank on the south side moves its cash on Fridays.",
+        "The bank moves its cash on Fridays.",
         "The crew waits along the service road.",
-        "Take the Zemrada and pick them up on the way.",
+        "Take the boss's car and pick them up on the way.",
     ]),
     ("firstpersonLevel5", 5, (30, 0, -40), (-1, 0), 10, [
         "The first of the crew climbs in.",
     ]),
     ("SecondpersonLevel5", 5, (30, 0, -60), (-1, 0), 10, [
-        "The second man gets in the back with the bags.",
+        "The second man gets in the back with the empty bags.",
     ]),
     ("EndCutSceneLevel5", 5, (37, 0, -80), (-1, 0), 64, [
         "The crew walks into the bank.",
         "Alarms. Shouting. A long minute.",
         "They come out running with the bags.",
-        "The Zemrada pulls away before the first siren.",
+        "The boss's car pulls away before the first siren.",
         "The money is hidden. The crew splits up.",
         "One of them does not show up at the meeting.",
     ]),
     ("StartCutSceneLevel6", 6, (-60, 0, -63), (0, 1), 27, [
         "The thief took the crew's share and went to ground.",
-        "He has been seen at a house on the west side.",
-        "Take the Zemrada and bring the money back.",
+        "He is hiding in a house across town.",
+        "Take the boss's car and bring the money back.",
     ]),
     ("EndSceneLevel6things", 6, (-30, 0, -80), (1, 1), 50, [
         "The thief runs out of road.",
@@ -206,7 +207,7 @@ CUTSCENES = [
         "The thief is left to explain himself to the boss.",
     ]),
     ("EndScutSceneLevel7", 7, (-86, 0, 4), (0, -1), 30, [
-        "Nathaliyan waits at her gate.",
+        "Nathaliyan waits at her gate in the first light.",
         "She knows who the stranger was: a police detective.",
         "He will be watching Brenlow's house.",
     ]),
@@ -217,22 +218,22 @@ CUTSCENES = [
         "There is one way out of the city, and it is tonight.",
     ]),
     ("EndCutsceneLevel8things", 8, (-14, 0, 130), (1, 0), 13.5, [
-        "The road north is clear, for now.",
-        "Brenlow drives into the dark.",
+        "The road out of town is clear, for now.",
+        "But the boss wants one more favour first.",
     ]),
     ("StartCutSceneLevel9", 9, (-45, 0, 25), (1, 0), 18.5, [
-        "The boss wants one more favour: four pick-ups, four drop-offs.",
-        "Nobody asks what is in the bags.",
+        "The boss's last favour: one passenger, one bag, no questions.",
+        "Pick them up at one bus shelter and drop them at the next.",
     ]),
     ("StartsceneLevel", 10, (-45, 0, -20), (1, 0), 55, [
         "The detective has a warrant.",
         "The police know the car, the street and the name.",
-        "Brenlow has one chance: the chase road west of the square.",
+        "Brenlow has one chance: the long road past the bus shelters.",
         "Lose the police car and the city is behind him.",
         "Let it touch the car and it is over.",
     ]),
     ("EndCutsceneLevel10", 10, (-45, 0, 40), (1, 0), 7, [
-        "The sirens fade. Brenlow is free.",
+        "The sirens fade behind him. Brenlow is free.",
     ]),
     ("Levelfail10", 10, (-40, 0, -30), (1, 0), 9, [
         "The police car blocks the road. It is over.",
@@ -243,13 +244,57 @@ CUTSCENES = [
 # (group, focus, side, length, captions).
 STOPS = [
     ("Pick4", "PersonsLevel9pick", (-47, 0, 40), (1, 0), 10, [
-        "The fourth passenger waits at the shelter with a heavy bag.",
+        "The passenger waits at the shelter with a heavy bag.",
     ]),
     ("Drop4", "PersonsLevel9drop", (-47, 0, 10), (1, 0), 20, [
-        "The last passenger gets out without a word.",
+        "The passenger gets out at the next shelter without a word.",
         "The boss's favour is done.",
     ]),
 ]
+
+
+# ---- typewriter lines ----
+
+# Each level's typewriter line: when and where the level happens, typed out as the level opens. In a
+# level that opens with a cut-scene the line belongs to that cut-scene's root, so it goes with it (at
+# its end or at a skip); in the three levels that open in play it sits under the level's own root.
+TYPEWRITER = {
+    1: "Somewhere in the city, the night is just getting started...",
+    2: "The next morning, at a villa across town...",
+    3: "That afternoon, on the way to Nathaliyan's home...",
+    4: "That evening, on Brenlow's own street...",
+    5: "Friday at midday, on the road to the bank...",
+    6: "Friday night, on the thief's trail...",
+    7: "Saturday, at dawn, on the road to Nathaliyan's gate...",
+    8: "Saturday evening, on the way home for the last time...",
+    9: "Later that night, at the bus shelters...",
+    10: "Midnight, and the police are closing in...",
+}
+
+# The opening cut-scene root of each level that has one (the one the level set-up starts).
+OPENINGS = {1: "StartcutsceneLevel1", 2: "StartCutdsceneLevel2", 4: "CutSceneLevel4", 5: "StartCutSceneLevel5",
+            6: "StartCutSceneLevel6", 9: "StartCutSceneLevel9", 10: "StartsceneLevel"}
+
+
+def typewriter(line):
+    """A text that types itself out with a click per character when it comes on, on a dark strip so it
+    reads over any background."""
+    return {"name": "CityCaption", "components": [
+        {"type": "UIElement", "rect": [300, 596, 680, 56]},
+        {"type": "Image", "sprite": "", "color": [0, 0, 0, 0.4]},
+        {"type": "UIText", "text": line, "fontSize": 24},
+        {"type": "AudioSource", "clip": "typewriter_click"},
+        {"type": "AutoTypeText", "letterPause": 0.05, "sound": "typewriter_click"}]}
+
+
+def with_typewriter(level, objects):
+    """The level's objects with its typewriter line put in place."""
+    line = typewriter(TYPEWRITER[level])
+    opening = next((o for o in objects if o["name"] == OPENINGS.get(level)), None)
+    if opening is not None:
+        opening["children"].append(line)
+        return objects
+    return [line] + objects
 
 
 def camera_and_captions(name, root, focus, side, length, lines):
@@ -405,6 +450,7 @@ def main():
         prefix = f"Levels/LevelSelector/Level{level}"
         objects = [cutscene_root(n, focus, side, length, lines, prefix)
                    for (n, lv, focus, side, length, lines) in CUTSCENES if lv == level]
+        objects = with_typewriter(level, objects)
         objects += level_arrows(level, paths.get(f"Level{level}", []))
         objects += level_objectives(level)
         if level == 9:

@@ -59,11 +59,12 @@ void UiLayer::draw(Scene& scene, float width, float height) {
   ImGui::Begin("##scene_ui", nullptr, flags);
   if (font_) ImGui::PushFont(font_);
   ImDrawList* list = ImGui::GetWindowDrawList();
+  storyTexts_.update(scene);
 
   scene.visit([&](GameObject& o) {
     if (!o.activeInHierarchy()) return;
     const UIElement* element = o.getComponent<UIElement>();
-    if (!element) return;
+    if (!element || storyTexts_.hides(o)) return;
     const UIRect& r = element->rect;
     const ImVec2 min(place.x(r.x), place.y(r.y));
     const ImVec2 size(r.w * place.scale, r.h * place.scale);

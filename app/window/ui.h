@@ -5,6 +5,8 @@
 // Rects are on a 1280 x 720 reference screen. They are scaled uniformly to fit the window and centred
 // (the spare width or height is split evenly on both sides). Objects draw in hierarchy order, later ones
 // on top; on one object the Image comes first, then its control, then its text.
+// Typewriter lines and cut-scene captions are left out while a panel is up, and a typewriter line while
+// another cut-scene tells its line (story_text.h).
 //
 // A click runs Button::click(), a slide Slider::setValue(), an edit sets InputField::text and, when the
 // field loses focus after a change, calls InputField::endEdit(). These run after the whole interface is
@@ -14,6 +16,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "app/window/story_text.h"
 
 struct ImFont;
 
@@ -51,6 +55,7 @@ class UiLayer {
   ImFont* font_;
   float fontPixels_;
   size_t controls_ = 0;
+  StoryTextFilter storyTexts_;  // typewriter lines and captions left out under panels and other scenes
   std::vector<std::pair<std::string, std::function<void()>>> pending_;
 };
 
