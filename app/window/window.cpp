@@ -311,8 +311,12 @@ void WindowSession::render(bool toWindow) {
   }
   ImGui::NewFrame();
   const float w = static_cast<float>(width_), h = static_cast<float>(height_);
-  if (scene) ui_->draw(*scene, w, h);
-  input_->drawTouchControls(engine_, w, h);
+  if (scene) {
+    ui_->draw(*scene, w, h, UiFrame{adverts_->bannerStrips(w, h), engine_.vehicles().mobileInputMode});
+    input_->setTouchHolds(ui_->holds());
+  } else {
+    input_->setTouchHolds({});
+  }
   adverts_->draw(w, h);
   ImGui::Render();
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
