@@ -14,6 +14,7 @@
 #include "app/window/control.h"
 #include "director/Gamplay.h"
 #include "engine/driving_input.h"
+#include "platform/cutscene.h"
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
@@ -109,8 +110,10 @@ void drawRing(ImDrawList* list, ImVec2 centre, float radius, float thickness) {
   list->AddCircle(centre, radius - thickness / 2, u32(ImVec4(0.96f, 0.97f, 1, 0.75f)), 48, thickness);
 }
 
-/// An image: its shape by picture name, else a card in its colour.
-void drawPicture(ImDrawList* list, const Image& image, ImVec2 min, ImVec2 max, bool fullScreen, float scale) {
+/// An image: its shape by picture name, else a card in its colour (with the theme's edge when it is a
+/// `panel` holding other elements).
+void drawPicture(ImDrawList* list, const Image& image, ImVec2 min, ImVec2 max, bool fullScreen, bool panel,
+                 float scale) {
   const std::string name = lowered(image.sprite);
   const float w = max.x - min.x, h = max.y - min.y;
   const float round = fullScreen ? 0 : std::min(14 * scale, std::min(w, h) * 0.25f);
@@ -123,18 +126,22 @@ void drawPicture(ImDrawList* list, const Image& image, ImVec2 min, ImVec2 max, b
     drawRing(list, ImVec2(min.x + w / 2, min.y + h / 2), radius, std::max(2.0f, radius * 0.1f));
   } else if (name == "spinner") {
     drawSpinner(list, min, max);
+  } else if (name.find("corner") != std::string::npos) {
+    // A shade over the corner of the view, fading out towards the middle.
+    const Color& c = image.color;
+    const ImU32 dark = rgba(c), clear = rgba(Color{c.r, c.g, c.b, 0});
+    list->AddRectFilledMultiColor(min, max, dark, clear, clear, clear);
   } else if (plainWhite(image.color)) {
     // A picture of its own colours that is not here: the theme's card (or backdrop, full screen).
     if (fullScreen) {
       drawGradient(list, min, max, kBackdrop);
     } else {
       list->AddRectFilled(min, max, u32(kCard), round);
-      list->AddRect(min, max, u32(kCardEdge), round, 0, std::max(1.0f, 2 * scale));
+      if (panel) list->AddRect(min, max, u32(kCardEdge), round, 0, std::max(1.0f, 2 * scale));
     }
   } else {
     list->AddRectFilled(min, max, rgba(image.color), h < 12 * scale ? 0 : round);
-    // A panel-sized card gets the theme's edge.
-    if (!fullScreen && w > 200 * scale && h > 150 * scale && image.color.a > 0.5f)
+    if (panel && !fullScreen && image.color.a > 0.5f)
       list->AddRect(min, max, u32(kCardEdge), round, 0, std::max(1.0f, 2 * scale));
   }
 }
@@ -246,7 +253,7 @@ void drawFace(ImDrawList* list, ImVec2 min, ImVec2 max, ImVec4 face, bool hovere
 }
 
 /// Which layer's controls apply now: objects under the driving layer while a car is driven, under the
-/// on-foot layer while the hero walks.
+/// on-foot layer while the hero walks, and neither while a cut-scene plays (a travelling camera is on).
 struct Layers {
   const GameObject* driving = nullptr;
   const GameObject* onFoot = nullptr;
@@ -258,6 +265,12 @@ struct Layers {
     driving = director->drivocavas.get();
     onFoot = director->walkothings.get();
     now = controlledNow(scene).kind;
+    bool cutScene = false;
+    scene.visit([&](GameObject& o) {
+      if (cutScene || !o.activeInHierarchy()) return;
+      if (const CameraPath* path = o.getComponent<CameraPath>(); path && path->enabled()) cutScene = true;
+    });
+    if (cutScene) now = Controlled::Kind::None;
   }
   bool applies(const GameObject& o) const {
     for (const GameObject* p = &o; p; p = p->parent()) {
@@ -348,8 +361,9 @@ void UiLayer::draw(Scene& scene, float width, float height, const UiFrame& frame
     const bool hasTextComponent = o.getComponent<UIText>() != nullptr;
 
     if (image && (!button || !button->hold.empty())) {
-      if (fullScreen) drawPicture(list, *image, ImVec2(0, 0), ImVec2(width, height), true, place.scale);
-      else if (!button) drawPicture(list, *image, min, max, false, place.scale);
+      const bool panel = !o.transform().children().empty();
+      if (fullScreen) drawPicture(list, *image, ImVec2(0, 0), ImVec2(width, height), true, panel, place.scale);
+      else if (!button) drawPicture(list, *image, min, max, false, panel, place.scale);
     }
 
     if (button && !button->hold.empty()) {
@@ -465,9 +479,9 @@ void UiLayer::draw(Scene& scene, float width, float height, const UiFrame& frame
       layout_.controls.push_back(std::move(c));
     }
 
-    const float framePad = std::max(0.0f, (size.y - ImGui::GetFontSize()) / 2);
     ImGui::SetWindowFontScale(std::clamp(size.y * 0.45f, 8.0f, 40.0f * place.scale) /
                               (font_ ? fontPixels_ : ImGui::GetFont()->FontSize));
+    const float framePad = std::max(0.0f, (size.y - ImGui::GetFontSize()) / 2);
     if (Slider* slider = o.getComponent<Slider>(); slider && slider->enabled()) {
       float value = slider->value();
       const float lo = std::min(slider->minValue, slider->maxValue);
@@ -501,7 +515,9 @@ void UiLayer::draw(Scene& scene, float width, float height, const UiFrame& frame
       ImGui::SetNextItemWidth(size.x);
       ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8 * place.scale, framePad));
       ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 8 * place.scale);
+      ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, std::max(1.0f, place.scale));
       ImGui::PushStyleColor(ImGuiCol_FrameBg, ImVec4(0.16f, 0.19f, 0.27f, 0.95f));
+      ImGui::PushStyleColor(ImGuiCol_Border, shade(kCardEdge, 1, 0.6f));
       ImGui::PushStyleColor(ImGuiCol_Text, kInk);
       if (ImGui::InputTextWithHint("##input", field->placeholder.c_str(), &value)) field->text = value;
       if (ImGui::IsItemDeactivatedAfterEdit()) {
@@ -510,8 +526,8 @@ void UiLayer::draw(Scene& scene, float width, float height, const UiFrame& frame
           if (InputField* f = target.get()) f->endEdit();
         });
       }
-      ImGui::PopStyleColor(2);
-      ImGui::PopStyleVar(2);
+      ImGui::PopStyleColor(3);
+      ImGui::PopStyleVar(3);
       layout_.controls.push_back({o.path(), field->text, box(min, max), {}, {}, false});
     }
     ImGui::SetWindowFontScale(1.0f);

@@ -280,8 +280,8 @@ TEST_P(PanelsTest, OnlyTheControlsOfTheMomentShowAndTheyKeepApart) {
       // Level 8 starts on foot: the joystick and the four moves, nothing of the car.
       {"on_foot", 8, 0, 1, {"Joystick", "Flipbtn", "flipsecbrn", "Butterflykickbtn", "InvertedDoublekickbtn"},
        {"Accelerate", "Brake", "Seatbeltbtn", "CarExitbtn", "SteerLeft"}},
-      // Level 1 opens with a cut-scene: skip and double speed.
-      {"cut_scene", 1, 0, 1, {"skipbtn", "doublesppedbtn"}, {"Joystick", "Flipbtn"}},
+      // Level 1 opens with a cut-scene: skip and double speed, and nothing of the control layers.
+      {"cut_scene", 1, 0, 1, {"skipbtn", "doublesppedbtn"}, {"Joystick", "Flipbtn", "Accelerate", "Seatbeltbtn", "SteerLeft"}},
       // Level 5 goes on foot after its opening while the driving layer stays on: the car's controls hide.
       {"on_foot_beside_the_car", 5, 0, 30, {"Joystick", "Flipbtn"}, {"Accelerate", "Brake", "Seatbeltbtn", "CarExitbtn"}},
   };
