@@ -211,8 +211,26 @@ ScreenRect drawLabel(ImDrawList* list, ImFont* font, const std::string& text, Im
   return {min.x + (size.x - width) / 2, top, width, total};
 }
 
-/// Draws a text in its rect: centred on one line when it fits, else wrapped, shrunk until the lines fit
-/// the rect's height. Returns where the ink went.
+/// `text` broken into lines no wider than `width` at `px`, at spaces where it can.
+std::vector<std::string> wrapLines(ImFont* font, float px, const std::string& text, float width) {
+  std::vector<std::string> lines;
+  const char* at = text.c_str();
+  const char* end = at + text.size();
+  const float scale = px / font->FontSize;
+  while (at < end) {
+    const char* cut = font->CalcWordWrapPositionA(scale, at, end, width);
+    if (cut == at) cut = at + 1;  // a single glyph wider than the width still takes a line
+    std::string line(at, cut);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\n')) line.pop_back();
+    lines.push_back(line);
+    at = cut;
+    while (at < end && (*at == ' ' || *at == '\n')) ++at;
+  }
+  return lines;
+}
+
+/// Draws a text in its rect: centred on one line when it fits, else wrapped into centred lines, shrunk
+/// until they fit the rect's height. Returns where the ink went.
 ScreenRect drawText(ImDrawList* list, ImFont* font, const UIText& text, ImVec2 min, ImVec2 max, float scale) {
   const ImVec2 size(max.x - min.x, max.y - min.y);
   float px = std::max(1.0f, text.fontSize * scale);
@@ -221,12 +239,21 @@ ScreenRect drawText(ImDrawList* list, ImFont* font, const UIText& text, ImVec2 m
   if (one.x > size.x && one.x > 0) {
     // Wrapped lines, as large as fit the height; one line shrunk to the width is the last resort.
     for (float tryPx = px; tryPx >= 6; tryPx *= 0.9f) {
-      const ImVec2 wrapped = extentOf(font, tryPx, text.text, size.x);
-      if (wrapped.y <= size.y && wrapped.x <= size.x + 1) {
-        const ImVec2 at(min.x, min.y + (size.y - wrapped.y) / 2);
-        list->AddText(font, tryPx, at, ink, text.text.c_str(), nullptr, size.x);
-        return {at.x, at.y, wrapped.x, wrapped.y};
+      const std::vector<std::string> lines = wrapLines(font, tryPx, text.text, size.x);
+      float widest = 0, height = 0;
+      for (const std::string& line : lines) {
+        const ImVec2 e = extentOf(font, tryPx, line, 0);
+        widest = std::max(widest, e.x);
+        height += e.y;
       }
+      if (height > size.y || widest > size.x + 1) continue;
+      float y = min.y + (size.y - height) / 2;
+      for (const std::string& line : lines) {
+        const ImVec2 e = extentOf(font, tryPx, line, 0);
+        list->AddText(font, tryPx, ImVec2(min.x + (size.x - e.x) / 2, y), ink, line.c_str());
+        y += e.y;
+      }
+      return {min.x + (size.x - widest) / 2, min.y + (size.y - height) / 2, widest, height};
     }
     px *= size.x / one.x;
     one = extentOf(font, px, text.text, 0);
@@ -360,18 +387,29 @@ void UiLayer::draw(Scene& scene, float width, float height, const UiFrame& frame
     if (text && (!text->enabled() || text->text.empty())) text = nullptr;
     const bool hasTextComponent = o.getComponent<UIText>() != nullptr;
 
-    if (image && (!button || !button->hold.empty())) {
+    // A hold control shows in the control modes it belongs to; "left" and "right" in the buttons mode,
+    // "wheel" in the wheel mode, the others in every mode.
+    const std::string kind = button ? button->hold : std::string();
+    const bool holdShown = !kind.empty() &&
+                           ((kind != "left" && kind != "right" && kind != "wheel") ||
+                            ((kind == "left" || kind == "right") && frame.controlMode == DrivingInput::kButtons) ||
+                            (kind == "wheel" && frame.controlMode == DrivingInput::kSteeringWheel));
+    if (image && (!button || holdShown)) {
       const bool panel = !o.transform().children().empty();
-      if (fullScreen) drawPicture(list, *image, ImVec2(0, 0), ImVec2(width, height), true, panel, place.scale);
-      else if (!button) drawPicture(list, *image, min, max, false, panel, place.scale);
+      if (fullScreen) {
+        drawPicture(list, *image, ImVec2(0, 0), ImVec2(width, height), true, panel, place.scale);
+      } else {
+        // An image against an edge of the reference screen reaches the window's edge (a corner shade,
+        // a strip), so the spare margin of a wider or taller window does not cut it off.
+        const ImVec2 from(r.x <= 0 ? 0 : min.x, r.y <= 0 ? 0 : min.y);
+        const ImVec2 to(r.x + r.w >= UiPlacement::kReferenceWidth ? width : max.x,
+                        r.y + r.h >= UiPlacement::kReferenceHeight ? height : max.y);
+        drawPicture(list, *image, from, to, false, panel, place.scale);
+      }
     }
 
-    if (button && !button->hold.empty()) {
-      const std::string& kind = button->hold;
-      const bool shown = (kind != "left" && kind != "right" && kind != "wheel") ||
-                         ((kind == "left" || kind == "right") && frame.controlMode == DrivingInput::kButtons) ||
-                         (kind == "wheel" && frame.controlMode == DrivingInput::kSteeringWheel);
-      if (shown) {
+    if (button && !kind.empty()) {
+      if (holdShown) {
         UiLayout::Control c{o.path(), button->label, box(min, max), {}, kind, false};
         ImGui::SetCursorScreenPos(min);
         ImGui::BeginDisabled(!button->interactable);

@@ -16,6 +16,7 @@
 #include "app/lib/game_scripts.h"
 #include "app/window/adverts.h"
 #include "app/window/control.h"
+#include "app/window/renderer.h"
 #include "app/window/ui.h"
 #include "app/window/window.h"
 #include "director/Gamplay.h"
@@ -90,10 +91,14 @@ std::string describe(const UiLayout::Control& c) {
          std::to_string(c.rect.w) + "x" + std::to_string(c.rect.h);
 }
 
-/// What every laid-out screen must keep: controls apart, clear of banners, inside the window, labels and
-/// texts inside their rects.
-void expectSoundLayout(const UiLayout& l, const std::string& where) {
+/// Places the gameplay HUD draws in, on the reference screen: the map, the speed and the objective line.
+constexpr UIRect kHud[] = {{16, 136, 200, 200}, {540, 610, 200, 90}, {340, 124, 600, 40}};
+
+/// What every laid-out screen must keep: controls apart, clear of banners (and in play of the HUD's
+/// places), inside the window, labels and texts inside their rects.
+void expectSoundLayout(const UiLayout& l, const std::string& where, bool inPlay) {
   const ScreenRect window{0, 0, l.width, l.height};
+  const UiPlacement& p = l.placement;
   for (size_t i = 0; i < l.controls.size(); ++i) {
     const UiLayout::Control& a = l.controls[i];
     EXPECT_TRUE(window.contains(a.rect, 0.5f)) << where << ": off screen: " << describe(a);
@@ -102,6 +107,11 @@ void expectSoundLayout(const UiLayout& l, const std::string& where) {
           << where << ": " << describe(a) << " overlaps " << describe(l.controls[j]);
     for (const ScreenRect& banner : l.banners)
       EXPECT_FALSE(a.rect.overlaps(banner)) << where << ": under a banner: " << describe(a);
+    for (const UIRect& hud : kHud) {
+      if (!inPlay) break;
+      EXPECT_FALSE(a.rect.overlaps({p.x(hud.x), p.y(hud.y), hud.w * p.scale, hud.h * p.scale}))
+          << where << ": over the HUD: " << describe(a);
+    }
     if (a.label.w > 0) {
       EXPECT_TRUE(a.rect.contains(a.label, 0.5f)) << where << ": label cut off: " << describe(a);
     }
@@ -210,7 +220,8 @@ TEST_P(PanelsTest, EachPanelShowsItsTextsOnALayoutThatKeepsApartAndClearOfBanner
     const UiLayout& l = w.layout();
     shoot(w, c.name, size);
     for (const std::string& t : c.texts) EXPECT_TRUE(hasText(l, t)) << c.name << ": no \"" << t << "\"";
-    expectSoundLayout(l, std::string(c.name) + " at " + std::to_string(size.w) + "x" + std::to_string(size.h));
+    expectSoundLayout(l, std::string(c.name) + " at " + std::to_string(size.w) + "x" + std::to_string(size.h),
+                      std::string(c.scene) == "Gamplay");
   }
 }
 
@@ -294,7 +305,8 @@ TEST_P(PanelsTest, OnlyTheControlsOfTheMomentShowAndTheyKeepApart) {
     shoot(w, c.name, size);
     for (const std::string& name : c.shown) EXPECT_NE(control(w.layout(), "/" + name), nullptr) << name << " not shown";
     for (const std::string& name : c.hidden) EXPECT_EQ(control(w.layout(), "/" + name), nullptr) << name << " shown";
-    expectSoundLayout(w.layout(), std::string(c.name) + " at " + std::to_string(size.w) + "x" + std::to_string(size.h));
+    expectSoundLayout(w.layout(), std::string(c.name) + " at " + std::to_string(size.w) + "x" + std::to_string(size.h),
+                      true);
   }
 }
 
@@ -310,6 +322,36 @@ TEST_P(PanelsTest, TheInstructionPanelClosesWithItsButtonAndTheChaseGoesOn) {
   EXPECT_FALSE(w.director().Instructionpanel->activeSelf());
   EXPECT_FALSE(hasText(w.layout(), "Lose the police!"));
   EXPECT_EQ(controlledNow(w.f.scene()).kind, Controlled::Kind::Car);
+}
+
+TEST_P(PanelsTest, TheJoystickWalksTheHeroTheWayItIsPushed) {
+  const Size size = GetParam();
+  ShippedWindow w(size);
+  ASSERT_TRUE(w.load("Gamplay", 8));  // level 8 starts on foot
+  w.frames(3);
+  const UiLayout::Control* stick = control(w.layout(), "walkothings/Joystick");
+  ASSERT_NE(stick, nullptr);
+  ASSERT_EQ(stick->hold, "joystick");
+  const ScreenRect r = stick->rect;
+  const float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
+  CharacterController* hero = controlledNow(w.f.scene()).hero;
+  ASSERT_NE(hero, nullptr);
+  auto forward = [&] {
+    const Vec3 f = w.session->renderer().lastView().rotation * kForward;
+    return glm::normalize(Vec3{f.x, 0, f.z});
+  };
+  // Pressed at the centre, then pushed all the way up: the hero walks along the camera's heading.
+  w.pointer(cx, cy, false);
+  w.pointer(cx, cy, true);
+  w.pointer(cx, r.y, true, 3);
+  EXPECT_GT(glm::dot(hero->moveInput, forward()), 0.9f);
+  // Pushed half way to the right: a slower walk, across the heading.
+  w.pointer(cx + r.w * 0.2f, cy, true, 3);
+  EXPECT_NEAR(glm::dot(hero->moveInput, forward()), 0, 0.05f);
+  EXPECT_NEAR(glm::length(hero->moveInput), 0.5f, 0.05f);
+  // Let go: the hero stops.
+  w.pointer(cx + r.w * 0.2f, cy, false, 3);
+  EXPECT_FLOAT_EQ(glm::length(hero->moveInput), 0);
 }
 
 TEST(BannerStrips, TheInterfaceFitsBetweenTheShownBanners) {
