@@ -85,8 +85,8 @@ void drawPortrait(ImDrawList* list, ImVec2 min, ImVec2 max, const Color& colour,
   list->PushClipRect(min, max, true);
   list->AddCircleFilled(ImVec2(centre.x, min.y + h * 1.02f), std::min(w, h) * 0.42f, shirt, 32);
   list->AddCircleFilled(centre, head, skin, 24);
-  list->AddCircleFilled(ImVec2(centre.x, centre.y - head * 0.55f), head * 0.85f, u32(ImVec4(0.2f, 0.14f, 0.1f, 1)),
-                        24);
+  list->AddCircleFilled(ImVec2(centre.x, centre.y - head * 0.55f), head * 0.85f,
+                        u32(ImVec4(0.2f, 0.14f, 0.1f, 1)), 24);
   list->AddCircleFilled(ImVec2(centre.x, centre.y + head * 0.15f), head * 0.82f, skin, 24);
   list->PopClipRect();
   list->AddRect(min, max, u32(kCardEdge), round, 0, std::max(1.0f, w * 0.02f));
@@ -192,7 +192,8 @@ Label fitLabel(ImFont* font, const std::string& text, ImVec2 size) {
 }
 
 /// Draws a fitted label centred in [min, max]; returns where its ink went.
-ScreenRect drawLabel(ImDrawList* list, ImFont* font, const std::string& text, ImVec2 min, ImVec2 max, ImU32 ink) {
+ScreenRect drawLabel(ImDrawList* list, ImFont* font, const std::string& text, ImVec2 min, ImVec2 max,
+                     ImU32 ink) {
   if (text.empty()) return {};
   const ImVec2 size(max.x - min.x, max.y - min.y);
   const Label l = fitLabel(font, text, size);
@@ -268,12 +269,15 @@ void drawFace(ImDrawList* list, ImVec2 min, ImVec2 max, ImVec4 face, bool hovere
               bool marked, float scale) {
   const float round = std::min(12 * scale, std::min(max.x - min.x, max.y - min.y) * 0.3f);
   ImVec4 c = face;
-  if (disabled) c = ImVec4(0.35f, 0.37f, 0.42f, 0.8f);
-  else if (held) c = shade(face, 0.75f);
-  else if (hovered) c = shade(face, 1.2f);
+  if (disabled)
+    c = ImVec4(0.35f, 0.37f, 0.42f, 0.8f);
+  else if (held)
+    c = shade(face, 0.75f);
+  else if (hovered)
+    c = shade(face, 1.2f);
   // A soft shadow, then the face, then a light top edge.
-  list->AddRectFilled(ImVec2(min.x + 2 * scale, min.y + 3 * scale), ImVec2(max.x + 2 * scale, max.y + 3 * scale),
-                      IM_COL32(0, 0, 0, 70), round);
+  list->AddRectFilled(ImVec2(min.x + 2 * scale, min.y + 3 * scale),
+                      ImVec2(max.x + 2 * scale, max.y + 3 * scale), IM_COL32(0, 0, 0, 70), round);
   list->AddRectFilled(min, max, u32(c), round);
   list->AddRect(min, max, marked ? u32(ImVec4(1, 1, 1, 1)) : u32(shade(c, 1.5f, 0.6f)), round, 0,
                 marked ? std::max(2.0f, 3 * scale) : std::max(1.0f, scale));
@@ -310,7 +314,9 @@ struct Layers {
 
 }  // namespace
 
-UiPlacement UiPlacement::fit(float windowWidth, float windowHeight) { return fit(windowWidth, windowHeight, 0, 0); }
+UiPlacement UiPlacement::fit(float windowWidth, float windowHeight) {
+  return fit(windowWidth, windowHeight, 0, 0);
+}
 
 UiPlacement UiPlacement::fit(float windowWidth, float windowHeight, float top, float bottom) {
   UiPlacement p;
@@ -343,8 +349,10 @@ void UiLayer::draw(Scene& scene, float width, float height, const UiFrame& frame
   // The banners reserve their strips: the reference screen fits between them.
   float top = 0, bottom = 0;
   for (const ScreenRect& b : frame.banners) {
-    if (b.y <= 0.5f) top = std::max(top, b.bottom());
-    else bottom = std::max(bottom, height - b.y);
+    if (b.y <= 0.5f)
+      top = std::max(top, b.bottom());
+    else
+      bottom = std::max(bottom, height - b.y);
   }
   const UiPlacement place = UiPlacement::fit(width, height, top, bottom);
   layout_.placement = place;
@@ -390,10 +398,11 @@ void UiLayer::draw(Scene& scene, float width, float height, const UiFrame& frame
     // A hold control shows in the control modes it belongs to; "left" and "right" in the buttons mode,
     // "wheel" in the wheel mode, the others in every mode.
     const std::string kind = button ? button->hold : std::string();
-    const bool holdShown = !kind.empty() &&
-                           ((kind != "left" && kind != "right" && kind != "wheel") ||
-                            ((kind == "left" || kind == "right") && frame.controlMode == DrivingInput::kButtons) ||
-                            (kind == "wheel" && frame.controlMode == DrivingInput::kSteeringWheel));
+    const bool holdShown =
+        !kind.empty() &&
+        ((kind != "left" && kind != "right" && kind != "wheel") ||
+         ((kind == "left" || kind == "right") && frame.controlMode == DrivingInput::kButtons) ||
+         (kind == "wheel" && frame.controlMode == DrivingInput::kSteeringWheel));
     if (image && (!button || holdShown)) {
       const bool panel = !o.transform().children().empty();
       if (fullScreen) {
@@ -447,11 +456,14 @@ void UiLayer::draw(Scene& scene, float width, float height, const UiFrame& frame
             const float a = wheelDegrees_ * kPi / 180;
             for (float spoke : {0.0f, 2 * kPi / 3, -2 * kPi / 3}) {
               const float s = a + spoke;
-              list->AddLine(centre, ImVec2(centre.x + (radius - thick) * std::sin(s), centre.y - (radius - thick) * std::cos(s)),
+              list->AddLine(centre,
+                            ImVec2(centre.x + (radius - thick) * std::sin(s),
+                                   centre.y - (radius - thick) * std::cos(s)),
                             u32(ImVec4(0.96f, 0.97f, 1, 0.7f)), thick * 0.6f);
             }
             list->AddCircleFilled(centre, radius * 0.2f, u32(kAccent), 24);
-            list->AddCircleFilled(ImVec2(centre.x + (radius - thick / 2) * std::sin(a), centre.y - (radius - thick / 2) * std::cos(a)),
+            list->AddCircleFilled(ImVec2(centre.x + (radius - thick / 2) * std::sin(a),
+                                         centre.y - (radius - thick / 2) * std::cos(a)),
                                   thick * 0.7f, u32(kCardEdge), 16);
           } else {
             // The stick's deflection from the centre, at most the ring's radius; y up.
@@ -468,8 +480,8 @@ void UiLayer::draw(Scene& scene, float width, float height, const UiFrame& frame
               holds_.joystickY = dy;
             }
             if (!image) drawRing(list, centre, radius, std::max(2.0f, radius * 0.1f));
-            list->AddCircleFilled(ImVec2(centre.x + dx * radius * 0.6f, centre.y - dy * radius * 0.6f), radius * 0.35f,
-                                  u32(held ? kAccentMarked : shade(kAccent, 1, 0.9f)), 32);
+            list->AddCircleFilled(ImVec2(centre.x + dx * radius * 0.6f, centre.y - dy * radius * 0.6f),
+                                  radius * 0.35f, u32(held ? kAccentMarked : shade(kAccent, 1, 0.9f)), 32);
           }
         } else {
           const ImVec4 face = kind == "gas"     ? ImVec4(0.16f, 0.58f, 0.32f, 0.92f)
@@ -511,7 +523,8 @@ void UiLayer::draw(Scene& scene, float width, float height, const UiFrame& frame
       }
       drawFace(list, min, max, marked ? kAccentMarked : face, hovered, held, !button->interactable, marked,
                place.scale);
-      UiLayout::Control c{o.path(), hasTextComponent ? std::string() : button->label, box(min, max), {}, {}, marked};
+      UiLayout::Control c{o.path(), hasTextComponent ? std::string() : button->label, box(min, max), {}, {},
+                          marked};
       if (!hasTextComponent) c.label = drawLabel(list, font, button->label, min, max, u32(kInk));
       if (text) c.text = text->text;
       layout_.controls.push_back(std::move(c));

@@ -55,11 +55,11 @@ struct UiPlacement {
 /// What one draw() put on screen, in window pixels, for tests and the window autopilot.
 struct UiLayout {
   struct Control {
-    std::string path;   // the object's path in the scene
-    std::string text;   // the label shown on it (the button's label or its object's text), may be empty
-    ScreenRect rect;    // where it takes input
-    ScreenRect label;   // where its label's ink goes (zero size when it has none)
-    std::string hold;   // the hold kind of a hold control, empty otherwise
+    std::string path;     // the object's path in the scene
+    std::string text;     // the label shown on it (the button's label or its object's text), may be empty
+    ScreenRect rect;      // where it takes input
+    ScreenRect label;     // where its label's ink goes (zero size when it has none)
+    std::string hold;     // the hold kind of a hold control, empty otherwise
     bool marked = false;  // the chosen control mode
   };
   struct Text {

@@ -117,7 +117,8 @@ void expectSoundLayout(const UiLayout& l, const std::string& where, bool inPlay)
     }
   }
   for (const UiLayout::Text& t : l.texts)
-    EXPECT_TRUE(t.rect.contains(t.ink, 1.0f)) << where << ": text spills out of " << t.path << ": \"" << t.text << "\"";
+    EXPECT_TRUE(t.rect.contains(t.ink, 1.0f))
+        << where << ": text spills out of " << t.path << ": \"" << t.text << "\"";
 }
 
 bool hasText(const UiLayout& l, const std::string& text) {
@@ -130,14 +131,16 @@ bool hasText(const UiLayout& l, const std::string& text) {
 
 const UiLayout::Control* control(const UiLayout& l, const std::string& pathEnd) {
   for (const UiLayout::Control& c : l.controls)
-    if (c.path.size() >= pathEnd.size() && c.path.compare(c.path.size() - pathEnd.size(), pathEnd.size(), pathEnd) == 0)
+    if (c.path.size() >= pathEnd.size() &&
+        c.path.compare(c.path.size() - pathEnd.size(), pathEnd.size(), pathEnd) == 0)
       return &c;
   return nullptr;
 }
 
 const UiLayout::Text* text(const UiLayout& l, const std::string& pathEnd) {
   for (const UiLayout::Text& t : l.texts)
-    if (t.path.size() >= pathEnd.size() && t.path.compare(t.path.size() - pathEnd.size(), pathEnd.size(), pathEnd) == 0)
+    if (t.path.size() >= pathEnd.size() &&
+        t.path.compare(t.path.size() - pathEnd.size(), pathEnd.size(), pathEnd) == 0)
       return &t;
   return nullptr;
 }
@@ -146,8 +149,8 @@ void shoot(ShippedWindow& w, const std::string& name, Size size) {
   const char* folder = std::getenv("CITYRUN_PANEL_SHOTS");
   if (!folder || !*folder) return;
   std::filesystem::create_directories(folder);
-  const std::string file = std::string(folder) + "/" + name + "_" + std::to_string(size.w) + "x" +
-                           std::to_string(size.h) + ".png";
+  const std::string file =
+      std::string(folder) + "/" + name + "_" + std::to_string(size.w) + "x" + std::to_string(size.h) + ".png";
   w.session->saveScreenshot(file);
 }
 
@@ -160,44 +163,58 @@ struct PanelCase {
 };
 
 const PanelCase kPanels[] = {
-    {"pause", "Gamplay", 3,
+    {"pause",
+     "Gamplay",
+     3,
      [](ShippedWindow& w) {
        w.director().pause();
        w.closeAdvert();
      },
      {"Paused", "Music", "Sound", "Resume", "Restart", "Home"}},
-    {"win", "Gamplay", 3,
+    {"win",
+     "Gamplay",
+     3,
      [](ShippedWindow& w) {
        w.director().HomeNathaliyan();
        w.advance(20);
      },
      {"Level complete", "5000", "Next", "Restart", "Home"}},
-    {"fail", "Gamplay", 10,
+    {"fail",
+     "Gamplay",
+     10,
      [](ShippedWindow& w) {
        w.director().levelfail10();
        w.advance(12.5);
      },
      {"Busted", "Restart", "Home"}},
-    {"loading", "Gamplay", 3,
+    {"loading",
+     "Gamplay",
+     3,
      [](ShippedWindow& w) {
        w.director().HomeNathaliyan();
        w.advance(17.5);
      },
      {"Loading..."}},
     {"instruction", "Gamplay", 10, [](ShippedWindow& w) { w.advance(56); }, {"Lose the police!", "Got it"}},
-    {"menu_loading", "MainMenu", 1,
+    {"menu_loading",
+     "MainMenu",
+     1,
      [](ShippedWindow& w) {
        w.menu().Playing();
        w.frames(2);
      },
      {"Loading..."}},
-    {"exit", "MainMenu", 1,
+    {"exit",
+     "MainMenu",
+     1,
      [](ShippedWindow& w) {
        w.menu().Exiting();
        w.closeAdvert();
      },
      {"Do you want to quit?", "Yes", "No"}},
-    {"settings", "MainMenu", 1,
+    {"settings",
+     "MainMenu",
+     1,
      [](ShippedWindow& w) {
        w.menu().Sett();
        w.closeAdvert();
@@ -233,9 +250,16 @@ TEST_P(PanelsTest, TheVolumeLabelsStandBesideTheirSlidersAndTheChosenModeIsMarke
     const char* modes[3];
   };
   const Case cases[] = {
-      {"Gamplay", "Pausepanel/MusicLabel", "Pausepanel/Musicimg", "Pausepanel/SoundLabel", "Pausepanel/soundimg",
+      {"Gamplay",
+       "Pausepanel/MusicLabel",
+       "Pausepanel/Musicimg",
+       "Pausepanel/SoundLabel",
+       "Pausepanel/soundimg",
        {"Pausepanel/Buttons", "Pausepanel/Tilt", "Pausepanel/Steering"}},
-      {"MainMenu", "SettingsPanel/MusicLabel", "SettingsPanel/MusicSlider", "SettingsPanel/SoundLabel",
+      {"MainMenu",
+       "SettingsPanel/MusicLabel",
+       "SettingsPanel/MusicSlider",
+       "SettingsPanel/SoundLabel",
        "SettingsPanel/SoundSlider",
        {"SettingsPanel/TouchButtons", "SettingsPanel/Tilt", "SettingsPanel/SteeringWheel"}},
   };
@@ -244,10 +268,13 @@ TEST_P(PanelsTest, TheVolumeLabelsStandBesideTheirSlidersAndTheChosenModeIsMarke
     ShippedWindow w(size);
     ASSERT_TRUE(w.load(c.scene, 3));
     w.frames(2);
-    if (std::string(c.scene) == "Gamplay") w.director().pause();
-    else w.menu().Sett();
+    if (std::string(c.scene) == "Gamplay")
+      w.director().pause();
+    else
+      w.menu().Sett();
     w.closeAdvert();
-    for (auto [labelPath, sliderPath] : {std::pair{c.musicLabel, c.music}, std::pair{c.soundLabel, c.sound}}) {
+    for (auto [labelPath, sliderPath] :
+         {std::pair{c.musicLabel, c.music}, std::pair{c.soundLabel, c.sound}}) {
       const UiLayout::Text* label = text(w.layout(), labelPath);
       const UiLayout::Control* slider = control(w.layout(), sliderPath);
       ASSERT_NE(label, nullptr) << labelPath;
@@ -284,17 +311,39 @@ TEST_P(PanelsTest, OnlyTheControlsOfTheMomentShowAndTheyKeepApart) {
   };
   const Case cases[] = {
       // Level 3 starts at the wheel: pedals, exit and seat belt; the arrows only in the buttons mode.
-      {"driving_buttons", 3, 0, 1, {"Accelerate", "Brake", "SteerLeft", "SteerRight", "Seatbeltbtn", "CarExitbtn", "PauseButton"},
+      {"driving_buttons",
+       3,
+       0,
+       1,
+       {"Accelerate", "Brake", "SteerLeft", "SteerRight", "Seatbeltbtn", "CarExitbtn", "PauseButton"},
        {"Joystick", "Flipbtn", "SteeringWheel"}},
-      {"driving_wheel", 7, 2, 1, {"Accelerate", "Brake", "SteeringWheel", "Seatbeltbtn", "PauseButton"},
+      {"driving_wheel",
+       7,
+       2,
+       1,
+       {"Accelerate", "Brake", "SteeringWheel", "Seatbeltbtn", "PauseButton"},
        {"SteerLeft", "SteerRight", "Joystick", "Flipbtn", "CarExitbtn"}},
       // Level 8 starts on foot: the joystick and the four moves, nothing of the car.
-      {"on_foot", 8, 0, 1, {"Joystick", "Flipbtn", "flipsecbrn", "Butterflykickbtn", "InvertedDoublekickbtn"},
+      {"on_foot",
+       8,
+       0,
+       1,
+       {"Joystick", "Flipbtn", "flipsecbrn", "Butterflykickbtn", "InvertedDoublekickbtn"},
        {"Accelerate", "Brake", "Seatbeltbtn", "CarExitbtn", "SteerLeft"}},
       // Level 1 opens with a cut-scene: skip and double speed, and nothing of the control layers.
-      {"cut_scene", 1, 0, 1, {"skipbtn", "doublesppedbtn"}, {"Joystick", "Flipbtn", "Accelerate", "Seatbeltbtn", "SteerLeft"}},
+      {"cut_scene",
+       1,
+       0,
+       1,
+       {"skipbtn", "doublesppedbtn"},
+       {"Joystick", "Flipbtn", "Accelerate", "Seatbeltbtn", "SteerLeft"}},
       // Level 5 goes on foot after its opening while the driving layer stays on: the car's controls hide.
-      {"on_foot_beside_the_car", 5, 0, 30, {"Joystick", "Flipbtn"}, {"Accelerate", "Brake", "Seatbeltbtn", "CarExitbtn"}},
+      {"on_foot_beside_the_car",
+       5,
+       0,
+       30,
+       {"Joystick", "Flipbtn"},
+       {"Accelerate", "Brake", "Seatbeltbtn", "CarExitbtn"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -303,9 +352,12 @@ TEST_P(PanelsTest, OnlyTheControlsOfTheMomentShowAndTheyKeepApart) {
     w.f.engine.vehicles().mobileInputMode = c.mode;
     w.advance(c.seconds);
     shoot(w, c.name, size);
-    for (const std::string& name : c.shown) EXPECT_NE(control(w.layout(), "/" + name), nullptr) << name << " not shown";
-    for (const std::string& name : c.hidden) EXPECT_EQ(control(w.layout(), "/" + name), nullptr) << name << " shown";
-    expectSoundLayout(w.layout(), std::string(c.name) + " at " + std::to_string(size.w) + "x" + std::to_string(size.h),
+    for (const std::string& name : c.shown)
+      EXPECT_NE(control(w.layout(), "/" + name), nullptr) << name << " not shown";
+    for (const std::string& name : c.hidden)
+      EXPECT_EQ(control(w.layout(), "/" + name), nullptr) << name << " shown";
+    expectSoundLayout(w.layout(),
+                      std::string(c.name) + " at " + std::to_string(size.w) + "x" + std::to_string(size.h),
                       true);
   }
 }

@@ -6,8 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <iterator>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -215,9 +215,12 @@ TEST_F(UiTest, EveryLabelFitsItsButton) {
     const char* label;
     UIRect rect;
   };
-  const Case cases[] = {{"Pause", {20, 20, 80, 80}},          {"Seat belt", {120, 20, 100, 60}},
-                        {"Stop dance", {240, 20, 90, 80}},    {"Steering wheel", {350, 20, 160, 50}},
-                        {"Create profile", {530, 20, 120, 40}}, {"Kick 2", {670, 20, 90, 90}},
+  const Case cases[] = {{"Pause", {20, 20, 80, 80}},
+                        {"Seat belt", {120, 20, 100, 60}},
+                        {"Stop dance", {240, 20, 90, 80}},
+                        {"Steering wheel", {350, 20, 160, 50}},
+                        {"Create profile", {530, 20, 120, 40}},
+                        {"Kick 2", {670, 20, 90, 90}},
                         {"x3", {780, 20, 60, 30}}};
   for (const Case& c : cases) control<Button>(c.label, c.rect).label = c.label;
   f.start();
