@@ -271,7 +271,11 @@ bool WindowSession::frame(double seconds) {
   } else {
     SDL_EnableScreenSaver();
   }
-  if (!minimised_) render(true);
+  if (!minimised_) {
+    render(true);
+  } else {
+    input_->setTouchHolds({});  // nothing is drawn, so no on-screen control can be held
+  }
   return !quit_ && !engine_.deviceServices().quitRequested();
 }
 

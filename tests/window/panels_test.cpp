@@ -5,6 +5,7 @@
 //
 // With CITYRUN_PANEL_SHOTS set to a folder, each case also writes a screenshot there to look at.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -404,6 +405,30 @@ TEST_P(PanelsTest, TheJoystickWalksTheHeroTheWayItIsPushed) {
   // Let go: the hero stops.
   w.pointer(cx + r.w * 0.2f, cy, false, 3);
   EXPECT_FLOAT_EQ(glm::length(hero->moveInput), 0);
+}
+
+TEST(HeldControls, APedalHeldWhenTheWindowIsMinimisedLetsGo) {
+  ShippedWindow w({1280, 720});
+  ASSERT_TRUE(w.load("Gamplay", 3));  // at the wheel
+  w.frames(3);
+  const UiLayout::Control* gas = nullptr;
+  for (const UiLayout::Control& c : w.layout().controls)
+    if (c.hold == "gas") gas = &c;
+  ASSERT_NE(gas, nullptr);
+  const ScreenRect r = gas->rect;
+  VehicleController* car = controlledNow(w.f.scene()).car;
+  ASSERT_NE(car, nullptr);
+  w.pointer(r.x + r.w / 2, r.y + r.h / 2, false);
+  w.pointer(r.x + r.w / 2, r.y + r.h / 2, true, 2);
+  ASSERT_EQ(car->throttle, 1);
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+  e.window.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+  SDL_PushEvent(&e);
+  w.frames(3);  // the pointer is still down, but nothing is drawn to hold
+  ASSERT_TRUE(w.session->minimised());
+  EXPECT_EQ(car->throttle, 0);
 }
 
 TEST(BannerStrips, TheInterfaceFitsBetweenTheShownBanners) {
