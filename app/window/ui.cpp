@@ -525,7 +525,17 @@ void UiLayer::draw(Scene& scene, float width, float height, const UiFrame& frame
                place.scale);
       UiLayout::Control c{o.path(), hasTextComponent ? std::string() : button->label, box(min, max), {}, {},
                           marked};
-      if (!hasTextComponent) c.label = drawLabel(list, font, button->label, min, max, u32(kInk));
+      if (image && lowered(image->sprite).rfind("avatar", 0) == 0) {
+        // An avatar choice: the portrait on the face, the label in a corner badge.
+        const float inset = std::min(size.x, size.y) * 0.1f;
+        drawPortrait(list, ImVec2(min.x + inset, min.y + inset), ImVec2(max.x - inset, max.y - inset),
+                     image->color, pictureNumber(image->sprite), 8 * place.scale);
+        const ImVec2 badge(min.x + size.x * 0.34f, min.y + size.y * 0.34f);
+        list->AddRectFilled(min, badge, u32(shade(kAccent, 0.8f)), 8 * place.scale);
+        if (!hasTextComponent) c.label = drawLabel(list, font, button->label, min, badge, u32(kInk));
+      } else if (!hasTextComponent) {
+        c.label = drawLabel(list, font, button->label, min, max, u32(kInk));
+      }
       if (text) c.text = text->text;
       layout_.controls.push_back(std::move(c));
     }
