@@ -358,6 +358,21 @@ void UiLayer::draw(Scene& scene, float width, float height, const UiFrame& frame
   layout_.placement = place;
   ImFont* font = font_ ? font_ : ImGui::GetFont();
   const Layers layers(scene);
+  // An opaque image over the whole screen (a loading screen, a menu page) hides and blocks everything
+  // drawn before it: those objects are skipped.
+  size_t cover = 0, index = 0;
+  scene.visit([&](GameObject& o) {
+    ++index;
+    if (!o.activeInHierarchy() || !layers.applies(o)) return;
+    const UIElement* element = o.getComponent<UIElement>();
+    const Image* image = o.getComponent<Image>();
+    if (!element || !image || !image->enabled() || o.getComponent<Button>()) return;
+    const UIRect& r = element->rect;
+    const bool whole = r.x <= 0 && r.y <= 0 && r.x + r.w >= UiPlacement::kReferenceWidth &&
+                       r.y + r.h >= UiPlacement::kReferenceHeight;
+    if (whole && image->color.a >= 0.99f) cover = index;
+  });
+  index = 0;
 
   ImGui::SetNextWindowPos(ImVec2(0, 0));
   ImGui::SetNextWindowSize(ImVec2(width, height));
@@ -374,7 +389,7 @@ void UiLayer::draw(Scene& scene, float width, float height, const UiFrame& frame
   bool wheelSeen = false;
 
   scene.visit([&](GameObject& o) {
-    if (!o.activeInHierarchy()) return;
+    if (++index < cover || !o.activeInHierarchy()) return;
     const UIElement* element = o.getComponent<UIElement>();
     if (!element || !layers.applies(o)) return;
     const UIRect& r = element->rect;

@@ -4,7 +4,8 @@
 //
 // Rects are on a 1280 x 720 reference screen. They are scaled uniformly to fit the part of the window
 // that no shown banner reserves, and centred there (the spare width or height is split evenly). An image
-// whose rect is the whole reference screen (a background, the black cover) fills the whole window.
+// whose rect is the whole reference screen (a background, the black cover) fills the whole window; when
+// it is opaque, nothing drawn before it shows or takes input (a loading screen covers the menu).
 // Objects draw in hierarchy order, later ones on top; on one object the Image comes first, then its
 // control, then its text.
 //

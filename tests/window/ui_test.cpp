@@ -234,6 +234,27 @@ TEST_F(UiTest, EveryLabelFitsItsButton) {
   }
 }
 
+TEST_F(UiTest, AnOpaqueFullScreenImageCoversAndBlocksWhatIsBeneathIt) {
+  Button& b = control<Button>("Level3", {100, 100, 200, 80});
+  int clicks = 0;
+  b.addAction([&] { ++clicks; });
+  Image& cover = control<Image>("Loading", {0, 0, 1280, 720});
+  UIText& title = control<UIText>("Title", {440, 300, 400, 80}, &cover.gameObject());
+  title.text = "Loading...";
+  f.start();
+  click(200, 140);
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(session->ui().controlsDrawn(), 0u);
+  ASSERT_EQ(session->ui().lastLayout().texts.size(), 1u);  // what is on the cover still shows
+
+  cover.color.a = 0.5f;  // a translucent cover (the cut-scenes' dimming) lets the button through
+  click(200, 140);
+  EXPECT_EQ(clicks, 1);
+  cover.gameObject().setActive(false);
+  click(200, 140);
+  EXPECT_EQ(clicks, 2);
+}
+
 TEST_F(UiTest, ScreenshotsAreWrittenAsPngFiles) {
   TempFolder folder;
   const std::string path = (folder.path() / "frame.png").string();
