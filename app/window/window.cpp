@@ -25,7 +25,7 @@ namespace {
 
 constexpr const char* kSessionKey = "cr.window.session";
 constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr float kFontPixels = 32;
+constexpr float kFontPixels = 48;  // large enough that titles stay sharp when scaled up
 
 }  // namespace
 
