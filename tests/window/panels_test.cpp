@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "app/lib/game_scripts.h"
@@ -34,6 +35,7 @@ struct Size {
   int w, h;
 };
 constexpr Size kSizes[] = {{800, 600}, {1920, 1080}};
+void PrintTo(const Size& s, std::ostream* os) { *os << s.w << "x" << s.h; }
 
 /// The shipped game in a window of a given size.
 class ShippedWindow {
