@@ -142,7 +142,10 @@ void Slider::setValue(float v) {
 }
 
 void Button::describe(Declaration<Button>& d) {
-  d.field("interactable", &Button::interactable).field("label", &Button::label);
+  d.field("interactable", &Button::interactable)
+      .field("label", &Button::label)
+      .field("hold", &Button::hold)
+      .field("controlMode", &Button::controlMode);
 }
 
 void Button::click() {

@@ -61,6 +61,12 @@ class Button final : public Component {
   bool interactable = true;
   /// Label drawn on the button.
   std::string label;
+  /// Front end only: a hold control instead of a click ("gas", "brake", "left", "right", "wheel",
+  /// "joystick"), held while pressed; empty for an ordinary button.
+  std::string hold;
+  /// Front end only: the driving control mode this button chooses (0 buttons, 1 tilt, 2 wheel), marked
+  /// while that mode is in force; -1 for none.
+  int controlMode = -1;
 
   /// A click: runs the bound operations in order, if the button is interactable.
   void click();

@@ -53,30 +53,44 @@ bool AdvertOverlay::pressClose() {
   return true;
 }
 
+std::vector<ScreenRect> AdvertOverlay::bannerStrips(float width, float height) const {
+  std::vector<ScreenRect> strips;
+  const float strip = std::min(stripHeight(height), height / 2);
+  for (int slot : {0, 2})
+    if (ads_.bannerShown(slot)) strips.push_back({0, slot == 0 ? height - strip : 0, width, strip});
+  return strips;
+}
+
 void AdvertOverlay::draw(float width, float height) {
   const ImGuiWindowFlags still = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar;
-  const float strip = std::max(24.0f, height * 0.075f);
-  for (int slot : {0, 2}) {
-    if (!ads_.bannerShown(slot)) continue;
-    const float y = slot == 0 ? height - strip : 0;
-    ImGui::SetNextWindowPos(ImVec2(0, y));
-    ImGui::SetNextWindowSize(ImVec2(width, strip));
-    ImGui::SetNextWindowBgAlpha(0.95f);
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(250, 210, 60, 255));
+  for (const ScreenRect& b : bannerStrips(width, height)) {
+    const int slot = b.y > 0 ? 0 : 2;
+    ImGui::SetNextWindowPos(ImVec2(b.x, b.y));
+    ImGui::SetNextWindowSize(ImVec2(b.w, b.h));
+    ImGui::SetNextWindowBgAlpha(0.97f);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(250, 214, 70, 255));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
     const std::string name = "##banner" + std::to_string(slot);
     ImGui::Begin(name.c_str(), nullptr,
                  still | ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoFocusOnAppearing |
                      ImGuiWindowFlags_NoBringToFrontOnFocus);
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());  // over the interface
-    ImGui::SetWindowFontScale(strip * 0.5f / ImGui::GetFont()->FontSize);
+    // A dark rule on the side that faces the game, then the text centred.
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    const float rule = std::max(1.0f, b.h * 0.05f);
+    const float ruleY = slot == 0 ? b.y : b.bottom() - rule;
+    list->AddRectFilled(ImVec2(b.x, ruleY), ImVec2(b.right(), ruleY + rule), IM_COL32(120, 90, 10, 255));
+    ImGui::SetWindowFontScale(b.h * 0.45f / ImGui::GetFont()->FontSize);
     ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(30, 30, 30, 255));
     const std::string text = "ADVERT  banner slot " + std::to_string(slot);
     const ImVec2 extent = ImGui::CalcTextSize(text.c_str());
-    ImGui::SetCursorPos(ImVec2((width - extent.x) / 2, (strip - extent.y) / 2));
+    ImGui::SetCursorPos(ImVec2((b.w - extent.x) / 2, (b.h - extent.y) / 2));
     ImGui::TextUnformatted(text.c_str());
     ImGui::PopStyleColor();
     ImGui::End();
+    ImGui::PopStyleVar(2);
     ImGui::PopStyleColor();
   }
 

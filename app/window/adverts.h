@@ -8,6 +8,9 @@
 // Countdowns run on real (unscaled) time, so a paused game (time scale 0) still shows adverts to
 // their end.
 
+#include <vector>
+
+#include "app/window/screen_rect.h"
 #include "engine/ad_simulator.h"
 
 namespace cr {
@@ -31,6 +34,12 @@ class AdvertOverlay {
   bool closable() const;
   /// Seconds left on the countdown of the advert on screen; 0 when none.
   double remaining() const { return showing() ? remaining_ : 0; }
+
+  /// The strips the shown banners take in a window of `width` x `height` pixels (slot 0 along the
+  /// bottom, slot 2 along the top); the interface keeps clear of them.
+  std::vector<ScreenRect> bannerStrips(float width, float height) const;
+  /// A banner strip's height in a window `height` pixels high.
+  static float stripHeight(float height) { return height * 0.075f > 24 ? height * 0.075f : 24; }
 
   /// Draws banners and the advert on screen with Dear ImGui, for a window of `width` x `height` pixels.
   /// A click on the close button calls pressClose().

@@ -1,14 +1,10 @@
-// Held input into the driven car and the hero; one-press keys; on-screen driving controls.
+// Held input into the driven car and the hero; one-press keys.
 
 #include "app/window/input.h"
-
-#include <imgui.h>
-#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <numbers>
 
 #include "app/window/control.h"
 #include "app/window/renderer.h"
@@ -186,69 +182,6 @@ void InputRouter::poll(float pointerX, bool keyboard) {
   }
 }
 
-void InputRouter::drawTouchControls(Runtime& runtime, float width, float height) {
-  held_.gasPedal = held_.brakePedal = held_.steerLeft = held_.steerRight = false;
-  if (!driving_) {
-    held_.wheelDegrees = 0;
-    wheelHeld_ = false;
-    return;
-  }
-  const int mode = runtime.vehicles().mobileInputMode;
-  const float unit = std::max(40.0f, height * 0.12f);
-  ImGui::SetNextWindowPos(ImVec2(0, 0));
-  ImGui::SetNextWindowSize(ImVec2(width, height));
-  ImGui::Begin("##driving", nullptr,
-               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoMove |
-                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
-                   ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoScrollWithMouse);
-  // Over the scene's interface, which is just as big: the topmost window gets the pointer.
-  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-  ImGui::SetWindowFontScale(std::max(1.0f, unit / 40));
-  const float bottom = height - unit * 1.6f;
-  auto hold = [&](const char* label, float x, float y, float w, float h) {
-    ImGui::SetCursorScreenPos(ImVec2(x, y));
-    ImGui::Button(label, ImVec2(w, h));
-    return ImGui::IsItemActive();
-  };
-  held_.gasPedal = hold("GAS", width - unit * 1.3f, bottom - unit * 0.6f, unit, unit * 1.6f);
-  held_.brakePedal = hold("BRAKE", width - unit * 2.5f, bottom, unit, unit);
-  if (mode == 0) {
-    held_.steerLeft = hold("<", unit * 0.3f, bottom, unit, unit);
-    held_.steerRight = hold(">", unit * 1.5f, bottom, unit, unit);
-  } else if (mode == 2) {
-    // The wheel: dragged round, it turns as far as the pointer goes round its centre (more than half a
-    // turn either way included); let go, it springs back.
-    const float radius = unit * 1.1f;
-    const ImVec2 centre(unit * 0.4f + radius, height - unit * 0.4f - radius);
-    ImGui::SetCursorScreenPos(ImVec2(centre.x - radius, centre.y - radius));
-    ImGui::InvisibleButton("wheel", ImVec2(2 * radius, 2 * radius));
-    const ImVec2 mouse = ImGui::GetIO().MousePos;
-    const float angle = std::atan2(mouse.x - centre.x, -(mouse.y - centre.y));
-    constexpr float kPi = std::numbers::pi_v<float>;
-    if (ImGui::IsItemActivated()) {
-      wheelLastAngle_ = angle;
-      held_.wheelDegrees = 0;
-    }
-    wheelHeld_ = ImGui::IsItemActive();
-    if (wheelHeld_) {
-      float step = angle - wheelLastAngle_;
-      if (step > kPi) step -= 2 * kPi;
-      if (step < -kPi) step += 2 * kPi;
-      wheelLastAngle_ = angle;
-      const float full = DrivingInputTuning{}.fullWheelDegrees;
-      held_.wheelDegrees = std::clamp(held_.wheelDegrees + step * 180 / kPi, -full, full);
-    } else {
-      held_.wheelDegrees = 0;
-    }
-    ImDrawList* list = ImGui::GetWindowDrawList();
-    list->AddCircle(centre, radius, IM_COL32(255, 255, 255, 180), 40, unit * 0.15f);
-    const float a = held_.wheelDegrees * kPi / 180;
-    list->AddLine(centre, ImVec2(centre.x + radius * std::sin(a), centre.y - radius * std::cos(a)),
-                  IM_COL32(255, 255, 255, 200), unit * 0.1f);
-  }
-  ImGui::End();
-}
-
 bool InputRouter::enteredNewScene(Scene& scene) {
   const bool first = scene_ == nullptr;
   // Scenes are replaced whole, so a new one may sit at the old one's address: its objects tell them
@@ -267,7 +200,6 @@ void InputRouter::releaseAll() {
   held_ = HeldInput{};
   held_.mouseX = mouseX;
   touch_ = TouchHolds{};
-  wheelHeld_ = false;
   drivingInput_.release();
 }
 

@@ -57,8 +57,8 @@ DrivingControls drivingControls(int mode, const HeldInput& held);
 /// The on-foot move in world axes (x, z; length at most 1) for a camera looking along `cameraForward`.
 Vec3 walkingMove(const HeldInput& held, Vec3 cameraForward);
 
-/// Turns held input into the driven car's and the hero's controls each frame, draws the on-screen
-/// driving controls, and handles the one-press keys.
+/// Turns held input (keys, controller, the interface's on-screen holds) into the driven car's and the
+/// hero's controls each frame, and handles the one-press keys.
 class InputRouter {
  public:
   /// One-press keys (Escape, 1-4) and controller hot-plugging. Returns true when it used the event.
@@ -74,9 +74,6 @@ class InputRouter {
   void poll(float pointerX, bool keyboard);
   /// The on-screen controls' holds of this frame.
   void setTouchHolds(const TouchHolds& holds) { touch_ = holds; }
-  /// Draws the on-screen driving controls for the current mode while a car is driven (Dear ImGui);
-  /// their holds feed the next apply().
-  void drawTouchControls(Runtime& runtime, float width, float height);
   /// Writes this frame's input into the driven car or the hero. `blocked` (an advert on screen)
   /// releases every control. In the first frame of a new scene every held key, hold and stick is let go
   /// first: a key held through the change acts again only once pressed again.
@@ -96,8 +93,6 @@ class InputRouter {
   Ref<GameObject> sceneMark_;
   std::bitset<SDL_NUM_SCANCODES> keys_;
   bool driving_ = false;
-  bool wheelHeld_ = false;
-  float wheelLastAngle_ = 0;  // radians, where the pointer was on the wheel last frame
   DrivingInput drivingInput_;
   Ref<VehicleController> car_;
   Ref<CharacterController> hero_;

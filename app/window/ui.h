@@ -2,9 +2,27 @@
 // The scene's user interface drawn with Dear ImGui: every UIText, Image, Button, Slider and InputField
 // on an object that has a UIElement and is active in the hierarchy, at its rect.
 //
-// Rects are on a 1280 x 720 reference screen. They are scaled uniformly to fit the window and centred
-// (the spare width or height is split evenly on both sides). Objects draw in hierarchy order, later ones
-// on top; on one object the Image comes first, then its control, then its text.
+// Rects are on a 1280 x 720 reference screen. They are scaled uniformly to fit the part of the window
+// that no shown banner reserves, and centred there (the spare width or height is split evenly). An image
+// whose rect is the whole reference screen (a background, the black cover) fills the whole window; when
+// it is opaque, nothing drawn before it shows or takes input (a loading screen covers the menu).
+// Objects draw in hierarchy order, later ones on top; on one object the Image comes first, then its
+// control, then its text.
+//
+// The look is the game's own theme: panels are dark translucent cards with rounded corners, texts light,
+// buttons accent-coloured with rounded corners, and every label is scaled (or split over two lines) to
+// fit its control. No picture files exist: an image is drawn as a shape chosen by its picture name (a
+// background gradient, a portrait for "avatar..." pictures, a ring for "joystick", a spinner for
+// "spinner"), or else as a card in its colour (the theme's card colour when the colour is plain white).
+//
+// The on-screen controls of the two control layers are drawn only while they apply: the driving layer's
+// (`drivocavas`) while the player drives a car, the on-foot layer's (`walkothings`) while the hero is on
+// foot, as controlledNow() decides. A Button with a `hold` is a hold control, not a click: "gas",
+// "brake", "left" and "right" are held while pressed ("left" and "right" show only in the touch-buttons
+// control mode), "wheel" is a steering wheel turned by dragging round it (wheel mode only), "joystick"
+// a stick deflected by dragging from its centre. What they hold is holds(), read by the input router.
+// A Button with a `controlMode` is marked while that driving mode is in force.
+//
 // Typewriter lines and cut-scene captions are left out while a panel is up, and a typewriter line while
 // another cut-scene tells its line (story_text.h).
 //
@@ -17,7 +35,9 @@
 #include <string>
 #include <vector>
 
+#include "app/window/screen_rect.h"
 #include "app/window/story_text.h"
+#include "app/window/touch.h"
 
 struct ImFont;
 
@@ -31,8 +51,39 @@ struct UiPlacement {
   static constexpr float kReferenceWidth = 1280, kReferenceHeight = 720;
   float scale = 1, offsetX = 0, offsetY = 0;
   static UiPlacement fit(float windowWidth, float windowHeight);
+  /// Fits into the window less `top` pixels at the top and `bottom` at the bottom (banner strips).
+  static UiPlacement fit(float windowWidth, float windowHeight, float top, float bottom);
   float x(float referenceX) const { return offsetX + referenceX * scale; }
   float y(float referenceY) const { return offsetY + referenceY * scale; }
+};
+
+/// What one draw() put on screen, in window pixels, for tests and the window autopilot.
+struct UiLayout {
+  struct Control {
+    std::string path;     // the object's path in the scene
+    std::string text;     // the label shown on it (the button's label or its object's text), may be empty
+    ScreenRect rect;      // where it takes input
+    ScreenRect label;     // where its label's ink goes (zero size when it has none)
+    std::string hold;     // the hold kind of a hold control, empty otherwise
+    bool marked = false;  // the chosen control mode
+  };
+  struct Text {
+    std::string path;
+    std::string text;
+    ScreenRect rect;  // the object's rect
+    ScreenRect ink;   // where the lines were drawn
+  };
+  float width = 0, height = 0;
+  UiPlacement placement;
+  std::vector<Control> controls;  // buttons, hold controls, sliders and input fields, in draw order
+  std::vector<Text> texts;        // texts drawn (UIText with something to show), in draw order
+  std::vector<ScreenRect> banners;
+};
+
+/// What the window knows that the interface needs each frame.
+struct UiFrame {
+  std::vector<ScreenRect> banners;  // strips the shown banners take; the layout keeps clear of them
+  int controlMode = 0;              // the driving control mode in force
 };
 
 class UiLayer {
@@ -43,10 +94,14 @@ class UiLayer {
 
   /// Draws the interface of `scene` for a window of `width` x `height` pixels, then runs the actions the
   /// player triggered. Call between ImGui::NewFrame() and ImGui::Render().
-  void draw(Scene& scene, float width, float height);
+  void draw(Scene& scene, float width, float height, const UiFrame& frame = {});
 
-  /// Controls drawn in the last draw() (buttons, sliders, input fields), for tests and the frame log.
-  size_t controlsDrawn() const { return controls_; }
+  /// Controls drawn in the last draw() (buttons, hold controls, sliders, input fields).
+  size_t controlsDrawn() const { return layout_.controls.size(); }
+  /// Everything the last draw() placed.
+  const UiLayout& lastLayout() const { return layout_; }
+  /// What the on-screen hold controls held in the last draw().
+  const TouchHolds& holds() const { return holds_; }
 
  private:
   void run(const std::string& what, const std::function<void()>& action);
@@ -54,7 +109,10 @@ class UiLayer {
   Log& log_;
   ImFont* font_;
   float fontPixels_;
-  size_t controls_ = 0;
+  UiLayout layout_;
+  TouchHolds holds_;
+  float wheelDegrees_ = 0;    // the on-screen wheel's turn while held
+  float wheelLastAngle_ = 0;  // radians, where the pointer was on the wheel last frame
   StoryTextFilter storyTexts_;  // typewriter lines and captions left out under panels and other scenes
   std::vector<std::pair<std::string, std::function<void()>>> pending_;
 };

@@ -28,7 +28,7 @@ namespace {
 
 constexpr const char* kSessionKey = "cr.window.session";
 constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr float kFontPixels = 32;
+constexpr float kFontPixels = 48;  // large enough that titles stay sharp when scaled up
 
 /// Where the window opens: centred on the first display's usable area with its top-left corner on it,
 /// and for the player's window shrunk to fit (one log line when it had to be).
@@ -318,7 +318,11 @@ bool WindowSession::frame(double seconds) {
   } else {
     SDL_EnableScreenSaver();
   }
-  if (!minimised_) render(true);
+  if (!minimised_) {
+    render(true);
+  } else {
+    input_->setTouchHolds({});  // nothing is drawn, so no on-screen control can be held
+  }
   return !quit_ && !engine_.deviceServices().quitRequested();
 }
 
@@ -358,9 +362,13 @@ void WindowSession::render(bool toWindow) {
   }
   ImGui::NewFrame();
   const float w = static_cast<float>(width_), h = static_cast<float>(height_);
-  if (scene) ui_->draw(*scene, w, h);
-  input_->drawTouchControls(engine_, w, h);
-  if (scene) hud_->draw(*scene, renderer_->lastView(), w, h);
+  if (scene) {
+    ui_->draw(*scene, w, h, UiFrame{adverts_->bannerStrips(w, h), engine_.vehicles().mobileInputMode});
+    input_->setTouchHolds(ui_->holds());
+    hud_->draw(*scene, renderer_->lastView(), w, h);
+  } else {
+    input_->setTouchHolds({});
+  }
   adverts_->draw(w, h);
   ImGui::Render();
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());

@@ -8,7 +8,7 @@
 //   3. Engine::frame (the driven car's and the hero's input is written just before physics), then the
 //      view of the frame chosen (the gameplay camera follows on the frame's real length);
 //   4. the playing audio sources handed to the mixer, the screen kept awake while the game asks;
-//   5. unless minimised: the scene drawn, then the interface, the on-screen driving controls, the HUD,
+//   5. unless minimised: the scene drawn, then the interface (with the on-screen controls), the HUD,
 //      banners and adverts over it, and shown.
 // Screenshots draw the same state again into an offscreen image and read that, so they work between
 // frames and show what the last frame showed. (Drawing to the window directly and redrawing for a

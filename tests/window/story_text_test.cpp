@@ -164,10 +164,13 @@ TEST_F(StoryTextTest, NoStoryTextIsDrawnOverTheFailPanel) {
 class StoryTextWindowTest : public WindowFixture {
  protected:
   ~StoryTextWindowTest() override { Level_Selection::LevelNO = 0; }
-  /// Pixels of strong magenta inside the rect (reference screen = window pixels at 1280 x 720); glyph
-  /// edges blend with what is behind them, so the test allows for less than full ink.
-  size_t magentaIn(const UIRect& r) {
+  /// Pixels of strong magenta inside the rect, placed on the window as the interface placed it (banners
+  /// shift and shrink the reference screen); glyph edges blend with what is behind them, so the test
+  /// allows for less than full ink.
+  size_t magentaIn(const UIRect& ref) {
     session->frame(kFrame);
+    const UiPlacement& place = session->ui().lastLayout().placement;
+    const UIRect r{place.x(ref.x), place.y(ref.y), ref.w * place.scale, ref.h * place.scale};
     const std::vector<uint8_t> px = session->pixels();
     size_t n = 0;
     for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.h); ++y)

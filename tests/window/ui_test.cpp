@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -188,6 +190,69 @@ TEST_F(UiTest, ImagesAndTextsShowOnlyWhileActive) {
       ink += after[i] > 200 && after[i + 1] < 80;
     }
   EXPECT_EQ(ink, 0u);
+}
+
+TEST_F(UiTest, AnImageWithoutItsPictureIsAPlainShapeAndNeverShowsThePictureName) {
+  // A coloured card named after a picture that does not exist: every pixel inside it is its colour.
+  Image& card = control<Image>("Card", {100, 100, 600, 300});
+  card.color = {0.2f, 0.6f, 0.2f, 1};
+  card.sprite = "a_long_picture_name_that_must_not_show";
+  f.start();
+  session->frame(kFrame);
+  const std::vector<uint8_t> px = session->pixels();
+  size_t off = 0;
+  // All of it but the rounded corners, the top edge included (where a name would be written).
+  for (int y = 101; y < 399; ++y)
+    for (int x = 116; x < 684; ++x) {
+      const size_t i = (static_cast<size_t>(y) * 1280 + static_cast<size_t>(x)) * 4;
+      off += std::abs(px[i] - 51) > 3 || std::abs(px[i + 1] - 153) > 3 || std::abs(px[i + 2] - 51) > 3;
+    }
+  EXPECT_EQ(off, 0u);
+}
+
+TEST_F(UiTest, EveryLabelFitsItsButton) {
+  struct Case {
+    const char* label;
+    UIRect rect;
+  };
+  const Case cases[] = {{"Pause", {20, 20, 80, 80}},
+                        {"Seat belt", {120, 20, 100, 60}},
+                        {"Stop dance", {240, 20, 90, 80}},
+                        {"Steering wheel", {350, 20, 160, 50}},
+                        {"Create profile", {530, 20, 120, 40}},
+                        {"Kick 2", {670, 20, 90, 90}},
+                        {"x3", {780, 20, 60, 30}}};
+  for (const Case& c : cases) control<Button>(c.label, c.rect).label = c.label;
+  f.start();
+  session->frame(kFrame);
+  const UiLayout& l = session->ui().lastLayout();
+  ASSERT_EQ(l.controls.size(), std::size(cases));
+  for (const UiLayout::Control& c : l.controls) {
+    EXPECT_GT(c.label.w, 0) << c.text;
+    EXPECT_TRUE(c.rect.contains(c.label, 0.5f)) << c.text << " spills out of its button";
+    EXPECT_GT(c.label.h, c.rect.h * 0.15f) << c.text << " shrunk past reading";
+  }
+}
+
+TEST_F(UiTest, AnOpaqueFullScreenImageCoversAndBlocksWhatIsBeneathIt) {
+  Button& b = control<Button>("Level3", {100, 100, 200, 80});
+  int clicks = 0;
+  b.addAction([&] { ++clicks; });
+  Image& cover = control<Image>("Loading", {0, 0, 1280, 720});
+  UIText& title = control<UIText>("Title", {440, 300, 400, 80}, &cover.gameObject());
+  title.text = "Loading...";
+  f.start();
+  click(200, 140);
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(session->ui().controlsDrawn(), 0u);
+  ASSERT_EQ(session->ui().lastLayout().texts.size(), 1u);  // what is on the cover still shows
+
+  cover.color.a = 0.5f;  // a translucent cover (the cut-scenes' dimming) lets the button through
+  click(200, 140);
+  EXPECT_EQ(clicks, 1);
+  cover.gameObject().setActive(false);
+  click(200, 140);
+  EXPECT_EQ(clicks, 2);
 }
 
 TEST_F(UiTest, ScreenshotsAreWrittenAsPngFiles) {

@@ -1,5 +1,5 @@
-// The window itself: quitting, keeping the screen awake, fullscreen, minimising, and the on-screen
-// driving controls.
+// The window itself: quitting, keeping the screen awake, fullscreen, minimising, and driving through the
+// scene's on-screen controls.
 
 #include "app/window/window.h"
 
@@ -8,10 +8,15 @@
 
 #include <cmath>
 
+#include "app/lib/game_scripts.h"
+#include "app/window/control.h"
 #include "app/window/input.h"
 #include "app/window/renderer.h"
+#include "app/window/ui.h"
+#include "engine/scene_file.h"
 #include "platform/packages.h"
 #include "platform/render.h"
+#include "shell/Level_Selection.h"
 #include "tests/window/window_fixture.h"
 
 namespace cr::testing {
@@ -29,6 +34,24 @@ class WindowTest : public WindowFixture {
     e.key.keysym.sym = key;
     e.key.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
     SDL_PushEvent(&e);
+  }
+  /// The shipped gameplay scene at `level` (1 to 10) in driving mode `mode`, a few frames in; the car
+  /// the player drives there.
+  VehicleController& startShippedLevel(int level, int mode) {
+    f.engine.setSceneSource(sceneFolderSource(CITYRUN_SCENE_DIR, allComponents()));
+    f.engine.vehicles().mobileInputMode = mode;
+    Level_Selection::LevelNO = level - 1;
+    EXPECT_TRUE(f.engine.loadNow("Gamplay"));
+    for (int i = 0; i < 3; ++i) session->frame(kFrame);
+    const Controlled now = controlledNow(f.scene());
+    EXPECT_EQ(now.kind, Controlled::Kind::Car);
+    return *now.car;
+  }
+  /// The hold control of `kind` drawn in the last frame, or nullptr.
+  const UiLayout::Control* held(const std::string& kind) {
+    for (const UiLayout::Control& c : session->ui().lastLayout().controls)
+      if (c.hold == kind) return &c;
+    return nullptr;
   }
   // The window manager's notice (pushed, since a headless video driver never minimises).
   void windowEvent(SDL_WindowEventID what) {
@@ -108,14 +131,14 @@ TEST_F(WindowTest, F11TogglesFullscreen) {
 }
 
 TEST_F(WindowTest, OnScreenPedalsDriveTheCarInTouchMode) {
-  VehicleController& car = f.add<VehicleController>("Car");
-  f.engine.vehicles().mobileInputMode = 0;
-  f.start();
-  session->frame(kFrame);  // the car is found, its controls drawn from the next frame
-  ASSERT_TRUE(session->input().driving());
-  // The gas pedal sits at the bottom right: unit = 12% of the height.
-  const float unit = 720 * 0.12f, bottom = 720 - unit * 1.6f;
-  const float gasX = 1280 - unit * 1.3f + unit / 2, gasY = bottom - unit * 0.6f + unit * 0.8f;
+  // Level 3 starts at the wheel of `Car`; its pedals and arrows are the scene's hold buttons.
+  VehicleController& car = startShippedLevel(3, 0);
+  const UiLayout::Control* gas = held("gas");
+  const UiLayout::Control* left = held("left");
+  ASSERT_NE(gas, nullptr);
+  ASSERT_NE(left, nullptr);
+  const ScreenRect gasAt = gas->rect, leftAt = left->rect;
+  const float gasX = gasAt.x + gasAt.w / 2, gasY = gasAt.y + gasAt.h / 2;
   pointer(gasX, gasY, false);
   pointer(gasX, gasY, true, 2);
   EXPECT_EQ(car.throttle, 1);
@@ -123,7 +146,7 @@ TEST_F(WindowTest, OnScreenPedalsDriveTheCarInTouchMode) {
   EXPECT_EQ(car.throttle, 0);
 
   // The arrows steer up to full lock in a quarter of a second, and back when let go.
-  const float leftX = unit * 0.3f + unit / 2, leftY = bottom + unit / 2;
+  const float leftX = leftAt.x + leftAt.w / 2, leftY = leftAt.y + leftAt.h / 2;
   pointer(leftX, leftY, true, 2);
   EXPECT_LT(car.steering, 0);
   EXPECT_GT(car.steering, -0.5f);
@@ -134,12 +157,12 @@ TEST_F(WindowTest, OnScreenPedalsDriveTheCarInTouchMode) {
 }
 
 TEST_F(WindowTest, TheWheelSteersByTheTurnItIsDraggedThroughInWheelMode) {
-  VehicleController& car = f.add<VehicleController>("Car");
-  f.engine.vehicles().mobileInputMode = 2;
-  f.start();
-  session->frame(kFrame);
-  const float unit = 720 * 0.12f, radius = unit * 1.1f;
-  const float cx = unit * 0.4f + radius, cy = 720 - unit * 0.4f - radius;
+  VehicleController& car = startShippedLevel(3, 2);
+  const UiLayout::Control* wheel = held("wheel");
+  ASSERT_NE(wheel, nullptr);
+  EXPECT_EQ(held("left"), nullptr);  // the arrows belong to the buttons mode
+  const float radius = wheel->rect.w / 2;
+  const float cx = wheel->rect.x + radius, cy = wheel->rect.y + radius;
   pointer(cx, cy - radius * 0.8f, false);  // the top of the rim
   pointer(cx, cy - radius * 0.8f, true);
   EXPECT_NEAR(car.steering, 0, 1e-3);
