@@ -52,6 +52,12 @@ bool AdvertOverlay::pressClose() {
   return true;
 }
 
+AdvertOverlay::Rect AdvertOverlay::closeButton(float width, float height) {
+  // In the top-right corner.
+  const float w = std::max(60.0f, width * 0.09f), h = std::max(30.0f, height * 0.07f);
+  return {width - w - 12, 12, w, h};
+}
+
 void AdvertOverlay::draw(float width, float height) {
   const ImGuiWindowFlags still = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar;
@@ -103,10 +109,10 @@ void AdvertOverlay::draw(float width, float height) {
     ImGui::SetCursorPos(ImVec2((width - countSize.x) / 2, height * 0.5f));
     ImGui::TextUnformatted(count.c_str());
   }
-  // The close button in the top-right corner.
-  const ImVec2 button(std::max(60.0f, width * 0.09f), std::max(30.0f, height * 0.07f));
+  const Rect close = closeButton(width, height);
+  const ImVec2 button(close.w, close.h);
   ImGui::SetWindowFontScale(button.y * 0.5f / base);
-  ImGui::SetCursorPos(ImVec2(width - button.x - 12, 12));
+  ImGui::SetCursorPos(ImVec2(close.x, close.y));
   ImGui::BeginDisabled(!closable());
   if (ImGui::Button("Close##advert", button)) pressClose();
   ImGui::EndDisabled();

@@ -32,6 +32,13 @@ class AdvertOverlay {
   /// Seconds left on the countdown of the advert on screen; 0 when none.
   double remaining() const { return showing() ? remaining_ : 0; }
 
+  /// Where the close button of a full-screen advert is drawn in a window of `width` x `height` pixels:
+  /// top-left corner and size.
+  struct Rect {
+    float x = 0, y = 0, w = 0, h = 0;
+  };
+  static Rect closeButton(float width, float height);
+
   /// Draws banners and the advert on screen with Dear ImGui, for a window of `width` x `height` pixels.
   /// A click on the close button calls pressClose().
   void draw(float width, float height);

@@ -41,8 +41,15 @@ void UiLayer::run(const std::string& what, const std::function<void()>& action) 
   }
 }
 
+std::optional<UiLayer::Drawn> UiLayer::drawnRect(const GameObject& object) const {
+  for (const Drawn& d : drawn_)
+    if (d.object.get() == &object) return d;
+  return std::nullopt;
+}
+
 void UiLayer::draw(Scene& scene, float width, float height) {
   controls_ = 0;
+  drawn_.clear();
   pending_.clear();
   const UiPlacement place = UiPlacement::fit(width, height);
   ImFont* font = font_ ? font_ : ImGui::GetFont();
@@ -68,6 +75,10 @@ void UiLayer::draw(Scene& scene, float width, float height) {
     const ImVec2 min(place.x(r.x), place.y(r.y));
     const ImVec2 size(r.w * place.scale, r.h * place.scale);
     const ImVec2 max(min.x + size.x, min.y + size.y);
+    const bool takesPointer = (o.getComponent<Button>() && o.getComponent<Button>()->enabled()) ||
+                              (o.getComponent<Slider>() && o.getComponent<Slider>()->enabled()) ||
+                              (o.getComponent<InputField>() && o.getComponent<InputField>()->enabled());
+    drawn_.push_back({Ref<GameObject>(&o), min.x, min.y, max.x, max.y, takesPointer});
     ImGui::PushID(static_cast<int>(o.handleIndex()));
     ImGui::PushID(static_cast<int>(o.handleGeneration()));
 

@@ -12,8 +12,11 @@
 // line and the others still run.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/ref.h"
 
 struct ImFont;
 
@@ -21,6 +24,7 @@ namespace cr {
 
 class Scene;
 class Log;
+class GameObject;
 
 /// How the 1280 x 720 reference screen maps onto the window, in window pixels.
 struct UiPlacement {
@@ -44,6 +48,17 @@ class UiLayer {
   /// Controls drawn in the last draw() (buttons, sliders, input fields), for tests and the frame log.
   size_t controlsDrawn() const { return controls_; }
 
+  /// Where an object's interface was drawn in the last draw(), window pixels.
+  struct Drawn {
+    Ref<GameObject> object;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // top-left and bottom-right corners
+    bool control = false;                  // a button, slider or input field (takes the pointer)
+  };
+  /// Every object drawn in the last draw(), in drawing order.
+  const std::vector<Drawn>& drawn() const { return drawn_; }
+  /// Where `object` was drawn in the last draw(); nullopt when it was not drawn.
+  std::optional<Drawn> drawnRect(const GameObject& object) const;
+
  private:
   void run(const std::string& what, const std::function<void()>& action);
 
@@ -51,6 +66,7 @@ class UiLayer {
   ImFont* font_;
   float fontPixels_;
   size_t controls_ = 0;
+  std::vector<Drawn> drawn_;
   std::vector<std::pair<std::string, std::function<void()>>> pending_;
 };
 
