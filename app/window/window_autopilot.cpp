@@ -3,6 +3,7 @@
 #include "app/window/window_autopilot.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ostream>
@@ -229,7 +230,14 @@ bool WindowActuator::advert(double seconds, std::ostream& out) {
 }
 
 bool WindowActuator::frame(double seconds, std::string& why) {
-  if (!window_.frame(seconds)) {
+  const auto start = std::chrono::steady_clock::now();
+  const bool open = window_.frame(seconds);
+  if (inPlay_) {
+    playWallSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ++playFrames_;
+  }
+  inPlay_ = false;
+  if (!open) {
     why = "the window closed";
     return false;
   }
@@ -240,6 +248,7 @@ bool WindowActuator::frame(double seconds, std::string& why) {
     outOfView_ = 0;
     return true;
   }
+  inPlay_ = true;
   const float aspect = static_cast<float>(window_.width()) / static_cast<float>(window_.height());
   const CameraView& view = window_.renderer().lastView();
   const Vec3 at = now.body->transform().position();
@@ -270,6 +279,9 @@ int playInWindow(Engine& engine, const autopilot::Options& options, const Window
   WindowActuator hands(engine, session);
   const int code = autopilot::play(engine, options, out, &hands);
   out << "longest out of view " << fmt(hands.longestOutOfView()) << " s\n";
+  if (hands.playFrames() > 0)
+    out << "in play: " << hands.playFrames() << " frames at " << session.width() << "x" << session.height()
+        << ", " << fmt(hands.playFrames() / hands.playWallSeconds()) << " frames per second\n";
   return code;
 }
 

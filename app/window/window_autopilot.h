@@ -62,6 +62,10 @@ class WindowActuator : public autopilot::Actuator {
 
   /// The longest time in a row the controlled body was out of view, seconds of play.
   double longestOutOfView() const { return longestOut_; }
+  /// Frames run while the player controlled something, and the wall-clock seconds they took (each
+  /// frame's input, game frame, drawing and showing).
+  long playFrames() const { return playFrames_; }
+  double playWallSeconds() const { return playWallSeconds_; }
 
  private:
   /// Holds exactly `keys` down from now on.
@@ -83,6 +87,9 @@ class WindowActuator : public autopilot::Actuator {
   int advertFrames_ = 0, framesWithoutAdvert_ = kSettleFrames;
   float steerCarry_ = 0;  // steering requests not yet given as key presses (analog modes)
   double outOfView_ = 0, longestOut_ = 0;
+  bool inPlay_ = false;  // the player controlled something after the last frame
+  long playFrames_ = 0;
+  double playWallSeconds_ = 0;
 };
 
 /// Opens a window and plays as autopilot::play() does, through a WindowActuator. Returns its exit code
