@@ -470,8 +470,8 @@ int play(Engine& engine, const Options& o, std::ostream& out, Actuator* actuator
           Component* mover = walking ? static_cast<Component*>(hero) : car;
           // A player walks or drives only with the on-foot or driving touch controls on screen.
           GameObject* controls = resolve(*scene, walking ? "walkothings" : "drivocavas");
-          const bool inHands =
-              mover && mover->isActiveAndEnabled() && controls && controls->activeInHierarchy();
+          const bool inHands = mover && mover->isActiveAndEnabled() && controls &&
+                               controls->activeInHierarchy() && hands.controls(*target);
           const Vec3 at = target ? target->transform().position() : Vec3{0, 0, 0};
           const float left = flatDistance(at, s.position);
           if (!inHands) {

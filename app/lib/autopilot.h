@@ -26,6 +26,7 @@ namespace cr {
 class Engine;
 class Scene;
 class Button;
+class GameObject;
 class CharacterController;
 class VehicleController;
 }  // namespace cr
@@ -79,6 +80,9 @@ class Actuator {
   virtual bool press(Button& button) = 0;
   /// Lets go of whatever it holds.
   virtual void letGo() = 0;
+  /// Whether `body`, which the story has put in the player's hands by the route's rule (its on-foot
+  /// or driving controls are on screen), is what its input moves now.
+  virtual bool controls(GameObject& body) = 0;
   /// An advert on screen: deals with it as a player would (a rewarded one the run asked for is watched
   /// to its end). True while it keeps the route waiting this frame.
   virtual bool advert(double seconds, std::ostream& out) = 0;
@@ -95,6 +99,7 @@ class DirectActuator : public Actuator {
   void drive(Engine& engine, VehicleController& car, float steering, float pedal, float seconds) override;
   bool press(Button& button) override;
   void letGo() override;
+  bool controls(GameObject&) override { return true; }
   bool advert(double seconds, std::ostream& out) override;
   bool frame(double seconds, std::string& why) override;
 

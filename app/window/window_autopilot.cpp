@@ -192,6 +192,11 @@ void WindowActuator::letGo() {
   steerCarry_ = 0;
 }
 
+bool WindowActuator::controls(GameObject& body) {
+  Scene* scene = engine_.current();
+  return scene && controlledNow(*scene).body == &body;
+}
+
 bool WindowActuator::advert(double seconds, std::ostream& out) {
   const AdvertOverlay& ads = window_.adverts();
   const bool rewarded = engine_.adSimulator().showing() == AdSimulator::Showing::Rewarded;

@@ -57,6 +57,8 @@ class WindowActuator : public autopilot::Actuator {
   void drive(Engine& engine, VehicleController& car, float steering, float pedal, float seconds) override;
   bool press(Button& button) override;
   void letGo() override;
+  /// What the keys move: the body controlledNow() names.
+  bool controls(GameObject& body) override;
   bool advert(double seconds, std::ostream& out) override;
   bool frame(double seconds, std::string& why) override;
 
