@@ -58,13 +58,18 @@ AdvertOverlay::Rect AdvertOverlay::closeButton(float width, float height) {
   return {width - w - 12, 12, w, h};
 }
 
+AdvertOverlay::Rect AdvertOverlay::bannerStrip(int slot, float width, float height) {
+  const float strip = std::max(24.0f, height * 0.075f);
+  return {0, slot == 0 ? height - strip : 0, width, strip};
+}
+
 void AdvertOverlay::draw(float width, float height) {
   const ImGuiWindowFlags still = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar;
-  const float strip = std::max(24.0f, height * 0.075f);
   for (int slot : {0, 2}) {
     if (!ads_.bannerShown(slot)) continue;
-    const float y = slot == 0 ? height - strip : 0;
+    const Rect r = bannerStrip(slot, width, height);
+    const float y = r.y, strip = r.h;
     ImGui::SetNextWindowPos(ImVec2(0, y));
     ImGui::SetNextWindowSize(ImVec2(width, strip));
     ImGui::SetNextWindowBgAlpha(0.95f);

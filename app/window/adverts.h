@@ -38,6 +38,9 @@ class AdvertOverlay {
     float x = 0, y = 0, w = 0, h = 0;
   };
   static Rect closeButton(float width, float height);
+  /// Where the banner of `slot` (0 or 2) is drawn in a window of `width` x `height` pixels, shown or not.
+  static Rect bannerStrip(int slot, float width, float height);
+  bool bannerShown(int slot) const { return ads_.bannerShown(slot); }
 
   /// Draws banners and the advert on screen with Dear ImGui, for a window of `width` x `height` pixels.
   /// A click on the close button calls pressClose().

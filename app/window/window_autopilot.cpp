@@ -140,6 +140,12 @@ std::optional<std::pair<float, float>> WindowActuator::clickPoint(const GameObje
   const auto& drawn = window_.ui().drawn();
   auto free = [&](float x, float y) {
     if (x < 0 || y < 0 || x >= w || y >= h) return false;
+    // A player does not click what a banner hides.
+    for (int slot : {0, 2}) {
+      if (!window_.adverts().bannerShown(slot)) continue;
+      const AdvertOverlay::Rect b = AdvertOverlay::bannerStrip(slot, w, h);
+      if (y >= b.y && y < b.y + b.h) return false;
+    }
     // The interface gives the pointer to the first control drawn under it.
     for (const UiLayer::Drawn& d : drawn) {
       if (d.object.get() == &object) return true;

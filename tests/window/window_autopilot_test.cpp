@@ -123,5 +123,40 @@ TEST_F(WindowAutopilotTest, APressAvoidsThePartOfTheButtonAnEarlierControlCovers
   EXPECT_EQ(under, 0);
 }
 
+TEST_F(WindowAutopilotTest, APressClicksOnlyWhatAShownBannerLeavesInSight) {
+  // The bottom banner's strip on a 720-pixel window: its lowest 54 pixels.
+  int hiddenClicks = 0, partlyClicks = 0;
+  Button& hidden = button("Hidden", {100, 680, 200, 30}, hiddenClicks);
+  Button& partly = button("Partly", {400, 640, 200, 60}, partlyClicks);
+  f.engine.adSimulator().showBanner(0);
+  f.start();
+  session->frame(kFrame);
+  WindowActuator hands(f.engine, *session);
+  std::string why;
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_FALSE(hands.press(hidden));
+    ASSERT_TRUE(hands.frame(kFrame, why)) << why;
+  }
+  int frames = 0;
+  while (!hands.press(partly) && frames < 10) {
+    ASSERT_TRUE(hands.frame(kFrame, why)) << why;
+    ++frames;
+  }
+  ASSERT_TRUE(hands.frame(kFrame, why)) << why;
+  EXPECT_EQ(partlyClicks, 1);
+  EXPECT_LT(session->pointer().y, 720 - 54);
+  EXPECT_EQ(hiddenClicks, 0);
+
+  // With the banner gone, the hidden one is pressed too.
+  f.engine.adSimulator().hideBanner(0);
+  frames = 0;
+  while (!hands.press(hidden) && frames < 10) {
+    ASSERT_TRUE(hands.frame(kFrame, why)) << why;
+    ++frames;
+  }
+  ASSERT_TRUE(hands.frame(kFrame, why)) << why;
+  EXPECT_EQ(hiddenClicks, 1);
+}
+
 }  // namespace
 }  // namespace cr::testing
