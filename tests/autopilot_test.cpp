@@ -102,6 +102,11 @@ TEST(AutopilotCommandLine, ParsesTheLevelAndRefusesWhatDoesNotGoWithIt) {
   EXPECT_EQ(o.autoplay, autopilot::kAllLevels);
   ASSERT_TRUE(cli::parseArgs({"--headless"}, o, error)) << error;
   EXPECT_FALSE(o.autoplay);
+  // In a window: the same run, played by key presses and clicks.
+  ASSERT_TRUE(cli::parseArgs({"--window", "--autoplay", "7"}, o, error)) << error;
+  EXPECT_EQ(o.mode, cli::Mode::Autoplay);
+  EXPECT_EQ(o.autoplay, 7);
+  EXPECT_TRUE(o.window);
 
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--autoplay", "0"},
                                                {"--autoplay", "11"},
@@ -109,7 +114,8 @@ TEST(AutopilotCommandLine, ParsesTheLevelAndRefusesWhatDoesNotGoWithIt) {
                                                {"--autoplay"},
                                                {"--lose"},
                                                {"--autoplay", "all", "--lose"},
-                                               {"--autoplay", "1", "--window"},
+                                               {"--autoplay", "1", "--window", "--headless"},
+                                               {"--autoplay", "1", "--window", "--bench-frames", "5"},
                                                {"--autoplay", "1", "--frames", "5"},
                                                {"--autoplay", "1", "--check"}}) {
     SCOPED_TRACE(args.back());

@@ -248,6 +248,56 @@ TEST(CommandLine, WithNoDisplayTheGameSaysSoInOneLineAndExitsOne) {
       << "asked for by name, a headless run needs no display";
 }
 
+TEST(CommandLine, TheWindowAutopilotNeedsAFrontEndAndADisplayAndHandsTheRunToIt) {
+  // The display is what the environment says; each case sets it and the original comes back.
+  struct Saved {
+    std::string name;
+    std::optional<std::string> value;
+  };
+  std::vector<Saved> saved;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    const char* v = std::getenv(name);
+    saved.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
+    unsetenv(name);
+  }
+  std::optional<autopilot::Options> given;
+  cli::FrontEnd frontEnd;
+  frontEnd.autoplay = [&](Engine&, const autopilot::Options& options, std::ostream& out) {
+    given = options;
+    out << "played\n";
+    return 7;
+  };
+  const std::vector<std::string> args{"--window", "--autoplay", "3", "--scenes", kScenes};
+  auto runWith = [&](const cli::FrontEnd* f) {
+    std::ostringstream out, err;
+    const int code = cli::run(args, out, err, f);
+    return Outcome{code, out.str(), err.str()};
+  };
+
+  Outcome r = runWith(nullptr);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "cityrun: this build has no window front end\n");
+  r = runWith(&frontEnd);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "cityrun: no display here for --window\n");
+  EXPECT_FALSE(given) << "nothing is played without a display";
+
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  r = runWith(&frontEnd);
+  EXPECT_EQ(r.code, 7) << "the window's own exit code";
+  EXPECT_EQ(r.out, "played\n");
+  ASSERT_TRUE(given);
+  EXPECT_EQ(given->level, 3);
+  EXPECT_FALSE(given->lose);
+
+  for (const Saved& s : saved) {
+    if (s.value)
+      setenv(s.name.c_str(), s.value->c_str(), 1);
+    else
+      unsetenv(s.name.c_str());
+  }
+}
+
 TEST(CommandLine, HelpPrintsUsageAndSucceeds) {
   const Outcome r = run({"--help"});
   EXPECT_EQ(r.code, 0);

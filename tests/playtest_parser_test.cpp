@@ -176,6 +176,12 @@ TEST(PlaytestParser, ParsesEveryVerb) {
       {"expect quit", Verb::ExpectQuit},
       {"dump", Verb::Dump},
       {"screenshot menu.png", Verb::Screenshot},
+      {"expect inview Gamplay.Car", Verb::ExpectInview},
+      {"key down W", Verb::KeyDown},
+      {"key up Escape", Verb::KeyUp},
+      {"hold Up 1.5", Verb::Hold},
+      {"click 640 360", Verb::Click},
+      {"drag 100 600 180 600 0.5", Verb::Drag},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -222,6 +228,43 @@ TEST(PlaytestParser, KeepsEachVerbsArguments) {
   EXPECT_EQ(enter->name, "Nathalyanhouse");
 
   EXPECT_EQ(parseLine("type @A \"x\"  # note", 1, e)->source, "type @A \"x\"");
+}
+
+TEST(PlaytestParser, RealInputVerbsKeepTheirKeyNamesAndNumbers) {
+  struct Case {
+    const char* line;
+    Verb verb;
+    const char* name;
+    std::vector<double> numbers;
+  };
+  const Case cases[] = {
+      {"key down W", Verb::KeyDown, "W", {}},
+      {"key up Up", Verb::KeyUp, "Up", {}},
+      // A name of two words, written bare or in quotes.
+      {"key down Left Shift", Verb::KeyDown, "Left Shift", {}},
+      {"key up \"Left Shift\"", Verb::KeyUp, "Left Shift", {}},
+      {"hold Left Shift 2.5", Verb::Hold, "Left Shift", {2.5}},
+      {"hold \"Right Ctrl\" 0", Verb::Hold, "Right Ctrl", {0}},
+      {"hold 1 0.25", Verb::Hold, "1", {0.25}},  // the key 1, held a quarter second
+      {"click 640 360", Verb::Click, "", {640, 360}},
+      {"click -5 12.5", Verb::Click, "", {-5, 12.5}},  // outside the window: the window ignores it
+      {"drag 100 600 180 590 0.5", Verb::Drag, "", {100, 600, 180, 590, 0.5}},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    auto cmd = parseLine(c.line, 1, error);
+    ASSERT_TRUE(cmd) << c.line << ": " << error;
+    EXPECT_EQ(cmd->verb, c.verb) << c.line;
+    EXPECT_EQ(cmd->name, c.name) << c.line;
+    EXPECT_EQ(cmd->numbers, c.numbers) << c.line;
+  }
+  std::string e;
+  auto inview = parseLine("expect inview Gamplay.Car", 1, e);
+  ASSERT_TRUE(inview) << e;
+  EXPECT_EQ(inview->ref->name, "Gamplay");
+  EXPECT_EQ(inview->ref->field, "Car");
+  EXPECT_TRUE(isExpectation(Verb::ExpectInview));
+  for (Verb v : {Verb::KeyDown, Verb::KeyUp, Verb::Hold, Verb::Click, Verb::Drag}) EXPECT_FALSE(isExpectation(v));
 }
 
 TEST(PlaytestParser, RefusesMalformedLines) {
@@ -289,6 +332,25 @@ TEST(PlaytestParser, RefusesMalformedLines) {
       {"screenshot", "usage: screenshot FILE.png"},
       {"screenshot menu.jpg", "\"menu.jpg\" is not a .png file (usage: screenshot FILE.png)"},
       {"type @A \"open", "unterminated quote"},
+      {"key", "usage: key down|up NAME"},
+      {"key W", "usage: key down|up NAME"},
+      {"key press W", "usage: key down|up NAME"},
+      {"key \"down\" W", "usage: key down|up NAME"},
+      {"key down", "usage: key down|up NAME"},
+      {"key down \"\"", "usage: key down|up NAME (empty key name)"},
+      {"hold W", "usage: hold NAME SECONDS"},
+      {"hold 2", "usage: hold NAME SECONDS"},
+      {"hold W long", "\"long\" is not a number (usage: hold NAME SECONDS)"},
+      {"hold W -1", "\"-1\" must be at least 0"},
+      {"hold W nan", "\"nan\" is not a number (usage: hold NAME SECONDS)"},
+      {"click 10", "usage: click X Y"},
+      {"click 10 20 30", "usage: click X Y"},
+      {"click left 20", "\"left\" is not a number (usage: click X Y)"},
+      {"drag 1 2 3 4", "usage: drag X1 Y1 X2 Y2 SECONDS"},
+      {"drag 1 2 3 x 1", "\"x\" is not a number (usage: drag X1 Y1 X2 Y2 SECONDS)"},
+      {"drag 1 2 3 4 -0.5", "\"-0.5\" must be at least 0"},
+      {"expect inview", "usage: expect inview REF"},
+      {"expect inview @A @B", "usage: expect inview REF"},
   };
   for (const Case& c : cases) {
     std::string error;

@@ -389,6 +389,71 @@ TEST_F(PlaytestRunner, AnAdvanceBeyondAnyPlayableLengthFailsInsteadOfRunning) {
   EXPECT_EQ(engine.frames(), 0u);
 }
 
+TEST_F(PlaytestRunner, RealInputAndTheViewNeedAWindowAndFailTheirLinesWithoutOne) {
+  EXPECT_EQ(run("key down W\nhold Up 1\nkey up W\nclick 10 10\ndrag 0 0 5 5 1\nexpect inview @L0\n"
+                "expect scene Menu\n"),
+            playtest::kSomeFailed);
+  const auto l = lines();
+  ASSERT_EQ(l.size(), 7u) << out.str();
+  EXPECT_EQ(l[0], "t.play:1: key down W: no window to send it to (run without --headless)");
+  EXPECT_EQ(l[3], "t.play:4: click 10 10: no window to send it to (run without --headless)");
+  EXPECT_EQ(l[5], "t.play:6: expect inview @L0: expected the view of a window, found no window (run without "
+                  "--headless)");
+  EXPECT_EQ(l[6], "1 passed, 6 failed");
+  EXPECT_EQ(engine.frames(), 0u) << "a hold without a window runs no frames";
+}
+
+TEST_F(PlaytestRunner, RealInputGoesToTheWindowBetweenTheFramesItTakes) {
+  // A window that writes down what it is given, in order.
+  std::vector<std::string> seen;
+  playtest::WindowHooks hooks;
+  hooks.frame = [&](double seconds) {
+    engine.frame(seconds);
+    seen.push_back("frame");
+  };
+  hooks.input.key = [&](const std::string& name, bool down, std::string& why) {
+    if (name == "Nokey") {
+      why = "no such key";
+      return false;
+    }
+    seen.push_back(name + (down ? " down" : " up"));
+    return true;
+  };
+  hooks.input.pointer = [&](float x, float y, bool down) {
+    seen.push_back("pointer " + std::to_string(static_cast<int>(x)) + " " + std::to_string(static_cast<int>(y)) +
+                   (down ? " down" : " up"));
+  };
+  hooks.input.inView = [&](Vec3 p, std::string& found) {
+    found = "x " + std::to_string(static_cast<int>(p.x));
+    return p.x < 5;
+  };
+  scenes["Menu"] = R"({ "objects": [ { "name": "Near" },
+                                     { "name": "Far", "position": [9, 0, 0] } ] })";
+  out.str("");
+  const int code = playtest::runPlaytest(engine, testRegistry(),
+                                         "key down Left Shift\nhold W 0.05\nkey up Left Shift\nclick 30 40\n"
+                                         "drag 0 100 20 120 0.0334\nkey down Nokey\n"
+                                         "expect inview @Near\nexpect inview @Far\n",
+                                         "w.play", 1.0 / 60.0, out, err, &hooks);
+  EXPECT_EQ(code, playtest::kSomeFailed) << out.str();
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "Left Shift down",
+                      // hold: pressed, three frames of 1/60 s, released
+                      "W down", "frame", "frame", "frame", "W up",
+                      "Left Shift up",
+                      // click: pressed in one frame, released in the next
+                      "pointer 30 40 down", "frame", "pointer 30 40 up", "frame",
+                      // drag: pressed at the start, two frames of moving, released at the end
+                      "pointer 0 100 down", "frame", "pointer 10 110 down", "frame", "pointer 20 120 down", "frame",
+                      "pointer 20 120 up", "frame",
+                  }));
+  EXPECT_EQ(lines(), (std::vector<std::string>{
+                         "w.play:6: key down Nokey: no such key",
+                         "w.play:8: expect inview @Far: expected \"Far\" inside the view, found x 9",
+                         "1 passed, 2 failed",
+                     }));
+}
+
 TEST_F(PlaytestRunner, PreferencesCompareWithTheStoredType) {
   engine.prefs().setInt("Coins", 5000);
   engine.prefs().setFloat("Music", 0.5f);

@@ -109,23 +109,15 @@ class StoryWatch {
   std::vector<Watched> watched_;
 };
 
-/// Drives the one walker or car a step controls, and lets go of the last one when that changes.
-class Hands {
+/// Where a car should steer and how hard to press the pedal to reach a marker: the route's driving
+/// decision, the same whoever carries it out.
+class Driver {
  public:
-  void walk(CharacterController& hero, Vec3 toward) {
-    letGoOfCar();
-    hero_ = &hero;
-    Vec3 d{toward.x, 0, toward.z};
-    const float length = glm::length(d);
-    hero.moveInput = length > 1e-3f ? d / length : Vec3{0, 0, 0};
-    hero.run = length > 3;
-  }
-
+  struct Controls {
+    float steering = 0, pedal = 0;
+  };
   /// `backOff`: reverse away from whatever stopped the car, wheels turned the other way.
-  void drive(Engine& engine, VehicleController& car, Vec3 target, float seconds, bool backOff = false) {
-    letGoOfHero();
-    if (car_.get() != &car) letGoOfCar();
-    car_ = &car;
+  Controls decide(const VehicleController& car, Vec3 target, float seconds, bool backOff) {
     const Transform& t = car.transform();
     Vec3 forward = t.forward();
     forward.y = 0;
@@ -156,39 +148,12 @@ class Hands {
       wanted = -8;
       steering = -steering;
     }
-    const float pedal = std::clamp((wanted - speed) / 8.0f, -1.0f, 1.0f);
-    const int mode = engine.vehicles().mobileInputMode;
-    input_.controls = DrivingInput::controlsFor(mode, steering, pedal, false, input_.tuning);
-    input_.apply(car, mode, seconds);
+    return {steering, std::clamp((wanted - speed) / 8.0f, -1.0f, 1.0f)};
   }
-
-  void letGo() {
-    letGoOfHero();
-    letGoOfCar();
-  }
+  /// Forgets the last car's place (the next decision has no speed to go on).
+  void reset() { lastCar_ = nullptr; }
 
  private:
-  void letGoOfHero() {
-    if (CharacterController* h = hero_.get()) {
-      h->moveInput = Vec3{0, 0, 0};
-      h->run = false;
-    }
-    hero_ = Ref<CharacterController>();
-  }
-  void letGoOfCar() {
-    if (VehicleController* c = car_.get()) {
-      c->throttle = c->steering = 0;
-      c->brake = 1;  // a car the autopilot leaves stands still
-      c->handbrake = false;
-    }
-    car_ = Ref<VehicleController>();
-    lastCar_ = nullptr;
-    input_.release();
-  }
-
-  Ref<CharacterController> hero_;
-  Ref<VehicleController> car_;
-  DrivingInput input_;
   const VehicleController* lastCar_ = nullptr;  // the car lastPosition_ belongs to
   Vec3 lastPosition_{0, 0, 0};
 };
@@ -232,6 +197,76 @@ std::vector<Step> menuSteps(int level) {
 }
 
 }  // namespace
+
+/// Holds the one walker or car a step controls, and lets go of the last one when that changes.
+struct DirectActuator::Hands {
+  void walk(CharacterController& hero, Vec3 direction, bool run) {
+    letGoOfCar();
+    hero_ = &hero;
+    hero.moveInput = direction;
+    hero.run = run;
+  }
+  void drive(Engine& engine, VehicleController& car, float steering, float pedal, float seconds) {
+    letGoOfHero();
+    if (car_.get() != &car) letGoOfCar();
+    car_ = &car;
+    const int mode = engine.vehicles().mobileInputMode;
+    input_.controls = DrivingInput::controlsFor(mode, steering, pedal, false, input_.tuning);
+    input_.apply(car, mode, seconds);
+  }
+  void letGo() {
+    letGoOfHero();
+    letGoOfCar();
+  }
+  void letGoOfHero() {
+    if (CharacterController* h = hero_.get()) {
+      h->moveInput = Vec3{0, 0, 0};
+      h->run = false;
+    }
+    hero_ = Ref<CharacterController>();
+  }
+  void letGoOfCar() {
+    if (VehicleController* c = car_.get()) {
+      c->throttle = c->steering = 0;
+      c->brake = 1;  // a car the autopilot leaves stands still
+      c->handbrake = false;
+    }
+    car_ = Ref<VehicleController>();
+    input_.release();
+  }
+
+  Ref<CharacterController> hero_;
+  Ref<VehicleController> car_;
+  DrivingInput input_;
+};
+
+DirectActuator::DirectActuator(Engine& engine) : engine_(engine), hands_(std::make_unique<Hands>()) {}
+DirectActuator::~DirectActuator() = default;
+
+void DirectActuator::walk(CharacterController& hero, Vec3 direction, bool run) { hands_->walk(hero, direction, run); }
+
+void DirectActuator::drive(Engine& engine, VehicleController& car, float steering, float pedal, float seconds) {
+  hands_->drive(engine, car, steering, pedal, seconds);
+}
+
+bool DirectActuator::press(Button& button) {
+  button.click();
+  return true;
+}
+
+void DirectActuator::letGo() { hands_->letGo(); }
+
+bool DirectActuator::advert(double seconds, std::ostream& out) {
+  // A rewarded advert the player asked for (the skip, for one) is watched to its end.
+  if (engine_.adSimulator().showing() == AdSimulator::Showing::Rewarded && engine_.adSimulator().earn())
+    out << "[" << fmt(seconds) << " s] rewarded advert watched\n";
+  return false;
+}
+
+bool DirectActuator::frame(double seconds, std::string&) {
+  engine_.frame(seconds);
+  return true;
+}
 
 bool parseStep(std::string_view name, Vec3 position, Step& step, std::string& why) {
   std::vector<std::string> words;
@@ -295,7 +330,15 @@ bool readRoute(const Scene& scene, const std::string& path, std::vector<Step>& r
   return true;
 }
 
-int play(Engine& engine, const Options& o, std::ostream& out) {
+int play(Engine& engine, const Options& o, std::ostream& out, Actuator* actuator) {
+  DirectActuator direct(engine);
+  Actuator& hands = actuator ? *actuator : direct;
+  Driver driver;
+  // Letting go of a car also forgets its speed, as a walk does.
+  auto letGo = [&] {
+    hands.letGo();
+    driver.reset();
+  };
   const bool all = o.level == kAllLevels;
   int level = all ? 1 : o.level;
   auto fail = [&](const std::string& why) {
@@ -319,7 +362,6 @@ int play(Engine& engine, const Options& o, std::ostream& out) {
   size_t next = 0;
   bool routeRead = false;
   StoryWatch watch;
-  Hands hands;
   Ref<Gamplay> watched;   // the director the watch was built from
   Ref<Gamplay> finished;  // the director of the level just won, while Next loads the next one
   bool leaving = false;   // Next pressed: the next level's scene is not there yet
@@ -372,7 +414,7 @@ int play(Engine& engine, const Options& o, std::ostream& out) {
           return fail("the fail panel showed with " + std::to_string(added) + " coins added, not none");
         if (!all || level == 10) break;
         // On to the next level through the win panel's Next button.
-        hands.letGo();
+        letGo();
         ++level;
         levelStart = seconds;
         levelStartCoins = coins;
@@ -388,9 +430,12 @@ int play(Engine& engine, const Options& o, std::ostream& out) {
       }
     }
 
-    // A rewarded advert the player asked for (the skip, for one) is watched to its end.
-    if (engine.adSimulator().showing() == AdSimulator::Showing::Rewarded && engine.adSimulator().earn())
-      out << "[" << fmt(seconds) << " s] rewarded advert watched\n";
+    // An advert on screen holds the route up until it is dealt with.
+    if (hands.advert(seconds, out)) {
+      std::string why;
+      if (!hands.frame(o.frameSeconds, why)) return fail(why);
+      continue;
+    }
 
     // The menu's steps (or Next) first; the route once the level's gameplay scene is there.
     if (next >= steps.size() && !routeRead && !leaving && director && scene->name() == "Gamplay") {
@@ -406,15 +451,14 @@ int play(Engine& engine, const Options& o, std::ostream& out) {
       bool done = false;
       switch (s.kind) {
         case Step::Kind::Press:
-          hands.letGo();
-          if (Button* b = pressable(*scene, s.target)) {
+          letGo();
+          if (Button* b = pressable(*scene, s.target); b && hands.press(*b)) {
             out << "[" << fmt(seconds) << " s] press " << s.target << "\n";
-            b->click();
             done = true;
           }
           break;
         case Step::Kind::Wait:
-          hands.letGo();
+          letGo();
           done = target && target->activeInHierarchy();
           break;
         case Step::Kind::Walk:
@@ -426,12 +470,12 @@ int play(Engine& engine, const Options& o, std::ostream& out) {
           Component* mover = walking ? static_cast<Component*>(hero) : car;
           // A player walks or drives only with the on-foot or driving touch controls on screen.
           GameObject* controls = resolve(*scene, walking ? "walkothings" : "drivocavas");
-          const bool inHands =
-              mover && mover->isActiveAndEnabled() && controls && controls->activeInHierarchy();
+          const bool inHands = mover && mover->isActiveAndEnabled() && controls &&
+                               controls->activeInHierarchy() && hands.controls(*target);
           const Vec3 at = target ? target->transform().position() : Vec3{0, 0, 0};
           const float left = flatDistance(at, s.position);
           if (!inHands) {
-            hands.letGo();  // not in play yet (a cut-scene or a hand-over is running)
+            letGo();  // not in play yet (a cut-scene or a hand-over is running)
             // Taken out of the player's hands near the marker: the volume there started the story.
             if (progressStep == next && target && left <= (walking ? kWalkTakeOver : kDriveTakeOver)) {
               out << "[" << fmt(seconds) << " s] " << s.label << ": taken over by the story at " << where(at)
@@ -455,10 +499,15 @@ int play(Engine& engine, const Options& o, std::ostream& out) {
           // A car that has made no headway for a while backs off for a moment and tries again.
           const double stalled = seconds - bestAt;
           const bool backOff = std::fmod(stalled, kBackOffEvery) > kBackOffEvery - kBackOffSeconds;
-          if (walking)
-            hands.walk(*hero, s.position - at);
-          else
-            hands.drive(engine, *car, s.position, dt, backOff);
+          if (walking) {
+            const Vec3 d{s.position.x - at.x, 0, s.position.z - at.z};
+            const float length = glm::length(d);
+            driver.reset();
+            hands.walk(*hero, length > 1e-3f ? d / length : Vec3{0, 0, 0}, length > 3);
+          } else {
+            const Driver::Controls c = driver.decide(*car, s.position, dt, backOff);
+            hands.drive(engine, *car, c.steering, c.pedal, dt);
+          }
           break;
         }
       }
@@ -467,9 +516,10 @@ int play(Engine& engine, const Options& o, std::ostream& out) {
         progressStep = static_cast<size_t>(-1);
       }
     } else if (routeRead) {
-      hands.letGo();  // the route is done: wait for the ending
+      letGo();  // the route is done: wait for the ending
     }
-    engine.frame(o.frameSeconds);
+    std::string why;
+    if (!hands.frame(o.frameSeconds, why)) return fail(why);
   }
 
   out << "coins " << coins << " (" << (coins - startCoins >= 0 ? "+" : "") << coins - startCoins << ")\n";

@@ -15,6 +15,7 @@
 // A leading number ("03 walk ...") is allowed so that names stay distinct; it is ignored.
 
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,10 @@
 namespace cr {
 class Engine;
 class Scene;
+class Button;
+class GameObject;
+class CharacterController;
+class VehicleController;
 }  // namespace cr
 
 namespace cr::autopilot {
@@ -59,9 +64,55 @@ struct Options {
 inline constexpr int kLevelEnded = 0;
 inline constexpr int kLevelFailed = 1;
 
+/// The hands and the clock of a run: the route's decisions (where to go, which button) are carried out
+/// by an actuator, straight into the bodies and buttons headless, or as key presses and clicks through
+/// a window (app/window/window_autopilot.h).
+class Actuator {
+ public:
+  virtual ~Actuator() = default;
+  /// Walks `hero` along `direction` (world axes, flat, length 1, or 0 to stand), running when `run`.
+  virtual void walk(CharacterController& hero, Vec3 direction, bool run) = 0;
+  /// Drives `car` with `steering` (-1 left .. 1 right) and `pedal` (-1 full brake or reverse .. 1 full
+  /// throttle) for a frame of `seconds`.
+  virtual void drive(Engine& engine, VehicleController& car, float steering, float pedal, float seconds) = 0;
+  /// Presses `button`, which the player can press now. True once the press is made; false while it is
+  /// under way (a click takes frames) or cannot be made yet (the button is not on screen).
+  virtual bool press(Button& button) = 0;
+  /// Lets go of whatever it holds.
+  virtual void letGo() = 0;
+  /// Whether `body`, which the story has put in the player's hands by the route's rule (its on-foot
+  /// or driving controls are on screen), is what its input moves now.
+  virtual bool controls(GameObject& body) = 0;
+  /// An advert on screen: deals with it as a player would (a rewarded one the run asked for is watched
+  /// to its end). True while it keeps the route waiting this frame.
+  virtual bool advert(double seconds, std::ostream& out) = 0;
+  /// Runs one frame of `seconds`; false with `why` when the run must stop.
+  virtual bool frame(double seconds, std::string& why) = 0;
+};
+
+/// Carries decisions out directly on the bodies and buttons, and runs Engine::frame.
+class DirectActuator : public Actuator {
+ public:
+  explicit DirectActuator(Engine& engine);
+  ~DirectActuator() override;
+  void walk(CharacterController& hero, Vec3 direction, bool run) override;
+  void drive(Engine& engine, VehicleController& car, float steering, float pedal, float seconds) override;
+  bool press(Button& button) override;
+  void letGo() override;
+  bool controls(GameObject&) override { return true; }
+  bool advert(double seconds, std::ostream& out) override;
+  bool frame(double seconds, std::string& why) override;
+
+ private:
+  struct Hands;
+  Engine& engine_;
+  std::unique_ptr<Hands> hands_;
+};
+
 /// Plays from the engine's build position 0. Prints one line per story event and the final coin total
 /// to `out`; returns kLevelEnded only when the level ended as expected (a won level adds 5000 coins, a
 /// lost one none), else prints why and returns kLevelFailed. The time cap counts for each level.
-int play(Engine& engine, const Options& options, std::ostream& out);
+/// Without an actuator the decisions are carried out by a DirectActuator.
+int play(Engine& engine, const Options& options, std::ostream& out, Actuator* actuator = nullptr);
 
 }  // namespace cr::autopilot

@@ -86,7 +86,8 @@ std::string usage() {
          "       cityrun --script FILE [--headless] [--dt SECONDS] [--prefs DIR] [--scenes DIR] [--seed N]\n"
          "       cityrun --check [SCENE...] [--scenes DIR]\n"
          "       cityrun --bench-frames N [--level L]\n"
-         "       cityrun --headless --autoplay N|all [--lose] [--dt SECONDS] [--prefs DIR] [--scenes DIR]\n"
+         "       cityrun [--headless | --window] --autoplay N|all [--lose] [--dt SECONDS] [--prefs DIR]\n"
+         "                [--scenes DIR]\n"
          "\n"
          "  --window        play the game in a window (the default where a display is there; with\n"
          "                  neither flag and no display, cityrun says so and exits 1)\n"
@@ -97,7 +98,9 @@ std::string usage() {
          "  --level L       the level (1 to 10) --bench-frames draws (default 1)\n"
          "  --autoplay N    play level N (1 to 10) from the main menu to its win panel, headless, or\n"
          "                  all ten in a row through Next; exit 0 only when it ended as expected (a\n"
-         "                  fresh temporary preferences folder unless --prefs)\n"
+         "                  fresh temporary preferences folder unless --prefs). With --window it plays\n"
+         "                  in a window by key presses and clicks, and fails when what the player\n"
+         "                  controls is out of view for more than half a second\n"
          "  --lose          with --autoplay: expect the level's fail panel instead\n"
          "  --check         load the named scenes (all of the build list when none) without running\n"
          "                  them and list what they leave out; exit 1 when anything is listed\n"
@@ -264,8 +267,8 @@ bool parseArgs(const std::vector<std::string>& args, Options& o, std::string& er
     error = "--lose goes with --autoplay N";
     return false;
   }
-  if (o.autoplay && (check || script || o.window || o.frames || o.benchFrames)) {
-    error = "--autoplay plays headless: no --check, --script, --window, --frames or --bench-frames with it";
+  if (o.autoplay && (check || script || o.frames || o.benchFrames)) {
+    error = "--autoplay plays a level: no --check, --script, --frames or --bench-frames with it";
     return false;
   }
   if (o.autoplay) {
@@ -391,7 +394,17 @@ int runCheck(const Options& o, std::ostream& out, std::ostream& err) {
   return anything ? 1 : 0;
 }
 
-int runAutoplay(const Options& o, std::ostream& out, std::ostream& err) {
+int runAutoplay(const Options& o, std::ostream& out, std::ostream& err, const FrontEnd* frontEnd) {
+  if (o.window) {
+    if (!frontEnd || !frontEnd->autoplay) {
+      err << "cityrun: this build has no window front end\n";
+      return 1;
+    }
+    if (!displayAvailable()) {
+      err << "cityrun: no display here for --window\n";
+      return 1;
+    }
+  }
   // Each run starts with empty preferences unless a folder is given, so the coins it adds are its own.
   std::optional<TemporaryFolder> temporary;
   if (!o.prefs) temporary.emplace();
@@ -401,6 +414,7 @@ int runAutoplay(const Options& o, std::ostream& out, std::ostream& err) {
   a.level = *o.autoplay;
   a.lose = o.lose;
   a.frameSeconds = o.dt;
+  if (o.window) return frontEnd->autoplay(*engine, a, out);
   return autopilot::play(*engine, a, out);
 }
 
@@ -420,7 +434,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     case Mode::Check:
       return runCheck(o, out, err);
     case Mode::Autoplay:
-      return runAutoplay(o, out, err);
+      return runAutoplay(o, out, err, frontEnd);
     case Mode::Script:
       return runScript(o, out, err, frontEnd);
     case Mode::Bench:

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/lib/autopilot.h"
 #include "app/lib/playtest_runner.h"
 #include "app/lib/window_settings.h"
 
@@ -51,6 +52,7 @@ struct Options {
   std::optional<int> benchFrames;  // --bench-frames N: draw N frames of a level, print frames per second
   int level = 1;                   // --level L (1 to 10): the level --bench-frames draws
   std::optional<int> autoplay;     // --autoplay N: the level (1 to 10) the autopilot plays, 0 for all
+                                   // (in a window with --window)
   bool lose = false;               // --lose: the autopilot expects the level's fail panel
   WindowRequest windowRequest;
 };
@@ -65,6 +67,8 @@ struct FrontEnd {
   std::function<std::optional<playtest::WindowHooks>(Engine& engine, std::string& why)> openForScript;
   /// Draws `frames` frames of the engine's current scene as fast as it can; prints frames per second.
   std::function<int(Engine& engine, int frames, std::ostream& out)> bench;
+  /// Plays as the autopilot in a window, with key presses and clicks only; returns its exit code.
+  std::function<int(Engine& engine, const autopilot::Options& options, std::ostream& out)> autoplay;
 };
 
 /// Whether a window can be shown here: an X or Wayland display, or an SDL video driver chosen.
@@ -90,6 +94,7 @@ int runBench(const Options& options, const FrontEnd& frontEnd, std::ostream& out
 int runScript(const Options& options, std::ostream& out, std::ostream& err,
               const FrontEnd* frontEnd = nullptr);
 int runCheck(const Options& options, std::ostream& out, std::ostream& err);
-int runAutoplay(const Options& options, std::ostream& out, std::ostream& err);
+int runAutoplay(const Options& options, std::ostream& out, std::ostream& err,
+                const FrontEnd* frontEnd = nullptr);
 
 }  // namespace cr::cli

@@ -83,6 +83,16 @@ class LineParser {
         return fail("\"" + file + "\" is not a .png file (usage: screenshot FILE.png)");
       return true;
     }
+    if (verb == "key") return key();
+    if (verb == "hold") return hold();
+    if (verb == "click")
+      return count(Verb::Click, "click X Y") && numberAt(1, {}, false, usage_) && numberAt(2, {}, false, usage_);
+    if (verb == "drag") {
+      if (!count(Verb::Drag, "drag X1 Y1 X2 Y2 SECONDS")) return false;
+      for (size_t i = 1; i < 5; ++i)
+        if (!numberAt(i, {}, false, usage_)) return false;
+      return numberAt(5, 0, false, usage_);
+    }
     return fail("unknown verb \"" + verb + "\"");
   }
 
@@ -136,6 +146,29 @@ class LineParser {
     return true;
   }
   static std::string formatMin(double v) { return std::to_string(static_cast<long long>(v)); }
+
+  /// A key's name as SDL writes it: one word, or the words up to `end` joined by blanks ("Left Shift"
+  /// may be written with or without quotes).
+  bool keyName(size_t begin, size_t end) {
+    std::string name;
+    for (size_t i = begin; i < end; ++i) name += (i == begin ? "" : " ") + w_[i].text;
+    if (name.empty()) return fail("usage: " + std::string(usage_) + " (empty key name)");
+    cmd_.name = std::move(name);
+    return true;
+  }
+  bool key() {
+    usage_ = "key down|up NAME";
+    if (w_.size() < 3 || w_[1].quoted || (w_[1].text != "down" && w_[1].text != "up"))
+      return fail("usage: key down|up NAME");
+    cmd_.verb = w_[1].text == "down" ? Verb::KeyDown : Verb::KeyUp;
+    return keyName(2, w_.size());
+  }
+  bool hold() {
+    usage_ = "hold NAME SECONDS";
+    cmd_.verb = Verb::Hold;
+    if (w_.size() < 3) return fail("usage: hold NAME SECONDS");
+    return keyName(1, w_.size() - 1) && numberAt(w_.size() - 1, 0, false, usage_);
+  }
 
   bool load() {
     if (!count(Verb::Load, "load SCENE")) return false;
@@ -254,6 +287,7 @@ class LineParser {
     }
     if (what == "opened") return count(Verb::ExpectOpened, "expect opened \"address\"") && nameAt(2, false);
     if (what == "awake") return count(Verb::ExpectAwake, "expect awake");
+    if (what == "inview") return refCheck(Verb::ExpectInview, "expect inview REF");
     if (what == "quit") return count(Verb::ExpectQuit, "expect quit");
     return fail("unknown expectation \"expect " + what + "\"");
   }

@@ -83,9 +83,16 @@ enum class Verb {
   ExpectBanner,
   ExpectOpened,
   ExpectAwake,
+  ExpectInview,  // ref: the object whose position must be inside the camera's view (windowed runs only)
   ExpectQuit,
   Dump,
   Screenshot,  // name: the PNG file (windowed runs only)
+  // Real input through the window's event queue (windowed runs only).
+  KeyDown,  // name: the key as SDL names it ("W", "Up", "Left Shift")
+  KeyUp,    // name
+  Hold,     // name, numbers: SECONDS
+  Click,    // numbers: X Y (window pixels)
+  Drag,     // numbers: X1 Y1 X2 Y2 SECONDS
 };
 
 /// True for the verbs that check something (they count as passed or failed).
@@ -97,7 +104,7 @@ struct Command {
   int line = 0;                      // 1-based line number in the script
   std::string source;                // the line without its comment, trimmed
   std::optional<RefExpr> ref;        // the REF (call: Class.operation as a Class REF with `field`)
-  std::string name;                  // scene name, tag, pref key, expected text or state, log substring
+  std::string name;                  // scene name, tag, pref key, expected text or state, log substring, key
   std::optional<int> buildIndex;     // load #N
   std::vector<double> numbers;       // frames, seconds, X, X Y Z, N
   std::optional<double> tolerance;   // expect position ... TOLERANCE

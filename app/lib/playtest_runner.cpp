@@ -146,6 +146,7 @@ Use refUse(Verb v) {
     case Verb::ExpectDrag:
     case Verb::ExpectPosition:
     case Verb::ExpectSprite:
+    case Verb::ExpectInview:
       return Use::Object;
     default:
       return Use::None;
@@ -586,6 +587,71 @@ void Runner::execute(const Command& c) {
     case Verb::Dump:
       out_ << sceneDumpText(engine_) << std::endl;
       return;
+    case Verb::KeyDown:
+    case Verb::KeyUp:
+    case Verb::Hold:
+    case Verb::Click:
+    case Verb::Drag:
+      return realInput(c);
+    default:
+      return;
+  }
+}
+
+void Runner::frames(long long count) {
+  for (long long i = 0; i < count; ++i) frame_(dt_);
+}
+
+void Runner::realInput(const Command& c) {
+  const bool keys = c.verb == Verb::KeyDown || c.verb == Verb::KeyUp || c.verb == Verb::Hold;
+  if (keys ? !input_.key : !input_.pointer)
+    return failAction(c, "no window to send it to (run without --headless)");
+  std::string why;
+  switch (c.verb) {
+    case Verb::KeyDown:
+    case Verb::KeyUp:
+      if (!input_.key(c.name, c.verb == Verb::KeyDown, why)) return failAction(c, why);
+      return;
+    case Verb::Hold: {
+      const double count = std::round(c.numbers[0] / dt_);
+      if (count > kMaxAdvanceFrames)
+        return failAction(c, "that is " + fmt(count) + " frames of " + fmt(dt_) + " s; at most " +
+                                 fmt(kMaxAdvanceFrames) + " in one line");
+      if (!input_.key(c.name, true, why)) return failAction(c, why);
+      frames(static_cast<long long>(count));
+      input_.key(c.name, false, why);
+      return;
+    }
+    case Verb::Click: {
+      // Pressed in one frame and released in the next, so the interface sees a whole click.
+      const auto x = static_cast<float>(c.numbers[0]), y = static_cast<float>(c.numbers[1]);
+      input_.pointer(x, y, true);
+      frames(1);
+      input_.pointer(x, y, false);
+      frames(1);
+      return;
+    }
+    case Verb::Drag: {
+      const double count = std::round(c.numbers[4] / dt_);
+      if (count > kMaxAdvanceFrames)
+        return failAction(c, "that is " + fmt(count) + " frames of " + fmt(dt_) + " s; at most " +
+                                 fmt(kMaxAdvanceFrames) + " in one line");
+      const double x1 = c.numbers[0], y1 = c.numbers[1], x2 = c.numbers[2], y2 = c.numbers[3];
+      auto at = [&](double f, bool down) {
+        input_.pointer(static_cast<float>(x1 + (x2 - x1) * f), static_cast<float>(y1 + (y2 - y1) * f), down);
+      };
+      // Pressed at the start, moved evenly over the frames of SECONDS, released at the end.
+      at(0, true);
+      frames(1);
+      const auto steps = static_cast<long long>(count);
+      for (long long i = 1; i <= steps; ++i) {
+        at(static_cast<double>(i) / static_cast<double>(steps), true);
+        frames(1);
+      }
+      at(1, false);
+      frames(1);
+      return;
+    }
     default:
       return;
   }
@@ -785,6 +851,12 @@ void Runner::expectation(const Command& c) {
       }
       return check(ok, inQuotes(c.name), opened.empty() ? "no address opened" : found);
     }
+    case Verb::ExpectInview: {
+      if (!input_.inView) return fail(c, "the view of a window", "no window (run without --headless)");
+      std::string found;
+      const bool in = input_.inView(t.object->transform().position(), found);
+      return check(in, path + " inside the view", found);
+    }
     case Verb::ExpectAwake: {
       const bool on = engine_.deviceServices().keepScreenAwake();
       return check(on, "the screen kept awake", on ? "awake" : "keep-awake off");
@@ -812,6 +884,7 @@ int runPlaytest(Engine& engine, const ComponentRegistry& registry, std::string_v
   if (window) {
     runner.setFrameDriver(window->frame);
     runner.setScreenshotter(window->screenshot);
+    runner.setInput(window->input);
   }
   return runner.run(script);
 }

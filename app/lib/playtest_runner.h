@@ -47,6 +47,18 @@ class Runner {
   /// Saves the last drawn frame as a PNG; false with a reason. Without one, `screenshot` fails its line.
   using Screenshotter = std::function<bool(const std::string& file, std::string& why)>;
   void setScreenshotter(Screenshotter s) { screenshot_ = std::move(s); }
+  /// Real input through the window's event queue, the path a person's input takes. Without them the
+  /// input verbs and `expect inview` fail their lines, as `screenshot` does.
+  struct Input {
+    /// Presses (`down`) or releases the key SDL names `name`; false with a reason for an unknown name.
+    std::function<bool(const std::string& name, bool down, std::string& why)> key;
+    /// Moves the pointer to (x, y) in window pixels with its main button `down`.
+    std::function<void(float x, float y, bool down)> pointer;
+    /// Whether the world point is inside the view the window drew last, in front of its camera; `found`
+    /// describes where it is when not.
+    std::function<bool(Vec3 point, std::string& found)> inView;
+  };
+  void setInput(Input input) { input_ = std::move(input); }
 
   /// Frame length in unscaled seconds (the `dt` verb changes it).
   void setFrameLength(double seconds) { dt_ = seconds; }
@@ -67,6 +79,8 @@ class Runner {
   void failAction(const Command& c, const std::string& why);
   bool loadScene(const Command* c, const std::string& name);
   void sendEvent(const Command& c);
+  void realInput(const Command& c);
+  void frames(long long count);
   Component& staticCarrier();
 
   /// Resolves a REF to an object (and the component a field names), or says why not.
@@ -84,9 +98,10 @@ class Runner {
   int interstitialBase_ = 0;
   int rewardedBase_ = 0;
   std::map<std::string, Ref<GameObject>, std::less<>> lastByTag_;
-  std::unique_ptr<Scene> scratch_;
+  std::unique_ptr<Scene> scratch_;  // holds an object to pass to static field accessors
   FrameDriver frame_;
-  Screenshotter screenshot_;  // holds an object to pass to static field accessors
+  Screenshotter screenshot_;
+  Input input_;
 };
 
 /// Parses, validates and runs a script text against `engine`; prints malformed lines to `err`.
@@ -95,6 +110,7 @@ class Runner {
 struct WindowHooks {
   Runner::FrameDriver frame;
   Runner::Screenshotter screenshot;
+  Runner::Input input;
 };
 int runPlaytest(Engine& engine, const ComponentRegistry& registry, std::string_view text,
                 const std::string& file, double frameLength, std::ostream& out, std::ostream& err,

@@ -55,10 +55,23 @@ bool AdvertOverlay::pressClose() {
 
 std::vector<ScreenRect> AdvertOverlay::bannerStrips(float width, float height) const {
   std::vector<ScreenRect> strips;
-  const float strip = std::min(stripHeight(height), height / 2);
   for (int slot : {0, 2})
-    if (ads_.bannerShown(slot)) strips.push_back({0, slot == 0 ? height - strip : 0, width, strip});
+    if (ads_.bannerShown(slot)) {
+      const Rect r = bannerStrip(slot, width, height);
+      strips.push_back({r.x, r.y, r.w, r.h});
+    }
   return strips;
+}
+
+AdvertOverlay::Rect AdvertOverlay::closeButton(float width, float height) {
+  // In the top-right corner.
+  const float w = std::max(60.0f, width * 0.09f), h = std::max(30.0f, height * 0.07f);
+  return {width - w - 12, 12, w, h};
+}
+
+AdvertOverlay::Rect AdvertOverlay::bannerStrip(int slot, float width, float height) {
+  const float strip = std::min(stripHeight(height), height / 2);
+  return {0, slot == 0 ? height - strip : 0, width, strip};
 }
 
 void AdvertOverlay::draw(float width, float height) {
@@ -118,10 +131,10 @@ void AdvertOverlay::draw(float width, float height) {
     ImGui::SetCursorPos(ImVec2((width - countSize.x) / 2, height * 0.5f));
     ImGui::TextUnformatted(count.c_str());
   }
-  // The close button in the top-right corner.
-  const ImVec2 button(std::max(60.0f, width * 0.09f), std::max(30.0f, height * 0.07f));
+  const Rect close = closeButton(width, height);
+  const ImVec2 button(close.w, close.h);
   ImGui::SetWindowFontScale(button.y * 0.5f / base);
-  ImGui::SetCursorPos(ImVec2(width - button.x - 12, 12));
+  ImGui::SetCursorPos(ImVec2(close.x, close.y));
   ImGui::BeginDisabled(!closable());
   if (ImGui::Button("Close##advert", button)) pressClose();
   ImGui::EndDisabled();

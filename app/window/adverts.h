@@ -40,6 +40,15 @@ class AdvertOverlay {
   std::vector<ScreenRect> bannerStrips(float width, float height) const;
   /// A banner strip's height in a window `height` pixels high.
   static float stripHeight(float height) { return height * 0.075f > 24 ? height * 0.075f : 24; }
+  /// Where the close button of a full-screen advert is drawn in a window of `width` x `height` pixels:
+  /// top-left corner and size.
+  struct Rect {
+    float x = 0, y = 0, w = 0, h = 0;
+  };
+  static Rect closeButton(float width, float height);
+  /// Where the banner of `slot` (0 or 2) is drawn in a window of `width` x `height` pixels, shown or not.
+  static Rect bannerStrip(int slot, float width, float height);
+  bool bannerShown(int slot) const { return ads_.bannerShown(slot); }
 
   /// Draws banners and the advert on screen with Dear ImGui, for a window of `width` x `height` pixels.
   /// A click on the close button calls pressClose().

@@ -338,7 +338,14 @@ void UiLayer::run(const std::string& what, const std::function<void()>& action) 
   }
 }
 
+std::optional<UiLayer::Drawn> UiLayer::drawnRect(const GameObject& object) const {
+  for (const Drawn& d : drawn_)
+    if (d.object.get() == &object) return d;
+  return std::nullopt;
+}
+
 void UiLayer::draw(Scene& scene, float width, float height, const UiFrame& frame) {
+  drawn_.clear();
   pending_.clear();
   layout_ = UiLayout{};
   layout_.width = width;
@@ -400,6 +407,10 @@ void UiLayer::draw(Scene& scene, float width, float height, const UiFrame& frame
     const ImVec2 size(r.w * place.scale, r.h * place.scale);
     const ImVec2 max(min.x + size.x, min.y + size.y);
     if (size.x <= 0 || size.y <= 0) return;
+    const bool takesPointer = (o.getComponent<Button>() && o.getComponent<Button>()->enabled()) ||
+                              (o.getComponent<Slider>() && o.getComponent<Slider>()->enabled()) ||
+                              (o.getComponent<InputField>() && o.getComponent<InputField>()->enabled());
+    drawn_.push_back({Ref<GameObject>(&o), min.x, min.y, max.x, max.y, takesPointer});
     ImGui::PushID(static_cast<int>(o.handleIndex()));
     ImGui::PushID(static_cast<int>(o.handleGeneration()));
 

@@ -32,12 +32,14 @@
 // line and the others still run.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/window/screen_rect.h"
 #include "app/window/story_text.h"
 #include "app/window/touch.h"
+#include "platform/ref.h"
 
 struct ImFont;
 
@@ -45,6 +47,7 @@ namespace cr {
 
 class Scene;
 class Log;
+class GameObject;
 
 /// How the 1280 x 720 reference screen maps onto the window, in window pixels.
 struct UiPlacement {
@@ -103,6 +106,17 @@ class UiLayer {
   /// What the on-screen hold controls held in the last draw().
   const TouchHolds& holds() const { return holds_; }
 
+  /// Where an object's interface was drawn in the last draw(), window pixels.
+  struct Drawn {
+    Ref<GameObject> object;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // top-left and bottom-right corners
+    bool control = false;                  // a button, slider or input field (takes the pointer)
+  };
+  /// Every object drawn in the last draw(), in drawing order.
+  const std::vector<Drawn>& drawn() const { return drawn_; }
+  /// Where `object` was drawn in the last draw(); nullopt when it was not drawn.
+  std::optional<Drawn> drawnRect(const GameObject& object) const;
+
  private:
   void run(const std::string& what, const std::function<void()>& action);
 
@@ -114,6 +128,7 @@ class UiLayer {
   float wheelDegrees_ = 0;    // the on-screen wheel's turn while held
   float wheelLastAngle_ = 0;  // radians, where the pointer was on the wheel last frame
   StoryTextFilter storyTexts_;  // typewriter lines and captions left out under panels and other scenes
+  std::vector<Drawn> drawn_;
   std::vector<std::pair<std::string, std::function<void()>>> pending_;
 };
 
