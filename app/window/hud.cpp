@@ -126,13 +126,14 @@ void Hud::gather(Scene& scene, const Gamplay& director) {
   gatheredFor_ = Ref<Gamplay>(const_cast<Gamplay*>(&director));
 }
 
-void Hud::draw(Scene& scene, const CameraView& view, float width, float height) {
+void Hud::draw(Scene& scene, const CameraView& view, float width, float height,
+               std::optional<UiPlacement> placement) {
   last_ = HudFrame{};
   Controlled controlled;
   if (!(width >= 1 && height >= 1) || hidden(scene, controlled)) return;
   const bool driving = controlled.kind == Controlled::Kind::Car;
   const Objective* goal = currentObjective(objectives_, driving);
-  const UiPlacement place = UiPlacement::fit(width, height);
+  const UiPlacement place = placement ? *placement : UiPlacement::fit(width, height);
   auto rectMin = [&](const Rect& r) { return ImVec2(place.x(r.x), place.y(r.y)); };
   auto rectMax = [&](const Rect& r) { return ImVec2(place.x(r.x + r.w), place.y(r.y + r.h)); };
   ImFont* font = font_ ? font_ : ImGui::GetFont();

@@ -18,11 +18,13 @@
 // heading when the camera looks straight down), so left on the map is left on the screen.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/window/control.h"
 #include "app/window/renderer.h"
+#include "app/window/ui.h"
 #include "platform/math.h"
 #include "platform/ref.h"
 
@@ -88,9 +90,12 @@ class Hud {
   /// `font`: the font texts are drawn in (nullptr: ImGui's current one), at any size.
   explicit Hud(ImFont* font = nullptr) : font_(font) {}
 
-  /// Draws the HUD of `scene` for a window of `width` x `height` pixels, the 3-D view being `view`.
+  /// Draws the HUD of `scene` for a window of `width` x `height` pixels, the 3-D view being `view`, on
+  /// the reference screen placed as the interface placed it this frame (`place`; by default fitted to the
+  /// whole window), so that the HUD keeps clear of shown banners as the controls do.
   /// Call between ImGui::NewFrame() and ImGui::Render(), after the scene's interface.
-  void draw(Scene& scene, const CameraView& view, float width, float height);
+  void draw(Scene& scene, const CameraView& view, float width, float height,
+            std::optional<UiPlacement> place = std::nullopt);
 
   const HudFrame& last() const { return last_; }
 

@@ -322,8 +322,13 @@ UiPlacement UiPlacement::fit(float windowWidth, float windowHeight, float top, f
   UiPlacement p;
   top = std::max(0.0f, top);
   bottom = std::max(0.0f, bottom);
-  const float height = windowHeight - top - bottom;
-  if (windowWidth <= 0 || height <= 0) return p;
+  if (!(windowWidth > 0) || !(windowHeight > 0)) return p;
+  float height = windowHeight - top - bottom;
+  if (height <= 0) {
+    // Banners that leave no room between them (a window a few pixels high): fit the whole window.
+    top = bottom = 0;
+    height = windowHeight;
+  }
   p.scale = std::min(windowWidth / kReferenceWidth, height / kReferenceHeight);
   p.offsetX = (windowWidth - kReferenceWidth * p.scale) / 2;
   p.offsetY = top + (height - kReferenceHeight * p.scale) / 2;

@@ -365,7 +365,7 @@ void WindowSession::render(bool toWindow) {
   if (scene) {
     ui_->draw(*scene, w, h, UiFrame{adverts_->bannerStrips(w, h), engine_.vehicles().mobileInputMode});
     input_->setTouchHolds(ui_->holds());
-    hud_->draw(*scene, renderer_->lastView(), w, h);
+    hud_->draw(*scene, renderer_->lastView(), w, h, ui_->lastLayout().placement);
   } else {
     input_->setTouchHolds({});
   }

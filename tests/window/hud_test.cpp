@@ -15,6 +15,7 @@
 
 #include "app/lib/autopilot.h"
 #include "app/lib/game_scripts.h"
+#include "app/window/adverts.h"
 #include "app/window/control.h"
 #include "app/window/window.h"
 #include "director/Gamplay.h"
@@ -324,9 +325,13 @@ TEST_F(HudWindow, AtTheWheelShowsSpeedMapAndObjectiveAndHidesThemUnderPanelsAndC
   EXPECT_EQ(hud().speed, "0 km/h");
   EXPECT_GT(hud().roadSegments, 0u);
   EXPECT_TRUE(hud().marker);
-  // The map in its reference rect (16, 136, 200, 200) of the 1280 x 720 screen.
-  EXPECT_FLOAT_EQ(hud().mapCentreX, 116);
-  EXPECT_FLOAT_EQ(hud().mapCentreY, 236);
+  // The map in its reference rect (16, 136, 200, 200), placed as the interface placed the reference
+  // screen (clear of the banner level 3 shows).
+  const UiPlacement& place = session->ui().lastLayout().placement;
+  EXPECT_FLOAT_EQ(hud().mapCentreX, place.x(116));
+  EXPECT_FLOAT_EQ(hud().mapCentreY, place.y(236));
+  EXPECT_LT(place.y(336), static_cast<float>(session->height()) - AdvertOverlay::stripHeight(720))
+      << "the map stays above the bottom banner";
 
   // 10 m/s along the car's heading reads as 36 km/h (the next physics step slows it a little).
   GameObject& car = *director->Car.get();
@@ -373,20 +378,27 @@ TEST_F(HudWindow, AtTheWheelShowsSpeedMapAndObjectiveAndHidesThemUnderPanelsAndC
 }
 
 TEST_F(HudWindow, OnFootShowsTheMapAndObjectiveButNoSpeedScaledToTheWindow) {
-  const struct {
-    int width, height;
-    float mapX, mapY;  // the map's centre: (116, 236) of the reference screen, scaled and centred
-  } sizes[] = {{1920, 1080, 174, 354}, {800, 600, 72.5f, 222.5f}};
-  for (const auto& size : sizes) {
-    SCOPED_TRACE(size.width);
-    open(8, size.width, size.height);  // level 8 starts on foot, with no opening
+  // The map's centre is (116, 236) of the reference screen, which the interface scales and centres in
+  // the part of the window the shown banners leave; the map (200 reference pixels across) stays inside
+  // that part.
+  for (const auto& size : {std::pair{1920, 1080}, std::pair{800, 600}}) {
+    SCOPED_TRACE(size.first);
+    open(8, size.first, size.second);  // level 8 starts on foot, with no opening
     frames(3);
     ASSERT_TRUE(hud().drawn);
     EXPECT_EQ(hud().objective, "Get into the car");
     EXPECT_EQ(hud().speed, "");
     EXPECT_TRUE(hud().marker);
-    EXPECT_FLOAT_EQ(hud().mapCentreX, size.mapX);
-    EXPECT_FLOAT_EQ(hud().mapCentreY, size.mapY);
+    const UiLayout& layout = session->ui().lastLayout();
+    const UiPlacement& place = layout.placement;
+    EXPECT_FLOAT_EQ(hud().mapCentreX, place.x(116));
+    EXPECT_FLOAT_EQ(hud().mapCentreY, place.y(236));
+    const ScreenRect map{place.x(16), place.y(136), 200 * place.scale, 200 * place.scale};
+    EXPECT_GE(map.x, 0);
+    EXPECT_LE(map.right(), static_cast<float>(size.first));
+    for (const ScreenRect& banner : layout.banners) EXPECT_FALSE(map.overlaps(banner));
+    EXPECT_GT(place.scale, 0.9f * std::min(size.first / 1280.0f, size.second / 720.0f))
+        << "the map scales with the window";
     session.reset();
   }
 }

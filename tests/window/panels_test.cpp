@@ -442,7 +442,8 @@ TEST(BannerStrips, TheInterfaceFitsBetweenTheShownBanners) {
                         {1280, 720, 54, 54, 612.0f / 720, (1280 - 1280 * 612.0f / 720) / 2, 54},
                         {1920, 1080, 81, 0, 999.0f / 720, (1920 - 1280 * 999.0f / 720) / 2, 81},
                         {800, 600, 0, 45, 800.0f / 1280, 0, (555 - 720 * 800.0f / 1280) / 2},
-                        {800, 20, 12, 12, 1, 0, 0}};  // no room left: the plain placement
+                        // no room left between them: the whole window, as if none were shown
+                        {800, 20, 12, 12, 20.0f / 720, (800 - 1280 * 20.0f / 720) / 2, 0}};
   for (const Case& c : cases) {
     const UiPlacement p = UiPlacement::fit(c.w, c.h, c.top, c.bottom);
     EXPECT_NEAR(p.scale, c.scale, 1e-4) << c.w << "x" << c.h;

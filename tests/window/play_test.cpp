@@ -87,8 +87,7 @@ class WindowPlay : public ::testing::Test {
   /// Clicks the middle of `button`'s rect as the interface lays it out in this window.
   void click(GameObject& button) {
     const UIRect& r = button.getComponent<UIElement>()->rect;
-    const UiPlacement place =
-        UiPlacement::fit(static_cast<float>(session->width()), static_cast<float>(session->height()));
+    const UiPlacement place = session->ui().lastLayout().placement;
     const float x = place.x(r.x + r.w / 2), y = place.y(r.y + r.h / 2);
     mouse(SDL_MOUSEMOTION, x, y);
     session->frame(kFrame);
