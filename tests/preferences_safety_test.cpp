@@ -192,7 +192,8 @@ TEST(PrefsFileKinds, OnlyARegularFileUpToTheLimitIsReadAndNothingBlocks) {
     const auto type = fs::symlink_status(file).type();
 
     const std::optional<ChildLoad> load = loadInChild(file);
-    ASSERT_TRUE(load) << "the load did not finish";
+    EXPECT_TRUE(load) << "the load did not finish";
+    if (!load) continue;
     if (c.read) {
       EXPECT_EQ(load->values, 1u);
       EXPECT_TRUE(load->lines.empty());

@@ -96,7 +96,7 @@ TEST(PrefsFolderInUse, ASecondGameOnTheSameFolderSaysSoInOneLineAndExitsNonZero)
   ASSERT_FALSE(first.waitFor(0ms)) << "the first game ended";
   EXPECT_EQ(refused.code, 1);
   EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
-  EXPECT_EQ(refused.err.back(), '\n');
+  EXPECT_TRUE(!refused.err.empty() && refused.err.back() == '\n');
   EXPECT_NE(refused.err.find(prefs.string()), std::string::npos) << refused.err;
   EXPECT_NE(refused.err.find("--prefs"), std::string::npos) << "says how to run beside it: " << refused.err;
 

@@ -16,12 +16,19 @@ namespace cr::testing {
 
 class ChildProcess {
  public:
-  /// Forks and runs `body` in the child, which then exits with the code it returns. The child must not
-  /// return into the test framework, so nothing after `body` runs in it.
+  /// Forks and runs `body` in the child, which then exits with the code it returns (kThrew when it
+  /// throws). The child never returns into the test framework: nothing after `body` runs in it.
   explicit ChildProcess(const std::function<int()>& body) {
     pid_ = ::fork();
-    if (pid_ == 0) ::_exit(body());
+    if (pid_ != 0) return;
+    int code = kThrew;
+    try {
+      code = body();
+    } catch (...) {
+    }
+    ::_exit(code);
   }
+  static constexpr int kThrew = 120;
   ~ChildProcess() { kill(); }
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
