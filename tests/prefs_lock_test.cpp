@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -69,6 +70,21 @@ TEST(FolderLock, OneHolderAtATime) {
   EXPECT_FALSE(reason.empty());
 }
 
+/// Whether process `pid` holds a flock on the file with inode `inode` (from /proc/locks, whose lines read
+/// "1: FLOCK  ADVISORY  WRITE 4242 fd:00:1234567 0 EOF").
+bool flockedBy(pid_t pid, ino_t inode) {
+  std::ifstream locks("/proc/locks");
+  for (std::string line; std::getline(locks, line);) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    if (words.size() >= 6 && words[1] == "FLOCK" && words[4] == std::to_string(pid) &&
+        words[5].ends_with(":" + std::to_string(inode)))
+      return true;
+  }
+  return false;
+}
+
 /// Runs a headless game on `prefs` in a child process until it is killed (its output thrown away).
 ChildProcess runningGame(const fs::path& prefs) {
   return ChildProcess([prefs] {
@@ -86,13 +102,19 @@ TEST(PrefsFolderInUse, ASecondGameOnTheSameFolderSaysSoInOneLineAndExitsNonZero)
   ChildProcess first = runningGame(prefs);
   ASSERT_TRUE(first.started());
 
-  // The first game takes the folder as it starts; until then a second one may still run.
+  // Wait for the first game to take the folder (the system's lock table shows it), without trying the
+  // lock from here: a try at the moment the game starts would turn the game away instead.
+  struct stat folder {};
+  bool locked = false;
+  for (const auto until = std::chrono::steady_clock::now() + 10s;
+       !locked && !first.waitFor(0ms) && std::chrono::steady_clock::now() < until;
+       std::this_thread::sleep_for(2ms))
+    locked = ::stat(prefs.c_str(), &folder) == 0 && flockedBy(first.pid(), folder.st_ino);
+  ASSERT_TRUE(locked) << "the first game did not take the folder";
+
   const std::vector<std::string> second = {"--headless", "--frames", "1",           "--scenes",
                                            kScenes,      "--prefs",  prefs.string()};
-  Outcome refused = run(second);
-  for (const auto until = std::chrono::steady_clock::now() + 10s;
-       refused.code == 0 && std::chrono::steady_clock::now() < until; refused = run(second))
-    std::this_thread::sleep_for(5ms);
+  const Outcome refused = run(second);
   ASSERT_FALSE(first.waitFor(0ms)) << "the first game ended";
   EXPECT_EQ(refused.code, 1);
   EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
