@@ -313,7 +313,7 @@ void Preferences::removeLeftovers() const {
   ::closedir(dir);
   if (removed > 0 && log_)
     log_->info("removed " + std::to_string(removed) + " temporary file" + (removed == 1 ? "" : "s") +
-               " an interrupted save left beside " + quoted(file_));
+               " left beside " + quoted(file_) + " by interrupted saves");
 }
 
 void Preferences::load() {
