@@ -10,7 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <stdio.h>
+#include <stdio.h>  // renameat2
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,13 +89,13 @@ ReadResult readFile(const fs::path& file, std::uintmax_t limit) {
     r.err = errno;
     return r;
   }
-  const std::string tooLarge = "is larger than " + std::to_string(limit) + " bytes";
+  const auto tooLarge = [limit] { return "is larger than " + std::to_string(limit) + " bytes"; };
   if (!S_ISREG(st.st_mode)) {
     r.problem = "is not a regular file";
     return r;
   }
   if (static_cast<std::uintmax_t>(st.st_size) > limit) {
-    r.problem = tooLarge;
+    r.problem = tooLarge();
     return r;
   }
   std::string text;
@@ -110,7 +110,7 @@ ReadResult readFile(const fs::path& file, std::uintmax_t limit) {
     }
     // The file may grow while it is read: the limit holds for what is read, not only for what fstat saw.
     if (text.size() + static_cast<size_t>(n) > limit) {
-      r.problem = tooLarge;
+      r.problem = tooLarge();
       return r;
     }
     text.append(buffer, static_cast<size_t>(n));
