@@ -497,6 +497,8 @@ TEST(PrefsProcesses, ASaveKilledAtRandomMomentsLosesNothingAndLeavesNoTemporaryF
       ASSERT_EQ(namesIn(dir.path()), std::vector<std::string>{Preferences::kFileName});
     }
   }
+  RecordProperty("saves", lastStored);
+  RecordProperty("kills_that_left_a_temporary_file", killedMidSave);
   EXPECT_GT(lastStored, kKills / 2) << "the children saved";
   EXPECT_GT(killedMidSave, 0) << "no kill landed during a save";
 }
