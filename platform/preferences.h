@@ -3,8 +3,7 @@
 // An absent key (or one holding another type) reads 0, 0.0 or "". The store saves by itself at the end of
 // every frame in which a value changed; flush() saves at once. Every save is atomic: a new temporary file
 // with a unique name (created exclusively, never through a link), flushed to disk, renamed over the old
-// one, the folder flushed. One running game owns a folder (engine/folder_lock.h); the store itself
-// takes no lock.
+// one, the folder flushed. The store takes no lock itself: the game that runs it holds the folder.
 
 #include <cstdint>
 #include <filesystem>
