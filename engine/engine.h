@@ -27,9 +27,13 @@
 
 namespace cr {
 
+class FolderLock;
+
 struct EngineOptions {
   /// Folder of the preferences file; none keeps preferences in memory only.
   std::optional<std::filesystem::path> prefsFolder;
+  /// The lock on that folder, taken before the engine reads it and held while the engine lives.
+  std::shared_ptr<const FolderLock> prefsLock;
   uint64_t seed = 0;
   /// Hand web addresses to the desktop's opener (otherwise only record them).
   bool openWebForReal = false;

@@ -335,13 +335,19 @@ TEST(PrefsFile, FailedSaveKeepsValuesAndTriesAgain) {
     EXPECT_EQ(log.count(LogLevel::Error, file.string()), 1u);
     EXPECT_TRUE(prefs.dirty());
     EXPECT_EQ(prefs.getInt("Coins"), 7);
-    EXPECT_FALSE(fs::exists(fs::path(file.string() + ".tmp")));
+    for (const std::string& name : namesIn(dir.path() / std::to_string(i))) {
+      EXPECT_EQ(name.find(".tmp"), std::string::npos) << "a temporary file is left: " << name;
+    }
 
     c.unblock(file);
     prefs.endFrame();
     EXPECT_FALSE(prefs.dirty());
     EXPECT_EQ(Preferences(file, &log).getInt("Coins"), 7);
-    EXPECT_EQ(log.lines().size(), 1u) << "no more lines after the retry";
+    ASSERT_EQ(log.lines().size(), 2u) << "one more line when saving works again";
+    EXPECT_EQ(log.count(LogLevel::Info, file.string() + "\" again"), 1u);
+    prefs.setInt("Coins", 8);
+    EXPECT_TRUE(prefs.flush());
+    EXPECT_EQ(log.lines().size(), 2u) << "no more lines while saving works";
   }
 }
 
@@ -387,7 +393,8 @@ TEST(PrefsFile, CorruptFileIsMovedAsideAndStoreStartsEmpty) {
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.count(LogLevel::Warning, file.string()), 1u);
     EXPECT_FALSE(fs::exists(file));
-    EXPECT_EQ(readText(bad), c.text) << "the older .bad is replaced";
+    EXPECT_EQ(readText(bad), "an older bad file") << "an older bad copy is kept";
+    EXPECT_EQ(readText(folder / "prefs.json.bad.1"), c.text) << "the new one is kept beside it";
 
     prefs.setInt("Coins", 1);
     ASSERT_TRUE(prefs.flush());

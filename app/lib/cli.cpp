@@ -14,6 +14,7 @@
 #include "app/lib/playtest_runner.h"
 #include "engine/bullet_physics.h"
 #include "engine/engine.h"
+#include "engine/folder_lock.h"
 #include "engine/scene_check.h"
 #include "engine/scene_file.h"
 #include "shell/Level_Selection.h"
@@ -296,6 +297,18 @@ std::unique_ptr<Engine> makeEngine(const Options& o, const fs::path& prefs, std:
   if (!prepareFolder(prefs, err)) return nullptr;
   EngineOptions eo;
   eo.prefsFolder = prefs;
+  // One game at a time on a preferences folder: two would overwrite each other's saves.
+  bool busy = false;
+  std::string why;
+  eo.prefsLock = FolderLock::tryAcquire(prefs, busy, why);
+  if (busy) {
+    err << "cityrun: another cityrun is running on the preferences folder " << prefs
+        << "; give this one another folder with --prefs DIR\n";
+    return nullptr;
+  }
+  if (!eo.prefsLock)
+    err << "cityrun: the preferences folder " << prefs << " cannot be locked (" << why
+        << "); running without the lock\n";
   eo.seed = o.seed;
   eo.openWebForReal = openWebForReal;
   auto engine = std::make_unique<Engine>(eo);
