@@ -4,14 +4,13 @@
 
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
 #include <ostream>
 #include <random>
-#include <sstream>
 
 #include "app/lib/autopilot.h"
 #include "app/lib/game_scripts.h"
 #include "app/lib/playtest_runner.h"
+#include "engine/bounded_read.h"
 #include "engine/bullet_physics.h"
 #include "engine/engine.h"
 #include "engine/scene_check.h"
@@ -335,11 +334,9 @@ int runHeadless(const Options& o, std::ostream& err) {
 }
 
 int runScript(const Options& o, std::ostream& out, std::ostream& err, const FrontEnd* frontEnd) {
-  std::ifstream in(o.script, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  if (!in || in.bad()) {
-    err << "cityrun: cannot read the script " << o.script << "\n";
+  std::string text, problem;
+  if (readRegularFile(o.script, kMaxScriptBytes, text, problem) != ReadResult::Read) {
+    err << "cityrun: cannot read the script " << o.script << ": it " << problem << "\n";
     return playtest::kMalformed;
   }
   // Each run starts with empty preferences unless a folder is given.
@@ -357,8 +354,8 @@ int runScript(const Options& o, std::ostream& out, std::ostream& err, const Fron
       return 1;
     }
   }
-  return playtest::runPlaytest(*engine, allComponents(), text.str(), o.script.generic_string(), o.dt, out,
-                               err, window ? &*window : nullptr);
+  return playtest::runPlaytest(*engine, allComponents(), withoutByteOrderMark(text), o.script.generic_string(),
+                               o.dt, out, err, window ? &*window : nullptr);
 }
 
 int runCheck(const Options& o, std::ostream& out, std::ostream& err) {
