@@ -708,7 +708,7 @@ void Runner::expectation(const Command& c) {
     }
     case Verb::ExpectValue: {
       const FieldInfo* f = fieldOf(registry_, *c.ref);
-      if (!f) return fail(c, c.value->text, c.ref->text + " is not a field of a class");
+      if (!f) return fail(c, "Class.field or Class.static", c.ref->text);
       Component* owner = f->isStatic() ? &staticCarrier() : instanceOf(c.ref->name, why);
       if (!owner) return fail(c, c.value->text, why);
       Value found;
