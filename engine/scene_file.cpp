@@ -539,9 +539,9 @@ class Loader {
   fs::path folder_;
   const ComponentRegistry& registry_;
   const SceneBudget& budget_;
-  uint64_t bytes_ = 0;     // read so far, the root's text included
-  size_t objects_ = 0;     // created so far
-  size_t includes_ = 0;    // include entries followed so far
+  uint64_t bytes_ = 0;   // read so far, the root's text included
+  size_t objects_ = 0;   // created so far
+  size_t includes_ = 0;  // include entries followed so far
   std::map<std::string, std::shared_ptr<Material>, std::less<>> materials_;
   std::unordered_map<std::string, GameObject*> paths_;
   std::vector<PendingRef> refs_;
@@ -620,8 +620,7 @@ bool readBuildList(const fs::path& folder, std::vector<std::string>& names, std:
     std::vector<std::string> out;
     for (const json& n : requireArray(doc["scenes"], at)) {
       const std::string& s = toString(n, at);
-      if (!isSceneName(s))
-        at.fail("scene name \"" + s + "\" is not a plain file name");
+      if (!isSceneName(s)) at.fail("scene name \"" + s + "\" is not a plain file name");
       out.push_back(s);
     }
     if (out.empty()) at.fail("the scene list is empty");

@@ -18,8 +18,8 @@ namespace cr {
 /// past any of them stops with one message naming the file it was reading. The shipped scenes stay far
 /// below (docs/scenes.md gives both).
 struct SceneBudget {
-  size_t objects = 50000;          // objects created
-  size_t includes = 500;           // include entries followed (the same file included twice counts twice)
+  size_t objects = 50000;            // objects created
+  size_t includes = 500;             // include entries followed (the same file included twice counts twice)
   uint64_t bytes = 8 * 1024 * 1024;  // bytes of JSON read
 };
 

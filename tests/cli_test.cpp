@@ -320,13 +320,18 @@ TEST(CommandLine, AScriptMustBeARegularFileWithinTheSizeLimit) {
 
 TEST(CommandLine, AByteOrderMarkBeforeTheFirstLineOfAScriptIsSkipped) {
   TempFolder dir;
-  write(dir.path() / "bom.play", "\xEF\xBB\xBF" "expect scene Start\nexpect scene Start\n");
+  write(dir.path() / "bom.play",
+        "\xEF\xBB\xBF"
+        "expect scene Start\nexpect scene Start\n");
   const Outcome r = run({"--headless", "--script", (dir.path() / "bom.play").string(), "--scenes", kScenes});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, "2 passed, 0 failed\n");
   // Only at the start: elsewhere the same bytes are part of a word.
-  write(dir.path() / "inner.play", "expect scene Start\n\xEF\xBB\xBF" "expect scene Start\n");
-  EXPECT_EQ(run({"--headless", "--script", (dir.path() / "inner.play").string(), "--scenes", kScenes}).code, 2);
+  write(dir.path() / "inner.play",
+        "expect scene Start\n\xEF\xBB\xBF"
+        "expect scene Start\n");
+  EXPECT_EQ(run({"--headless", "--script", (dir.path() / "inner.play").string(), "--scenes", kScenes}).code,
+            2);
 }
 
 TEST(CommandLine, CheckReadsOnlySceneNamesInsideTheSceneFolder) {

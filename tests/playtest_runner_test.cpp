@@ -238,10 +238,11 @@ TEST_F(PlaytestRunner, ALineTheCheckWouldRefuseFailsInTheRunnerInsteadOfReaching
   // Run without the check: each line names no declared field or operation, and fails by itself.
   playtest::Script script;
   playtest::ParseError error;
-  ASSERT_TRUE(playtest::parseScript("set tag:Coin 1\nset @Canvas/Panel 1\nexpect value @Canvas 1\n"
-                                    "expect value tag:Coin 1\nset Stage.nothing 1\nexpect value Stage 1\n"
-                                    "call Stage.Jump\n",
-                                    script, error))
+  ASSERT_TRUE(
+      playtest::parseScript("set tag:Coin 1\nset @Canvas/Panel 1\nexpect value @Canvas 1\n"
+                            "expect value tag:Coin 1\nset Stage.nothing 1\nexpect value Stage 1\n"
+                            "call Stage.Jump\n",
+                            script, error))
       << error.message;
   playtest::Runner runner(engine, testRegistry(), "t.play", out);
   EXPECT_EQ(runner.run(script), playtest::kSomeFailed);
@@ -249,7 +250,8 @@ TEST_F(PlaytestRunner, ALineTheCheckWouldRefuseFailsInTheRunnerInsteadOfReaching
   const auto report = lines();
   ASSERT_EQ(report.size(), 8u) << out.str();
   EXPECT_EQ(report[0], "t.play:1: set tag:Coin 1: tag:Coin is not a field of a class");
-  EXPECT_EQ(report[3], "t.play:4: expect value tag:Coin 1: expected Class.field or Class.static, found tag:Coin");
+  EXPECT_EQ(report[3],
+            "t.play:4: expect value tag:Coin 1: expected Class.field or Class.static, found tag:Coin");
   EXPECT_EQ(report[6], "t.play:7: call Stage.Jump: Stage has no operation \"Jump\"");
   EXPECT_EQ(report[7], "0 passed, 7 failed");
 }

@@ -451,7 +451,8 @@ TEST(SceneBudgets, ALoadStopsAtTheFirstBudgetItPassesWithOneMessageNamingTheFile
   std::ofstream(dir.path() / "part/one.json") << one;
   const std::string twoObjects = R"({"objects": [{"name": "A"}, {"name": "B"}]})";
   const std::string threeObjects = R"({"objects": [{"name": "A"}, {"name": "B"}, {"name": "C"}]})";
-  const std::string twoIncludes = R"({"objects": [{"include": "part/one.json"}, {"include": "part/one.json"}]})";
+  const std::string twoIncludes =
+      R"({"objects": [{"include": "part/one.json"}, {"include": "part/one.json"}]})";
   const std::string threeIncludes =
       R"({"objects": [{"include": "part/one.json"}, {"include": "part/one.json"}, {"include": "part/one.json"}]})";
   const std::string oneInclude = R"({"objects": [{"include": "part/one.json"}]})";
@@ -464,7 +465,10 @@ TEST(SceneBudgets, ALoadStopsAtTheFirstBudgetItPassesWithOneMessageNamingTheFile
   } cases[] = {
       {"objects up to the budget", threeObjects, {3, 100, 1 << 20}, {}},
       {"one object past it", threeObjects, {2, 100, 1 << 20}, {"scenes/Test.json: C: more than 2 objects"}},
-      {"included objects count", twoIncludes, {1, 100, 1 << 20}, {label + "/part/one.json: P: more than 1 objects"}},
+      {"included objects count",
+       twoIncludes,
+       {1, 100, 1 << 20},
+       {label + "/part/one.json: P: more than 1 objects"}},
       {"includes up to the budget", twoIncludes, {100, 2, 1 << 20}, {}},
       {"one include past it", threeIncludes, {100, 2, 1 << 20}, {"scenes/Test.json: more than 2 includes"}},
       {"bytes up to the budget", oneInclude, {100, 100, oneInclude.size() + one.size()}, {}},
@@ -475,7 +479,8 @@ TEST(SceneBudgets, ALoadStopsAtTheFirstBudgetItPassesWithOneMessageNamingTheFile
       {"the text itself past the bytes",
        twoObjects,
        {100, 100, twoObjects.size() - 1},
-       {"scenes/Test.json: the load would read more than " + std::to_string(twoObjects.size() - 1) + " bytes"}},
+       {"scenes/Test.json: the load would read more than " + std::to_string(twoObjects.size() - 1) +
+        " bytes"}},
       {"a loose budget", threeIncludes, loose, {}},
   };
   for (const auto& c : cases) {
@@ -530,7 +535,8 @@ TEST(SceneNames, OnlyAPlainNameResolvesAndOnlyInsideTheSceneFolder) {
   const std::filesystem::path scenes = dir.path() / "scenes";
   std::filesystem::create_directories(scenes / "sub");
   const std::string valid = R"({"objects": [{"name": "X"}]})";
-  for (const char* file : {"outside.json", "scenes/Inside.json", "scenes/sub/Inside.json", "scenes/.hidden.json"})
+  for (const char* file :
+       {"outside.json", "scenes/Inside.json", "scenes/sub/Inside.json", "scenes/.hidden.json"})
     std::ofstream(dir.path() / file) << valid;
   for (const std::string name : {"../outside", "sub/Inside", ".hidden", "", "a\\b", "./Inside", "/etc/x"}) {
     SCOPED_TRACE(name);
@@ -550,8 +556,10 @@ TEST(SceneFiles, OnlyRegularFilesAreReadAndAByteOrderMarkIsSkipped) {
   const std::string label = dir.path().filename().string();
   std::filesystem::create_directories(dir.path() / "Folder.json");
   std::filesystem::create_symlink("/dev/null", dir.path() / "Device.json");
-  std::ofstream(dir.path() / "Bom.json") << "\xEF\xBB\xBF" R"({"objects": [{"include": "bom_part.json"}]})";
-  std::ofstream(dir.path() / "bom_part.json") << "\xEF\xBB\xBF" R"({"objects": [{"name": "Marked"}]})";
+  std::ofstream(dir.path() / "Bom.json") << "\xEF\xBB\xBF"
+                                            R"({"objects": [{"include": "bom_part.json"}]})";
+  std::ofstream(dir.path() / "bom_part.json") << "\xEF\xBB\xBF"
+                                                 R"({"objects": [{"name": "Marked"}]})";
   std::ofstream(dir.path() / "IncludesDevice.json") << R"({"objects": [{"include": "Device.json"}]})";
   std::ofstream(dir.path() / "IncludesFolder.json") << R"({"objects": [{"include": "Folder.json"}]})";
   const struct {

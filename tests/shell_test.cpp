@@ -290,8 +290,9 @@ TEST(LevelSelection, ANumberOutsideTheTenLevelsSelectsNothingAndLogsOneLine) {
     selection.SelectLevel(c.level);
     EXPECT_EQ(Level_Selection::LevelNO, c.selects ? c.level : 4);
     EXPECT_EQ(selection.loding->activeSelf(), c.selects);
-    EXPECT_EQ(f.logCount(LogLevel::Warning, "Level_Selection.SelectLevel: no level " + std::to_string(c.level)),
-              c.selects ? 0u : 1u);
+    EXPECT_EQ(
+        f.logCount(LogLevel::Warning, "Level_Selection.SelectLevel: no level " + std::to_string(c.level)),
+        c.selects ? 0u : 1u);
     EXPECT_EQ(f.engine.log().lines().size(), c.selects ? 0u : 1u);
     f.advance(3.05);
     EXPECT_EQ(f.scene().name(), c.selects ? "Gamplay" : "Test");

@@ -354,8 +354,8 @@ int runScript(const Options& o, std::ostream& out, std::ostream& err, const Fron
       return 1;
     }
   }
-  return playtest::runPlaytest(*engine, allComponents(), withoutByteOrderMark(text), o.script.generic_string(),
-                               o.dt, out, err, window ? &*window : nullptr);
+  return playtest::runPlaytest(*engine, allComponents(), withoutByteOrderMark(text),
+                               o.script.generic_string(), o.dt, out, err, window ? &*window : nullptr);
 }
 
 int runCheck(const Options& o, std::ostream& out, std::ostream& err) {

@@ -60,7 +60,8 @@ class LineParser {
       constexpr int kMaxFrames = 1000000000;
       if (!count(Verb::Frames, "frames N") || !intAt(1, 0, "frames N")) return false;
       if (cmd_.numbers[0] > kMaxFrames)
-        return fail("\"" + w_[1].text + "\" frames is more than " + std::to_string(kMaxFrames) + " in one line");
+        return fail("\"" + w_[1].text + "\" frames is more than " + std::to_string(kMaxFrames) +
+                    " in one line");
       return true;
     }
     if (verb == "advance")
