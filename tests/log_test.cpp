@@ -107,7 +107,7 @@ TEST(LogEscaping, ControlCharactersAreWrittenAsEscapesAndOtherTextAsItIs) {
       {std::string("nul\0end", 7), "nul\\x00end"},
       {"\x1b[31mred\x1b[0m", "\\x1b[31mred\\x1b[0m"},
       {"del\x7f", "del\\x7f"},
-      {"caf\xc3\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xe2\x82\xac"},  // UTF-8 letters stay
+      {"caf\xc3\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xe2\x82\xac"},   // UTF-8 letters stay
       {"csi\xc2\x9bK nbsp\xc2\xa0", "csi\\u009bK nbsp\xc2\xa0"},  // U+009B is a control, U+00A0 is not
       {"cut at the end \xc2", "cut at the end \xc2"},
   };
