@@ -349,6 +349,16 @@ TEST(CommandLine, CheckReadsOnlySceneNamesInsideTheSceneFolder) {
   EXPECT_EQ(run({"--check", "In", "--scenes", scenes.string()}).code, 0);
 }
 
+TEST(CommandLine, CheckPrintsEachProblemOnOneLineWhateverTheNamesHold) {
+  TempFolder dir;
+  write(dir.path() / "Odd.json", R"({ "objects": [ { "name": "A\nOdd: forged", "components": [
+    { "type": "Animator", "layers": [ { "name": "Base", "states": ["Idle"] } ] }, { "type": "Punch" } ] } ] })");
+  const Outcome r = run({"--check", "Odd", "--scenes", dir.path().string()});
+  EXPECT_EQ(r.code, 1);
+  ASSERT_FALSE(r.lines().empty());
+  for (const std::string& l : r.lines()) EXPECT_EQ(l.rfind("Odd: A\\nOdd: forged: ", 0), 0u) << l;
+}
+
 TEST(CommandLine, ScriptsStartWithEmptyPreferencesUnlessAFolderIsGiven) {
   TempFolder dir;
   const fs::path store = dir.path() / "store";

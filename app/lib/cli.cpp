@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "engine/scene_check.h"
 #include "engine/scene_file.h"
+#include "platform/log.h"
 #include "shell/Level_Selection.h"
 
 namespace cr::cli {
@@ -368,6 +369,11 @@ int runCheck(const Options& o, std::ostream& out, std::ostream& err) {
     }
   }
   bool anything = false;
+  // One line per problem, escaped like log lines: names in a scene file cannot start lines of their own.
+  auto report = [&](const std::string& name, const std::string& problem) {
+    out << escapeControls(name + ": " + problem) << "\n";
+    anything = true;
+  };
   for (const std::string& name : names) {
     EngineOptions eo;
     eo.echoLog = false;
@@ -375,14 +381,10 @@ int runCheck(const Options& o, std::ostream& out, std::ostream& err) {
     Scene& scene = engine.beginScene(name);
     std::string error;
     if (!loadSceneFile(scene, o.scenes, name, allComponents(), error)) {
-      out << name << ": " << error << "\n";
-      anything = true;
+      report(name, error);
       continue;
     }
-    for (const std::string& line : checkScene(scene)) {
-      out << name << ": " << line << "\n";
-      anything = true;
-    }
+    for (const std::string& line : checkScene(scene)) report(name, line);
   }
   out.flush();
   return anything ? 1 : 0;
