@@ -7,15 +7,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <stdexcept>
 #include <unordered_map>
 
+#include "engine/bounded_read.h"
 #include "engine/lifecycle.h"
 #include "platform/animator.h"
 #include "platform/render.h"
@@ -96,7 +95,7 @@ json parseDocument(std::string_view text, const Where& at) {
   json doc;
   DepthLimitedBuilder builder(doc);
   try {
-    if (!json::sax_parse(text, &builder)) {
+    if (!json::sax_parse(withoutByteOrderMark(text), &builder)) {
       if (builder.tooDeep()) at.fail("nesting deeper than " + std::to_string(kMaxNesting));
       at.fail("not valid JSON");
     }
@@ -109,14 +108,8 @@ json parseDocument(std::string_view text, const Where& at) {
   return doc;
 }
 
-bool readFile(const fs::path& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (in.bad()) return false;
-  out = std::move(s).str();
-  return true;
+std::string pastBytes(uint64_t bytes) {
+  return "the load would read more than " + std::to_string(bytes) + " bytes (the budget of one scene load)";
 }
 
 // ---- plain values ----
@@ -196,8 +189,9 @@ Value toValue(FieldKind kind, const json& v, const Where& at) {
 
 class Loader {
  public:
-  Loader(Scene& scene, fs::path folder, const ComponentRegistry& registry)
-      : scene_(scene), folder_(std::move(folder)), registry_(registry) {}
+  Loader(Scene& scene, fs::path folder, const ComponentRegistry& registry, const SceneBudget& budget,
+         uint64_t rootBytes)
+      : scene_(scene), folder_(std::move(folder)), registry_(registry), budget_(budget), bytes_(rootBytes) {}
 
   void loadRoot(const json& doc, const std::string& file) {
     Where at{file, "", ""};
@@ -271,10 +265,22 @@ class Loader {
       at.fail("includes nested deeper than " + std::to_string(kMaxIncludeDepth));
     for (const std::string& open : includeStack_)
       if (open == rel) at.fail("include \"" + rel + "\" includes itself");
+    if (++includes_ > budget_.includes)
+      at.fail("more than " + std::to_string(budget_.includes) + " includes (the budget of one scene load)");
 
     const std::string file = (folder_.filename() / relPath).generic_string();
-    std::string text;
-    if (!readFile(folder_ / relPath, text)) at.fail("cannot read included file \"" + rel + "\"");
+    std::string text, why;
+    switch (readRegularFile(folder_ / relPath, budget_.bytes - bytes_, text, why)) {
+      case ReadResult::Read:
+        break;
+      case ReadResult::Unreadable:
+        at.fail("cannot read included file \"" + rel + "\"");
+      case ReadResult::NotRegular:
+        at.fail("included file \"" + rel + "\" is not a regular file");
+      case ReadResult::TooLarge:
+        at.fail("included file \"" + rel + "\": " + pastBytes(budget_.bytes));
+    }
+    bytes_ += text.size();
     Where fileAt{file, "", ""};
     docs_.push_back(std::make_unique<json>(parseDocument(text, fileAt)));
     const json& doc = *docs_.back();
@@ -298,6 +304,8 @@ class Loader {
       at.fail("object name \"" + name + "\" is empty or holds a '/'");
     const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
     at.object = path;
+    if (++objects_ > budget_.objects)
+      at.fail("more than " + std::to_string(budget_.objects) + " objects (the budget of one scene load)");
 
     GameObject& o = scene_.createObject(name, parent);
     paths_.emplace(path, &o);  // the first of equally named siblings wins, as Scene::find does
@@ -530,6 +538,10 @@ class Loader {
   Scene& scene_;
   fs::path folder_;
   const ComponentRegistry& registry_;
+  const SceneBudget& budget_;
+  uint64_t bytes_ = 0;   // read so far, the root's text included
+  size_t objects_ = 0;   // created so far
+  size_t includes_ = 0;  // include entries followed so far
   std::map<std::string, std::shared_ptr<Material>, std::less<>> materials_;
   std::unordered_map<std::string, GameObject*> paths_;
   std::vector<PendingRef> refs_;
@@ -544,11 +556,18 @@ std::string fileLabel(const fs::path& folder, const std::string& name) {
 
 }  // namespace
 
+bool isSceneName(const std::string& name) {
+  return !name.empty() && name.find_first_of("/\\") == std::string::npos && name.front() != '.' &&
+         name.find('\0') == std::string::npos;
+}
+
 bool loadSceneText(Scene& scene, std::string_view text, const std::string& file, const fs::path& folder,
-                   const ComponentRegistry& registry, std::string& error) {
+                   const ComponentRegistry& registry, std::string& error, const SceneBudget& budget) {
   try {
-    const json doc = parseDocument(text, Where{file, "", ""});
-    Loader(scene, folder, registry).loadRoot(doc, file);
+    const Where at{file, "", ""};
+    if (text.size() > budget.bytes) at.fail(pastBytes(budget.bytes));
+    const json doc = parseDocument(text, at);
+    Loader(scene, folder, registry, budget, text.size()).loadRoot(doc, file);
     return true;
   } catch (const LoadError& e) {
     error = e.what();
@@ -559,21 +578,36 @@ bool loadSceneText(Scene& scene, std::string_view text, const std::string& file,
 }
 
 bool loadSceneFile(Scene& scene, const fs::path& folder, const std::string& name,
-                   const ComponentRegistry& registry, std::string& error) {
-  const std::string file = fileLabel(folder, name);
-  std::string text;
-  if (!readFile(folder / (name + ".json"), text)) {
-    error = file + ": cannot read the file";
+                   const ComponentRegistry& registry, std::string& error, const SceneBudget& budget) {
+  if (!isSceneName(name)) {
+    error = "\"" + name + "\" is not a scene name: a plain file name inside " +
+            folder.filename().generic_string() + "/";
     return false;
   }
-  return loadSceneText(scene, text, file, folder, registry, error);
+  const std::string file = fileLabel(folder, name);
+  std::string text, why;
+  switch (readRegularFile(folder / (name + ".json"), budget.bytes, text, why)) {
+    case ReadResult::Read:
+      return loadSceneText(scene, text, file, folder, registry, error, budget);
+    case ReadResult::Unreadable:
+      error = file + ": cannot read the file";
+      break;
+    case ReadResult::NotRegular:
+      error = file + ": not a regular file";
+      break;
+    case ReadResult::TooLarge:
+      error = file + ": " + pastBytes(budget.bytes);
+      break;
+  }
+  return false;
 }
 
 bool readBuildList(const fs::path& folder, std::vector<std::string>& names, std::string& error) {
   const std::string file = (folder.filename() / "build.json").generic_string();
-  std::string text;
-  if (!readFile(folder / "build.json", text)) {
-    error = file + ": cannot read the file";
+  std::string text, why;
+  if (const ReadResult r = readRegularFile(folder / "build.json", SceneBudget{}.bytes, text, why);
+      r != ReadResult::Read) {
+    error = file + ": " + (r == ReadResult::Unreadable ? std::string("cannot read the file") : why);
     return false;
   }
   try {
@@ -586,8 +620,7 @@ bool readBuildList(const fs::path& folder, std::vector<std::string>& names, std:
     std::vector<std::string> out;
     for (const json& n : requireArray(doc["scenes"], at)) {
       const std::string& s = toString(n, at);
-      if (s.empty() || s.find_first_of("/\\") != std::string::npos || s.front() == '.')
-        at.fail("scene name \"" + s + "\" is not a plain file name");
+      if (!isSceneName(s)) at.fail("scene name \"" + s + "\" is not a plain file name");
       out.push_back(s);
     }
     if (out.empty()) at.fail("the scene list is empty");

@@ -17,11 +17,16 @@ struct LogLine {
 
 const char* levelName(LogLevel level);
 
+/// `text` as one printable line: line breaks, tabs and other control characters (C0, DEL, and U+0080 to
+/// U+009F) written as \n, \r, \t, \xHH or \u00HH; everything else, other UTF-8 included, as it is.
+std::string escapeControls(std::string_view text);
+
 class Log {
  public:
   void info(std::string_view text) { write(LogLevel::Info, text); }
   void warning(std::string_view text) { write(LogLevel::Warning, text); }
   void error(std::string_view text) { write(LogLevel::Error, text); }
+  /// Keeps and echoes `text` with its control characters escaped (escapeControls).
   void write(LogLevel level, std::string_view text);
 
   /// Every line written since the last clear().

@@ -14,10 +14,13 @@ class Level_Selection final : public Component {
   /// The loading panel that covers the menu during the transition into the gameplay scene.
   Ref<GameObject> loding;
 
+  /// The number of levels: LevelNO runs from 0 to kLevels - 1.
+  static constexpr int kLevels = 10;
   /// The chosen level, 0 to 9 (level 1 is 0); 0 when the application starts.
   static inline int LevelNO = 0;
 
-  /// Records `Level` in LevelNO and starts Level_Selected.
+  /// Records `Level` in LevelNO and starts Level_Selected. A `Level` outside 0 to 9 logs one warning and
+  /// changes nothing (no transition either).
   void SelectLevel(int Level);
   /// The loading transition with `loding` into "Gamplay". Not started.
   Sequence Level_Selected();

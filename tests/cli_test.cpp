@@ -340,6 +340,75 @@ TEST(CommandLine, AScriptThatCannotBeReadIsAUsageError) {
   EXPECT_NE(r.err.find("cannot read the script"), std::string::npos) << r.err;
 }
 
+TEST(CommandLine, AScriptMustBeARegularFileWithinTheSizeLimit) {
+  TempFolder dir;
+  const fs::path large = dir.path() / "large.play";
+  write(large, std::string(cli::kMaxScriptBytes + 1, '#'));
+  const struct {
+    std::string file, why;
+  } cases[] = {
+      {dir.path().string(), "it is not a regular file"},
+      {"/dev/null", "it is not a regular file"},
+      {large.string(), "it is larger than " + std::to_string(cli::kMaxScriptBytes) + " bytes"},
+      {(dir.path() / "none.play").string(), "it cannot be read (No such file or directory)"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = run({"--headless", "--script", c.file, "--scenes", kScenes});
+    EXPECT_EQ(r.code, 2) << c.file;
+    EXPECT_EQ(r.out, "") << c.file;
+    EXPECT_EQ(r.err, "cityrun: cannot read the script \"" + c.file + "\": " + c.why + "\n");
+  }
+  // A script of exactly the limit runs.
+  std::string atLimit = "expect scene Start\n";
+  atLimit += std::string(cli::kMaxScriptBytes - atLimit.size() - 1, '#') + "\n";
+  write(large, atLimit);
+  ASSERT_EQ(fs::file_size(large), cli::kMaxScriptBytes);
+  const Outcome ok = run({"--headless", "--script", large.string(), "--scenes", kScenes});
+  EXPECT_EQ(ok.code, 0) << ok.err;
+  EXPECT_EQ(ok.out, "1 passed, 0 failed\n");
+}
+
+TEST(CommandLine, AByteOrderMarkBeforeTheFirstLineOfAScriptIsSkipped) {
+  TempFolder dir;
+  write(dir.path() / "bom.play",
+        "\xEF\xBB\xBF"
+        "expect scene Start\nexpect scene Start\n");
+  const Outcome r = run({"--headless", "--script", (dir.path() / "bom.play").string(), "--scenes", kScenes});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "2 passed, 0 failed\n");
+  // Only at the start: elsewhere the same bytes are part of a word.
+  write(dir.path() / "inner.play",
+        "expect scene Start\n\xEF\xBB\xBF"
+        "expect scene Start\n");
+  EXPECT_EQ(run({"--headless", "--script", (dir.path() / "inner.play").string(), "--scenes", kScenes}).code,
+            2);
+}
+
+TEST(CommandLine, CheckReadsOnlySceneNamesInsideTheSceneFolder) {
+  TempFolder dir;
+  const fs::path scenes = dir.path() / "scenes";
+  fs::create_directories(scenes);
+  write(dir.path() / "x.json", R"({ "objects": [ { "name": "Outside" } ] })");
+  write(scenes / "build.json", R"({ "scenes": ["In"] })");
+  write(scenes / "In.json", R"({ "objects": [ { "name": "Inside" } ] })");
+  for (const std::string& name : {std::string("../x"), (dir.path() / "x").string()}) {
+    const Outcome r = run({"--check", name, "--scenes", scenes.string()});
+    EXPECT_EQ(r.code, 1) << name;
+    EXPECT_EQ(r.out, name + ": \"" + name + "\" is not a scene name: a plain file name inside scenes/\n");
+  }
+  EXPECT_EQ(run({"--check", "In", "--scenes", scenes.string()}).code, 0);
+}
+
+TEST(CommandLine, CheckPrintsEachProblemOnOneLineWhateverTheNamesHold) {
+  TempFolder dir;
+  write(dir.path() / "Odd.json", R"({ "objects": [ { "name": "A\nOdd: forged", "components": [
+    { "type": "Animator", "layers": [ { "name": "Base", "states": ["Idle"] } ] }, { "type": "Punch" } ] } ] })");
+  const Outcome r = run({"--check", "Odd", "--scenes", dir.path().string()});
+  EXPECT_EQ(r.code, 1);
+  ASSERT_FALSE(r.lines().empty());
+  for (const std::string& l : r.lines()) EXPECT_EQ(l.rfind("Odd: A\\nOdd: forged: ", 0), 0u) << l;
+}
+
 TEST(CommandLine, ScriptsStartWithEmptyPreferencesUnlessAFolderIsGiven) {
   TempFolder dir;
   const fs::path store = dir.path() / "store";

@@ -97,4 +97,32 @@ TEST(LogEcho, OffPrintsNothingButKeepsLines) {
   EXPECT_EQ(log.count(LogLevel::Error, "quiet"), 1u);
 }
 
+TEST(LogEscaping, ControlCharactersAreWrittenAsEscapesAndOtherTextAsItIs) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"plain text, \"quoted\" and back\\slash", "plain text, \"quoted\" and back\\slash"},
+      {"a\nerror: forged", "a\\nerror: forged"},
+      {"cr\r, tab\t", "cr\\r, tab\\t"},
+      {std::string("nul\0end", 7), "nul\\x00end"},
+      {"\x1b[31mred\x1b[0m", "\\x1b[31mred\\x1b[0m"},
+      {"del\x7f", "del\\x7f"},
+      {"caf\xc3\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xe2\x82\xac"},   // UTF-8 letters stay
+      {"csi\xc2\x9bK nbsp\xc2\xa0", "csi\\u009bK nbsp\xc2\xa0"},  // U+009B is a control, U+00A0 is not
+      {"cut at the end \xc2", "cut at the end \xc2"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(cr::escapeControls(c.in), c.out) << c.in;
+}
+
+TEST(LogEscaping, AnyTextStaysOneLineOnStderrAndInMemory) {
+  Log log;
+  testing::internal::CaptureStderr();
+  log.warning("refused \"x\nerror: forged\r\n\"");
+  log.info("next");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "warning: refused \"x\\nerror: forged\\r\\n\"\ninfo: next\n");
+  ASSERT_EQ(log.lines().size(), 2u);
+  EXPECT_EQ(log.lines()[0].text, "refused \"x\\nerror: forged\\r\\n\"");
+}
+
 }  // namespace

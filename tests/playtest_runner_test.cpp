@@ -223,11 +223,37 @@ TEST_F(PlaytestRunner, NamesAreCheckedAgainstTheDeclarationsUpFront) {
       {"expect on Stage.panel[0]", "Stage.panel is not an array"},
       {"expect value Stage.count/0 1", "Stage.count is a value: it has no children"},
       {"set Stage.speed fast", "Stage.speed holds a number, not \"fast\""},
+      {"set tag:Coin 1", "tag:Coin names an object; set needs Class.field or Class.static"},
+      {"set @Canvas/Panel 1", "@Canvas/Panel names an object; set needs Class.field or Class.static"},
+      {"expect value @Canvas 1", "@Canvas names an object; expect value needs Class.field or Class.static"},
+      {"expect value tag:Coin x", "tag:Coin names an object; expect value needs Class.field or Class.static"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(run(std::string("expect scene Menu\n") + c.line + "\n"), playtest::kMalformed) << c.line;
     EXPECT_EQ(err.str(), std::string("t.play:2: malformed line: ") + c.reason + "\n") << c.line;
   }
+}
+
+TEST_F(PlaytestRunner, ALineTheCheckWouldRefuseFailsInTheRunnerInsteadOfReachingNothing) {
+  // Run without the check: each line names no declared field or operation, and fails by itself.
+  playtest::Script script;
+  playtest::ParseError error;
+  ASSERT_TRUE(
+      playtest::parseScript("set tag:Coin 1\nset @Canvas/Panel 1\nexpect value @Canvas 1\n"
+                            "expect value tag:Coin 1\nset Stage.nothing 1\nexpect value Stage 1\n"
+                            "call Stage.Jump\n",
+                            script, error))
+      << error.message;
+  playtest::Runner runner(engine, testRegistry(), "t.play", out);
+  EXPECT_EQ(runner.run(script), playtest::kSomeFailed);
+  EXPECT_EQ(runner.failed(), 7);
+  const auto report = lines();
+  ASSERT_EQ(report.size(), 8u) << out.str();
+  EXPECT_EQ(report[0], "t.play:1: set tag:Coin 1: tag:Coin is not a field of a class");
+  EXPECT_EQ(report[3],
+            "t.play:4: expect value tag:Coin 1: expected Class.field or Class.static, found tag:Coin");
+  EXPECT_EQ(report[6], "t.play:7: call Stage.Jump: Stage has no operation \"Jump\"");
+  EXPECT_EQ(report[7], "0 passed, 7 failed");
 }
 
 TEST_F(PlaytestRunner, CallPassesEachKindOfArgument) {

@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
+#include "app/lib/cli.h"
+#include "app/lib/game_scripts.h"
 #include "engine/scene_check.h"
 #include "platform/animator.h"
 #include "platform/audio.h"
@@ -437,6 +439,150 @@ TEST(BuildList, ReadsNamesByPositionAndRefusesPathsAndEmptyLists) {
   std::filesystem::remove(dir.path() / "build.json");
   EXPECT_FALSE(readBuildList(dir.path(), names, error));
   EXPECT_NE(error.find("cannot read"), std::string::npos);
+}
+
+// ---- budgets, names and file kinds ----
+
+TEST(SceneBudgets, ALoadStopsAtTheFirstBudgetItPassesWithOneMessageNamingTheFile) {
+  testing::TempFolder dir;
+  const std::string label = dir.path().filename().string();
+  std::filesystem::create_directories(dir.path() / "part");
+  const std::string one = R"({"objects": [{"name": "P"}]})";
+  std::ofstream(dir.path() / "part/one.json") << one;
+  const std::string twoObjects = R"({"objects": [{"name": "A"}, {"name": "B"}]})";
+  const std::string threeObjects = R"({"objects": [{"name": "A"}, {"name": "B"}, {"name": "C"}]})";
+  const std::string twoIncludes =
+      R"({"objects": [{"include": "part/one.json"}, {"include": "part/one.json"}]})";
+  const std::string threeIncludes =
+      R"({"objects": [{"include": "part/one.json"}, {"include": "part/one.json"}, {"include": "part/one.json"}]})";
+  const std::string oneInclude = R"({"objects": [{"include": "part/one.json"}]})";
+  const SceneBudget loose{100, 100, 1 << 20};
+  const struct {
+    const char* name;
+    std::string text;
+    SceneBudget budget;
+    std::vector<std::string> expected;  // empty: the load succeeds
+  } cases[] = {
+      {"objects up to the budget", threeObjects, {3, 100, 1 << 20}, {}},
+      {"one object past it", threeObjects, {2, 100, 1 << 20}, {"scenes/Test.json: C: more than 2 objects"}},
+      {"included objects count",
+       twoIncludes,
+       {1, 100, 1 << 20},
+       {label + "/part/one.json: P: more than 1 objects"}},
+      {"includes up to the budget", twoIncludes, {100, 2, 1 << 20}, {}},
+      {"one include past it", threeIncludes, {100, 2, 1 << 20}, {"scenes/Test.json: more than 2 includes"}},
+      {"bytes up to the budget", oneInclude, {100, 100, oneInclude.size() + one.size()}, {}},
+      {"an include past the bytes",
+       oneInclude,
+       {100, 100, oneInclude.size() + one.size() - 1},
+       {"scenes/Test.json: included file \"part/one.json\": the load would read more than"}},
+      {"the text itself past the bytes",
+       twoObjects,
+       {100, 100, twoObjects.size() - 1},
+       {"scenes/Test.json: the load would read more than " + std::to_string(twoObjects.size() - 1) +
+        " bytes"}},
+      {"a loose budget", threeIncludes, loose, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::ScriptFixture f;
+    std::string error;
+    const bool ok = loadSceneText(f.engine.beginScene("Test"), c.text, "scenes/Test.json", dir.path(),
+                                  registry(), error, c.budget);
+    EXPECT_EQ(ok, c.expected.empty()) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    for (const std::string& part : c.expected) EXPECT_NE(error.find(part), std::string::npos) << error;
+  }
+}
+
+TEST(SceneBudgets, AnIncludeFanOutStopsAtTheIncludeBudget) {
+  // Each file includes the next ten times: followed in full, five levels would make 10^5 includes and
+  // twice as many objects.
+  testing::TempFolder dir;
+  constexpr int kLevels = 5;
+  for (int level = 0; level < kLevels; ++level) {
+    std::string text = R"({"objects": [{"name": "A"}, {"name": "B")";
+    text += level + 1 < kLevels ? "}, " : "}";
+    for (int k = 0; level + 1 < kLevels && k < 10; ++k)
+      text += std::string(k ? ", " : "") + "{\"include\": \"f" + std::to_string(level + 1) + ".json\"}";
+    std::ofstream(dir.path() / ("f" + std::to_string(level) + ".json")) << text + "]}";
+  }
+  std::ofstream(dir.path() / "Fan.json") << R"({"objects": [{"include": "f0.json"}]})";
+  testing::ScriptFixture f;
+  std::string error;
+  EXPECT_FALSE(loadSceneFile(f.engine.beginScene("Fan"), dir.path(), "Fan", registry(), error));
+  EXPECT_NE(error.find(".json: more than " + std::to_string(SceneBudget{}.includes) + " includes"),
+            std::string::npos)
+      << error;
+}
+
+TEST(SceneBudgets, TheShippedScenesLoadWithinAQuarterOfEachBudget) {
+  const std::filesystem::path folder = cli::defaultSceneFolder();
+  std::vector<std::string> names;
+  std::string error;
+  ASSERT_TRUE(readBuildList(folder, names, error)) << error;
+  const SceneBudget full;
+  const SceneBudget quarter{full.objects / 4, full.includes / 4, full.bytes / 4};
+  for (const std::string& name : names) {
+    testing::ScriptFixture f;
+    EXPECT_TRUE(loadSceneFile(f.engine.beginScene(name), folder, name, allComponents(), error, quarter))
+        << error;
+  }
+}
+
+TEST(SceneNames, OnlyAPlainNameResolvesAndOnlyInsideTheSceneFolder) {
+  testing::TempFolder dir;
+  const std::filesystem::path scenes = dir.path() / "scenes";
+  std::filesystem::create_directories(scenes / "sub");
+  const std::string valid = R"({"objects": [{"name": "X"}]})";
+  for (const char* file :
+       {"outside.json", "scenes/Inside.json", "scenes/sub/Inside.json", "scenes/.hidden.json"})
+    std::ofstream(dir.path() / file) << valid;
+  for (const std::string name : {"../outside", "sub/Inside", ".hidden", "", "a\\b", "./Inside", "/etc/x"}) {
+    SCOPED_TRACE(name);
+    testing::ScriptFixture f;
+    std::string error;
+    EXPECT_FALSE(loadSceneFile(f.engine.beginScene("N"), scenes, name, registry(), error));
+    EXPECT_EQ(error, "\"" + name + "\" is not a scene name: a plain file name inside scenes/");
+    EXPECT_EQ(f.scene().find("X"), nullptr);
+  }
+  testing::ScriptFixture f;
+  std::string error;
+  EXPECT_TRUE(loadSceneFile(f.engine.beginScene("Inside"), scenes, "Inside", registry(), error)) << error;
+}
+
+TEST(SceneFiles, OnlyRegularFilesAreReadAndAByteOrderMarkIsSkipped) {
+  testing::TempFolder dir;
+  const std::string label = dir.path().filename().string();
+  std::filesystem::create_directories(dir.path() / "Folder.json");
+  std::filesystem::create_symlink("/dev/null", dir.path() / "Device.json");
+  std::ofstream(dir.path() / "Bom.json") << "\xEF\xBB\xBF"
+                                            R"({"objects": [{"include": "bom_part.json"}]})";
+  std::ofstream(dir.path() / "bom_part.json") << "\xEF\xBB\xBF"
+                                                 R"({"objects": [{"name": "Marked"}]})";
+  std::ofstream(dir.path() / "IncludesDevice.json") << R"({"objects": [{"include": "Device.json"}]})";
+  std::ofstream(dir.path() / "IncludesFolder.json") << R"({"objects": [{"include": "Folder.json"}]})";
+  const struct {
+    const char* scene;
+    std::string error;  // empty: loads
+  } cases[] = {
+      {"Folder", label + "/Folder.json: not a regular file"},
+      {"Device", label + "/Device.json: not a regular file"},
+      {"IncludesDevice", label + "/IncludesDevice.json: included file \"Device.json\" is not a regular file"},
+      {"IncludesFolder", label + "/IncludesFolder.json: included file \"Folder.json\" is not a regular file"},
+      {"Bom", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scene);
+    testing::ScriptFixture f;
+    std::string error;
+    const bool ok = loadSceneFile(f.engine.beginScene(c.scene), dir.path(), c.scene, registry(), error);
+    EXPECT_EQ(ok, c.error.empty());
+    EXPECT_EQ(error, c.error);
+    if (ok) {
+      EXPECT_NE(f.scene().find("Marked"), nullptr);
+    }
+  }
 }
 
 // ---- the scene check ----

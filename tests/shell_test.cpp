@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 
 #include "engine/lifecycle.h"
 #include "platform/declare.h"
+#include "shell/Level_Selection.h"
 #include "shell/MainMenu.h"
 #include "shell/Splash.h"
 #include "shell/playersprofle.h"
@@ -252,6 +254,51 @@ TEST(PlayerProfile, AvatarOutsideThePreviewsEndsTheChoiceBeforeAnythingIsStored)
   EXPECT_NE(f.errors()[0].find("playersprofle.SelectedPlayers[3]"), std::string::npos) << f.errors()[0];
   EXPECT_EQ(std::get<int>(profile.type().field("SelectPlayerNum")->access->get(profile)), 1);
   EXPECT_EQ(f.engine.prefs().getInt("SelectedPlayer"), 1);
+}
+
+TEST(MainMenuLinks, ARefusedAddressCannotStartALogLineOfItsOwn) {
+  ScriptFixture f;
+  MainMenu& menu = menuWithReferences(f);
+  f.start();
+  menu.privacyAddress = "x\nerror: forged\r";
+  menu.privacy();
+  ASSERT_EQ(f.engine.log().lines().size(), 1u);
+  const LogLine& line = f.engine.log().lines()[0];
+  EXPECT_EQ(line.level, LogLevel::Warning);
+  EXPECT_EQ(line.text, "MainMenu.privacyAddress: not an https address, not opened: \"x\\nerror: forged\\r\"");
+}
+
+TEST(LevelSelection, ANumberOutsideTheTenLevelsSelectsNothingAndLogsOneLine) {
+  const int kept = Level_Selection::LevelNO;
+  const struct {
+    int level;
+    bool selects;
+  } cases[] = {{0, true}, {9, true}, {-1, false}, {10, false}, {INT_MAX, false}, {INT_MIN, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.level);
+    ScriptFixture f;
+    f.engine.setBuildList({"MainMenu", "Gamplay"});
+    f.engine.setSceneSource([](const std::string& name) -> std::optional<SceneSource> {
+      if (name != "Gamplay") return std::nullopt;
+      return SceneSource([](Scene&, std::string&) { return true; });
+    });
+    auto& selection = f.add<Level_Selection>("LevelMenu");
+    f.fillReferences(selection);
+    selection.loding->setActive(false);
+    f.start();
+    Level_Selection::LevelNO = 4;
+    selection.SelectLevel(c.level);
+    EXPECT_EQ(Level_Selection::LevelNO, c.selects ? c.level : 4);
+    EXPECT_EQ(selection.loding->activeSelf(), c.selects);
+    EXPECT_EQ(
+        f.logCount(LogLevel::Warning, "Level_Selection.SelectLevel: no level " + std::to_string(c.level)),
+        c.selects ? 0u : 1u);
+    EXPECT_EQ(f.engine.log().lines().size(), c.selects ? 0u : 1u);
+    f.advance(3.05);
+    EXPECT_EQ(f.scene().name(), c.selects ? "Gamplay" : "Test");
+    EXPECT_EQ(f.engine.adSimulator().interstitialRequests(), c.selects ? 1 : 0);
+  }
+  Level_Selection::LevelNO = kept;
 }
 
 TEST(LoadingTransition, RunsOnScaledTime) {

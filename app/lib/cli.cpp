@@ -4,19 +4,19 @@
 
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
 #include <ostream>
 #include <random>
-#include <sstream>
 
 #include "app/lib/autopilot.h"
 #include "app/lib/game_scripts.h"
 #include "app/lib/playtest_runner.h"
+#include "engine/bounded_read.h"
 #include "engine/bullet_physics.h"
 #include "engine/engine.h"
 #include "engine/folder_lock.h"
 #include "engine/scene_check.h"
 #include "engine/scene_file.h"
+#include "platform/log.h"
 #include "shell/Level_Selection.h"
 
 namespace cr::cli {
@@ -351,11 +351,9 @@ int runHeadless(const Options& o, std::ostream& err) {
 }
 
 int runScript(const Options& o, std::ostream& out, std::ostream& err, const FrontEnd* frontEnd) {
-  std::ifstream in(o.script, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  if (!in || in.bad()) {
-    err << "cityrun: cannot read the script " << o.script << "\n";
+  std::string text, problem;
+  if (readRegularFile(o.script, kMaxScriptBytes, text, problem) != ReadResult::Read) {
+    err << "cityrun: cannot read the script " << o.script << ": it " << problem << "\n";
     return playtest::kMalformed;
   }
   // Each run starts with empty preferences unless a folder is given.
@@ -373,8 +371,8 @@ int runScript(const Options& o, std::ostream& out, std::ostream& err, const Fron
       return 1;
     }
   }
-  return playtest::runPlaytest(*engine, allComponents(), text.str(), o.script.generic_string(), o.dt, out,
-                               err, window ? &*window : nullptr);
+  return playtest::runPlaytest(*engine, allComponents(), withoutByteOrderMark(text),
+                               o.script.generic_string(), o.dt, out, err, window ? &*window : nullptr);
 }
 
 int runCheck(const Options& o, std::ostream& out, std::ostream& err) {
@@ -387,6 +385,11 @@ int runCheck(const Options& o, std::ostream& out, std::ostream& err) {
     }
   }
   bool anything = false;
+  // One line per problem, escaped like log lines: names in a scene file cannot start lines of their own.
+  auto report = [&](const std::string& name, const std::string& problem) {
+    out << escapeControls(name + ": " + problem) << "\n";
+    anything = true;
+  };
   for (const std::string& name : names) {
     EngineOptions eo;
     eo.echoLog = false;
@@ -394,14 +397,10 @@ int runCheck(const Options& o, std::ostream& out, std::ostream& err) {
     Scene& scene = engine.beginScene(name);
     std::string error;
     if (!loadSceneFile(scene, o.scenes, name, allComponents(), error)) {
-      out << name << ": " << error << "\n";
-      anything = true;
+      report(name, error);
       continue;
     }
-    for (const std::string& line : checkScene(scene)) {
-      out << name << ": " << line << "\n";
-      anything = true;
-    }
+    for (const std::string& line : checkScene(scene)) report(name, line);
   }
   out.flush();
   return anything ? 1 : 0;

@@ -18,6 +18,9 @@ namespace cr::cli {
 
 /// Exit code of a usage error (unknown flag, missing or bad value).
 inline constexpr int kUsageError = 2;
+/// The largest playtest script read (the longest shipped one is under 5 KB). A larger file, or one that
+/// is not a regular file (a directory, a FIFO, /dev/zero), is refused before anything runs.
+inline constexpr uint64_t kMaxScriptBytes = 1024 * 1024;
 
 enum class Mode {
   Headless,  // the game from build position 0, no window, fixed frame length

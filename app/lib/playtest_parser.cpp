@@ -55,7 +55,15 @@ class LineParser {
   bool parse() {
     const std::string& verb = w_[0].text;
     if (verb == "load") return load();
-    if (verb == "frames") return count(Verb::Frames, "frames N") && intAt(1, 0, "frames N");
+    if (verb == "frames") {
+      // At most as many frames as one advance line runs, so a mistyped count ends instead of running on.
+      constexpr int kMaxFrames = 1000000000;
+      if (!count(Verb::Frames, "frames N") || !intAt(1, 0, "frames N")) return false;
+      if (cmd_.numbers[0] > kMaxFrames)
+        return fail("\"" + w_[1].text + "\" frames is more than " + std::to_string(kMaxFrames) +
+                    " in one line");
+      return true;
+    }
     if (verb == "advance")
       return count(Verb::Advance, "advance SECONDS") && numberAt(1, 0, false, "advance SECONDS");
     if (verb == "dt") return count(Verb::Dt, "dt SECONDS") && numberAt(1, 0, true, "dt SECONDS");

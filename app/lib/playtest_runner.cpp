@@ -159,8 +159,19 @@ constexpr double kMaxAdvanceFrames = 1e9;
 
 bool near(double a, double b, double tolerance) { return std::fabs(a - b) <= tolerance; }
 
+/// The declared field a Class.field REF names; null for any other REF (the check refuses those).
+const FieldInfo* fieldOf(const ComponentRegistry& registry, const RefExpr& ref) {
+  const TypeInfo* type = ref.kind == RefExpr::Kind::Class ? registry.find(ref.name) : nullptr;
+  return type && !ref.field.empty() ? type->field(ref.field) : nullptr;
+}
+
 /// Checks one command's names against the declarations; false with a reason.
 bool validateCommand(const Command& c, const ComponentRegistry& registry, std::string& why) {
+  if (c.ref && c.ref->kind != RefExpr::Kind::Class && refUse(c.verb) == Use::Value) {
+    why = c.ref->text + " names an object; " + (c.verb == Verb::Set ? "set" : "expect value") +
+          " needs Class.field or Class.static";
+    return false;
+  }
   if (!c.ref || c.ref->kind != RefExpr::Kind::Class) return true;
   const RefExpr& r = *c.ref;
   const TypeInfo* type = registry.find(r.name);
@@ -503,6 +514,7 @@ void Runner::execute(const Command& c) {
       Component* comp = instanceOf(c.ref->name, why);
       if (!comp) return failAction(c, why);
       const OpInfo* op = comp->type().op(c.ref->field);
+      if (!op) return failAction(c, c.ref->name + " has no operation \"" + c.ref->field + "\"");
       Value arg;
       if (c.value) wordToValue(argFieldKind(op->arg), *c.value, arg);
       detail::Lifecycle::guarded(*comp, op->name, [&] { op->invoke(*comp, arg); });
@@ -547,7 +559,8 @@ void Runner::execute(const Command& c) {
       engine_.adSimulator().earn();  // with no rewarded advert showing this does nothing
       return;
     case Verb::Set: {
-      const FieldInfo* f = registry_.find(c.ref->name)->field(c.ref->field);
+      const FieldInfo* f = fieldOf(registry_, *c.ref);
+      if (!f) return failAction(c, c.ref->text + " is not a field of a class");
       Component* owner = f->isStatic() ? &staticCarrier() : instanceOf(c.ref->name, why);
       if (!owner) return failAction(c, why);
       Value v;
@@ -760,7 +773,8 @@ void Runner::expectation(const Command& c) {
                    describe(Value(p)));
     }
     case Verb::ExpectValue: {
-      const FieldInfo* f = registry_.find(c.ref->name)->field(c.ref->field);
+      const FieldInfo* f = fieldOf(registry_, *c.ref);
+      if (!f) return fail(c, "Class.field or Class.static", c.ref->text);
       Component* owner = f->isStatic() ? &staticCarrier() : instanceOf(c.ref->name, why);
       if (!owner) return fail(c, c.value->text, why);
       Value found;
