@@ -1,5 +1,6 @@
 // The director's creation, the level set-up when the gameplay scene starts, and the per-frame work.
 
+#include <limits>
 #include <string>
 
 #include "director/Gamplay.h"
@@ -113,7 +114,8 @@ void Gamplay::update() {
   const int L = Level_Selection::LevelNO;
   StopCar();
   if (hidesCarExit(L)) carexitbtn->setActive(false);
-  i = L + 1;
+  // A level number set from outside can be any int: the shown number saturates instead of wrapping.
+  i = L < std::numeric_limits<int>::max() ? L + 1 : L;
   Levelno->text = std::to_string(i);
 }
 

@@ -106,6 +106,15 @@ TEST(LevelNumber, ShowsLevelNoPlusOneAndIsRewrittenEveryFrame) {
   }
 }
 
+TEST(LevelNumber, ALevelNumberAtTheTopOfTheIntRangeShowsWithoutWrapping) {
+  // A level number from outside the game (a playtest's `set`) may be the largest int: no level is set
+  // up, and the shown number stays that int instead of wrapping to a negative one.
+  DirectorScene s(std::numeric_limits<int>::max());
+  s.f.start();
+  s.f.frames(1);
+  EXPECT_EQ(s.g.Levelno->text, std::to_string(std::numeric_limits<int>::max()));
+}
+
 TEST(LevelNumber, RunsDuringCutScenesAndWhilePaused) {
   DirectorScene s(0);  // the level-1 opening is running
   s.f.start();
