@@ -9,25 +9,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/file_descriptor.h"
+
 namespace cr {
 
 namespace {
-
-/// Closes its file descriptor when it goes.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
 
 std::string tooLarge(uint64_t maxBytes) { return "is larger than " + std::to_string(maxBytes) + " bytes"; }
 
@@ -38,7 +24,7 @@ std::string unreadable(int err) { return std::string("cannot be read (") + std::
 ReadResult readRegularFile(const std::filesystem::path& file, uint64_t maxBytes, std::string& out,
                            std::string& why) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer; the type check below then refuses it.
-  const Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd.valid()) {
     why = unreadable(errno);
     return ReadResult::Unreadable;

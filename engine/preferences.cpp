@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/file_descriptor.h"
 #include "platform/log.h"
 
 namespace cr {
@@ -42,27 +43,6 @@ constexpr int kFileVersion = 1;
 constexpr const char* kTemporaryMark = ".tmp-";
 /// How many numbered bad copies are tried before giving up on moving a bad file aside.
 constexpr int kMaxBadCopies = 10000;
-
-/// Owns a POSIX file descriptor and closes it on scope exit.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  /// Closes now and reports the result (close can report a failed delayed write).
-  bool close() {
-    const int fd = std::exchange(fd_, -1);
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 std::string osReason(int err) { return std::error_code(err, std::generic_category()).message(); }
 

@@ -16,33 +16,14 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "engine/file_descriptor.h"
+
 namespace cr {
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 
 namespace {
-
-/// Closes its file descriptor when it goes.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  /// Closes now; false when closing reports an error (a delayed write failure).
-  bool close() {
-    const int fd = std::exchange(fd_, -1);
-    return fd < 0 || ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 std::string reason(int err) { return std::strerror(err); }
 
@@ -120,7 +101,7 @@ WindowSettings readWindowSettings(const fs::path& folder, std::string& problem) 
   const fs::path file = folder / WindowSettings::kFileName;
   const std::string name = "window settings " + file.string();
   // O_NONBLOCK: a FIFO put in its place must not hang the start.
-  Descriptor fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+  FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
   if (!fd.valid()) {
     const int err = errno;
     if (err == ENOENT || err == ENOTDIR) return {};  // a first run
@@ -188,7 +169,7 @@ bool writeWindowSettings(const fs::path& folder, const WindowSettings& s, std::s
   const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
   int raw = ::open(temporary.c_str(), flags, 0644);
   if (raw < 0 && errno == EEXIST && ::unlink(temporary.c_str()) == 0) raw = ::open(temporary.c_str(), flags, 0644);
-  Descriptor fd(raw);
+  FileDescriptor fd(raw);
   if (!fd.valid()) {
     error = "cannot create " + temporary.string() + " (" + reason(errno) + ")";
     return false;
@@ -203,7 +184,7 @@ bool writeWindowSettings(const fs::path& folder, const WindowSettings& s, std::s
     ::unlink(temporary.c_str());
     return false;
   }
-  Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.valid()) ::fsync(dir.get());  // the rename made durable where the file system can
   return true;
 }
