@@ -259,7 +259,8 @@ void TrafficSystem::describe(Declaration<TrafficSystem>& d) {
   d.optional("player", &TrafficSystem::player)
       .field("budget", &TrafficSystem::budget)
       .field("radius", &TrafficSystem::radius)
-      .field("minSpawnDistance", &TrafficSystem::minSpawnDistance);
+      .field("minSpawnDistance", &TrafficSystem::minSpawnDistance)
+      .makesTag("traffic");  // every car it spawns (engine/traffic.cpp)
 }
 
 void FollowCamera::describe(Declaration<FollowCamera>& d) {

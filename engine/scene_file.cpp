@@ -522,6 +522,7 @@ class Loader {
     if (!b.contains("arg")) at.fail("GameObject.SetActive needs an \"arg\"");
     const bool on = toBool(b["arg"], at);
     Ref<GameObject> ref(&target);
+    if (on) button->shows.push_back(ref);
     button->addAction([ref, on] {
       if (GameObject* o = ref.get()) o->setActive(on);
     });
