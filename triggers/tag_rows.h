@@ -1,7 +1,7 @@
 #pragma once
 // Tag rows of the trigger scripts: one table per event of a script, each row saying what a volume with
 // that tag does. The event handler runs the rows and the script's declaration reads the same rows (the
-// tags it reacts to, the door states it plays, the objects it needs), so the two cannot drift apart.
+// tags it reacts to and the door states it plays), so the two cannot drift apart.
 
 #include <span>
 #include <string_view>
@@ -66,7 +66,7 @@ void runRows(std::span<const TagRow<Self>> rows, Self& self, GameObject& other) 
   }
 }
 
-/// Declares what the rows react to and reach: their tags, their doors' states, the objects they switch.
+/// Declares what the rows react to and play: their tags, and each door's state for the scene check.
 template <class Self>
 void declareRows(Declaration<Self>& d, std::span<const TagRow<Self>> rows) {
   for (const TagRow<Self>& row : rows) {
