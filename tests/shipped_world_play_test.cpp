@@ -169,5 +169,33 @@ TEST(ShippedWorldInPlay, TheWaitersRoundMakesADancerListen) {
   EXPECT_TRUE(w.runUntil(15, listening)) << "the waiter's volume never reached a dancer";
 }
 
+TEST(ShippedWorldInPlay, TheHandOverFiguresStandAtTheCarWhereverItIsAndTheDriveHasItsCamera) {
+  ShippedWorld w(8);  // level 8 begins on foot, the car parked at its own place
+  ASSERT_TRUE(w.loaded());
+  Gamplay& g = w.director();
+  ASSERT_TRUE(w.runUntil(5, [&] { return onFoot(g); }));
+  auto nearCar = [&](const Ref<GameObject>& figure) {
+    return distance(figure->transform().position(), g.Car->transform().position());
+  };
+  g.CarOpenDoor();
+  w.run(1);
+  ASSERT_TRUE(g.Gangster2->activeInHierarchy());
+  EXPECT_LT(nearCar(g.Gangster2), 2.5f) << "the get-in figure stands at the car's door";
+  w.run(4);
+  ASSERT_TRUE(g.driver->activeInHierarchy());
+  EXPECT_LT(nearCar(g.driver), 1.0f) << "the driver sits in the car";
+  EXPECT_TRUE(g.drivocam->activeInHierarchy()) << "the drive has the car camera";
+
+  // Driven off somewhere else, the figures go with the car.
+  auto& body = *g.Car->getComponent<RigidBody>();
+  body.movePosition(g.Car->transform().position() + Vec3{-30, 0, 40});
+  w.run(0.5);
+  EXPECT_LT(nearCar(g.driver), 1.0f);
+  g.carstopbtn();
+  w.run(0.5);
+  ASSERT_TRUE(g.Gangster3->activeInHierarchy());
+  EXPECT_LT(nearCar(g.Gangster3), 2.5f) << "the get-out figure stands at the car's door";
+}
+
 }  // namespace
 }  // namespace cr::testing
