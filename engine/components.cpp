@@ -89,7 +89,8 @@ void Animator::enter(Layer& layer, std::string_view state) {
   layer.current = std::string(state);
   layer.stateTime = 0;
   ++layer.plays;
-  if (const TimedState* now = layer.timedState(state); now && !now->strikes.empty()) setStrikes(now->strikes, true);
+  if (const TimedState* now = layer.timedState(state); now && !now->strikes.empty())
+    setStrikes(now->strikes, true);
 }
 
 void Animator::onEnable() {
@@ -140,7 +141,8 @@ void Animator::update() {
   const float dt = time().deltaTime();
   for (Layer& l : layers_) {
     l.stateTime += dt;
-    if (const TimedState* t = l.timedState(l.current); t && l.stateTime >= t->seconds) enter(l, std::string(t->next));
+    if (const TimedState* t = l.timedState(l.current); t && l.stateTime >= t->seconds)
+      enter(l, std::string(t->next));
   }
 }
 

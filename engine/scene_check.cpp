@@ -144,7 +144,8 @@ void checkButtons(const Scene& scene, std::vector<std::string>& out) {
     const auto* b = o.getComponent<Button>();
     if (!b) return;
     // A hold control is read by the front end each frame; it runs no operation.
-    if (b->actionCount() == 0 && b->hold.empty()) out.push_back(o.path() + ": Button is bound to no operation");
+    if (b->actionCount() == 0 && b->hold.empty())
+      out.push_back(o.path() + ": Button is bound to no operation");
     for (const GameObject* up = &o; up; up = up->parent())
       if (!up->activeSelf() && !canShow.contains(up)) {
         out.push_back(o.path() + ": Button can never be pressed: \"" + up->path() +

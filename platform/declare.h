@@ -427,7 +427,8 @@ class Declaration {
     for (PlayedStates& p : info_.played)
       if (p.field == field) {
         for (std::string& s : states)
-          if (std::find(p.states.begin(), p.states.end(), s) == p.states.end()) p.states.push_back(std::move(s));
+          if (std::find(p.states.begin(), p.states.end(), s) == p.states.end())
+            p.states.push_back(std::move(s));
         return *this;
       }
     info_.played.push_back({std::string(field), std::move(states)});

@@ -85,7 +85,8 @@ TEST(AnimatorEndsInSceneFiles, AreReadFromTheLayerAndRefusedWhenIncomplete) {
       {R"({"state": "Backflip", "after": 1, "next": "Idle"})", "ends a state it does not have: \"Backflip\""},
       {R"({"state": "FrontFlip", "after": 1, "next": "Run"})", "ends a state it does not have: \"Run\""},
       {R"({"state": "FrontFlip", "next": "Idle"})", "needs \"state\", \"next\" and \"after\" above 0"},
-      {R"({"state": "FrontFlip", "after": 0, "next": "Idle"})", "needs \"state\", \"next\" and \"after\" above 0"},
+      {R"({"state": "FrontFlip", "after": 0, "next": "Idle"})",
+       "needs \"state\", \"next\" and \"after\" above 0"},
       {R"({"state": "FrontFlip", "after": 1, "next": "Idle", "loop": true})", "unknown key \"loop\""},
   };
   for (const Case& c : cases) {

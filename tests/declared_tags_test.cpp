@@ -19,9 +19,9 @@ struct Case {
 TEST(DeclaredTags, EachTagTestingScriptDeclaresTheTagsItsHandlersReactTo) {
   const Case cases[] = {
       {"Player",
-       {"Gate", "pubcube", "villahouseDoor", "inopeningdoor", "VillahouseDoor2", "KIdnapersLevel2", "Nathalyanhouse",
-        "NathlayingHouseDoor", "BrenlowHousecube", "CubeLevel8brenlowhouse", "EndCutsceneLevel8",
-        "4thCubepicklevel9", "4thcubedroplevel9"}},
+       {"Gate", "pubcube", "villahouseDoor", "inopeningdoor", "VillahouseDoor2", "KIdnapersLevel2",
+        "Nathalyanhouse", "NathlayingHouseDoor", "BrenlowHousecube", "CubeLevel8brenlowhouse",
+        "EndCutsceneLevel8", "4thCubepicklevel9", "4thcubedroplevel9"}},
       {"GangsterPlayer",
        {"Pubdoor", "pubgangster", "HouseDoor", "waitercube", "EndsceneLevel4", "Zemradacube",
         "Brenlowhouselevel8cube", "dancingcube"}},

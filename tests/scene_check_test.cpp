@@ -23,7 +23,10 @@ class Lookout final : public Component {
   Ref<GameObject> car;
   Ref<GameObject> panel;  // an object the script holds, so it may switch it on
   static void describe(Declaration<Lookout>& d) {
-    d.field("car", &Lookout::car).field("panel", &Lookout::panel).needs("car", "RigidBody").reactsTo("traffic");
+    d.field("car", &Lookout::car)
+        .field("panel", &Lookout::panel)
+        .needs("car", "RigidBody")
+        .reactsTo("traffic");
   }
 };
 
@@ -43,7 +46,8 @@ std::vector<std::string> checkFile(const std::string& name, std::string& error) 
   o.echoLog = false;
   Engine engine(o);
   Scene& scene = engine.beginScene(name);
-  const std::filesystem::path folder = std::filesystem::path(CITYRUN_PLAYTEST_DIR).parent_path() / "scene_check";
+  const std::filesystem::path folder =
+      std::filesystem::path(CITYRUN_PLAYTEST_DIR).parent_path() / "scene_check";
   if (!loadSceneFile(scene, folder, name, registry(), error)) return {"not loaded"};
   return checkScene(scene);
 }

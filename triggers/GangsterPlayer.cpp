@@ -29,12 +29,16 @@ const Row kEnterRows[] = {
     {.tag = "EndsceneLevel4", .volume = Volume::SwitchedOff, .call = call<&Gamplay::brenlowLastcutScene>},
     // The two button volumes stay on; leaving them hides their buttons again.
     {.tag = "Zemradacube", .switched = director<&Gamplay::zemradadoor>("Gamplay.zemradadoor")},
-    {.tag = "Brenlowhouselevel8cube", .volume = Volume::SwitchedOff, .call = call<&Gamplay::midcutsceneLevel8>},
+    {.tag = "Brenlowhouselevel8cube",
+     .volume = Volume::SwitchedOff,
+     .call = call<&Gamplay::midcutsceneLevel8>},
     {.tag = "dancingcube", .switched = director<&Gamplay::dancigbtn>("Gamplay.dancigbtn")},
 };
 
 const Row kExitRows[] = {
-    {.tag = "Zemradacube", .switched = director<&Gamplay::zemradadoor>("Gamplay.zemradadoor"), .switchOn = false},
+    {.tag = "Zemradacube",
+     .switched = director<&Gamplay::zemradadoor>("Gamplay.zemradadoor"),
+     .switchOn = false},
     {.tag = "dancingcube", .switched = director<&Gamplay::dancigbtn>("Gamplay.dancigbtn"), .switchOn = false},
 };
 
