@@ -25,6 +25,10 @@ void Gamplay::describeInteractions(Declaration<Gamplay>& d) {
   d.plays("PubDoor", {"pubDooropen"});
   d.plays("HouseDoor", {"DoorOpenig"});
   d.plays("waiter", {"Dancing", "Waving"});
+  // The hand-overs set the cars' drag and engine sound; the waiter scene drives the waiter's parts.
+  for (const char* car : {"Car", "Zemrada", "quenzarcar"})
+    d.needs(car, "RigidBody").needs(car, "VehicleController");
+  d.needs("waiter", "AudioSource").needs("waiter", "PathFollower");
 
   d.op("Flipbtn", &Gamplay::Flipbtn);
   d.op("flipsecbrn", &Gamplay::flipsecbrn);

@@ -68,7 +68,35 @@ bool Animator::Layer::has(std::string_view s) const {
   return false;
 }
 
+const Animator::TimedState* Animator::Layer::timedState(std::string_view s) const {
+  for (const TimedState& t : timed)
+    if (t.state == s) return &t;
+  return nullptr;
+}
+
 void Animator::describe(Declaration<Animator>&) {}
+
+void Animator::setStrikes(const std::string& child, bool on) {
+  const GameObject& o = gameObject();
+  for (size_t i = 0; i < o.childCount(); ++i)
+    if (o.child(i).name() == child)
+      for (Collider* c : o.child(i).getComponents<Collider>()) c->setEnabled(on);
+}
+
+void Animator::enter(Layer& layer, std::string_view state) {
+  if (const TimedState* was = layer.timedState(layer.current); was && !was->strikes.empty())
+    setStrikes(was->strikes, false);
+  layer.current = std::string(state);
+  layer.stateTime = 0;
+  ++layer.plays;
+  if (const TimedState* now = layer.timedState(state); now && !now->strikes.empty())
+    setStrikes(now->strikes, true);
+}
+
+void Animator::onEnable() {
+  for (Layer& l : layers_)
+    if (const TimedState* t = l.timedState(l.current)) enter(l, std::string(t->next));
+}
 
 Animator::Layer& Animator::addLayer(std::string name, std::vector<std::string> states) {
   Layer l;
@@ -95,9 +123,7 @@ void Animator::play(std::string_view state, int layer) {
                   (layer >= 0 ? " on layer " + std::to_string(layer) : std::string()));
     return;
   }
-  target->current = std::string(state);
-  target->stateTime = 0;
-  ++target->plays;
+  enter(*target, state);
 }
 
 std::string Animator::current(int layer) const {
@@ -113,7 +139,11 @@ bool Animator::hasState(std::string_view state) const {
 
 void Animator::update() {
   const float dt = time().deltaTime();
-  for (Layer& l : layers_) l.stateTime += dt;
+  for (Layer& l : layers_) {
+    l.stateTime += dt;
+    if (const TimedState* t = l.timedState(l.current); t && l.stateTime >= t->seconds)
+      enter(l, std::string(t->next));
+  }
 }
 
 // ---- UI ----
@@ -259,7 +289,8 @@ void TrafficSystem::describe(Declaration<TrafficSystem>& d) {
   d.optional("player", &TrafficSystem::player)
       .field("budget", &TrafficSystem::budget)
       .field("radius", &TrafficSystem::radius)
-      .field("minSpawnDistance", &TrafficSystem::minSpawnDistance);
+      .field("minSpawnDistance", &TrafficSystem::minSpawnDistance)
+      .makesTag("traffic");  // every car it spawns (engine/traffic.cpp)
 }
 
 void FollowCamera::describe(Declaration<FollowCamera>& d) {

@@ -1,7 +1,11 @@
 #include "engine/scene_check.h"
 
+#include <map>
+#include <set>
+
 #include "platform/animator.h"
 #include "platform/declare.h"
+#include "platform/ui.h"
 
 namespace cr {
 
@@ -72,6 +76,85 @@ std::vector<GameObject*> playedOn(const Scene& scene, Component& c, const std::s
   return out;  // an empty field is reported by checkFields
 }
 
+bool hasComponent(const GameObject& o, std::string_view type) {
+  for (const auto& c : o.components())
+    if (c->typeName() == type) return true;
+  return false;
+}
+
+void checkNeeds(const Scene& scene, Component& c, const std::string& where, std::vector<std::string>& out) {
+  for (const NeededComponent& n : c.type().needs) {
+    std::string label;
+    for (GameObject* o : playedOn(scene, c, n.field, label))
+      if (!hasComponent(*o, n.component))
+        out.push_back(where + ": " + label + ": \"" + o->path() + "\" has no " + n.component);
+  }
+}
+
+/// Tags the scene's objects carry, and those the engine gives to objects it makes for the scene's
+/// components at run time.
+std::set<std::string, std::less<>> carriedTags(const Scene& scene) {
+  std::set<std::string, std::less<>> tags;
+  scene.visit([&](GameObject& o) {
+    if (!o.tag().empty()) tags.insert(o.tag());
+    for (const auto& c : o.components())
+      for (const std::string& t : c->type().makesTags) tags.insert(t);
+  });
+  return tags;
+}
+
+/// Each class once (at its first object): a tag it reacts to that nothing in play can carry.
+void checkTags(const Scene& scene, std::vector<std::string>& out) {
+  const auto tags = carriedTags(scene);
+  std::set<std::string_view> seen;
+  scene.visit([&](GameObject& o) {
+    for (const auto& c : o.components()) {
+      if (!seen.insert(c->typeName()).second) continue;
+      for (const std::string& t : c->type().reactsTo)
+        if (!tags.contains(t))
+          out.push_back(o.path() + ": " + std::string(c->typeName()) + " reacts to the tag \"" + t +
+                        "\", which no object carries");
+    }
+  });
+}
+
+/// Objects something can switch on: those a script's contract requires it to hold, and those a button
+/// switches on by itself.
+std::set<const GameObject*> switchable(const Scene& scene) {
+  std::set<const GameObject*> out;
+  scene.visit([&](GameObject& o) {
+    for (const auto& c : o.components()) {
+      for (const FieldInfo& f : c->type().fields) {
+        if (f.isStatic() || !f.required() || f.targetType != "GameObject") continue;
+        for (size_t i = 0; i < f.access->count(*c); ++i)
+          if (const GameObject* t = objectOf(f.access->target(*c, i))) out.insert(t);
+      }
+      if (const auto* b = dynamic_cast<const Button*>(c.get()))
+        for (const Ref<GameObject>& r : b->shows)
+          if (const GameObject* t = r.get()) out.insert(t);
+    }
+  });
+  return out;
+}
+
+/// Buttons bound to nothing, and buttons under a hidden object that nothing switches on.
+void checkButtons(const Scene& scene, std::vector<std::string>& out) {
+  const auto canShow = switchable(scene);
+  scene.visit([&](GameObject& o) {
+    const auto* b = o.getComponent<Button>();
+    if (!b) return;
+    // A hold control is read by the front end each frame; it runs no operation.
+    if (b->actionCount() == 0 && b->hold.empty())
+      out.push_back(o.path() + ": Button is bound to no operation");
+    for (const GameObject* up = &o; up; up = up->parent())
+      if (!up->activeSelf() && !canShow.contains(up)) {
+        out.push_back(o.path() + ": Button can never be pressed: \"" + up->path() +
+                      "\" starts hidden and nothing switches it on");
+        break;
+      }
+  });
+}
+
 void checkStates(const Scene& scene, Component& c, const std::string& where, std::vector<std::string>& out) {
   for (const PlayedStates& p : c.type().played) {
     std::string label;
@@ -98,8 +181,11 @@ std::vector<std::string> checkScene(const Scene& scene) {
     for (const auto& c : o.components()) {
       checkFields(*c, where, out);
       checkStates(scene, *c, where, out);
+      checkNeeds(scene, *c, where, out);
     }
   });
+  checkTags(scene, out);
+  checkButtons(scene, out);
   return out;
 }
 

@@ -362,6 +362,29 @@ class Loader {
     }
   }
 
+  /// `{ "state": S, "after": seconds, "next": N, "strikes": CHILD }` of an animator layer's "ends".
+  static Animator::TimedState readTimedState(const json& e, const Where& at) {
+    requireObject(e, at);
+    Animator::TimedState t;
+    bool after = false;
+    for (const auto& [k, v] : e.items()) {
+      if (k == "state")
+        t.state = toString(v, at);
+      else if (k == "after") {
+        t.seconds = toFloat(v, at);
+        after = true;
+      } else if (k == "next")
+        t.next = toString(v, at);
+      else if (k == "strikes")
+        t.strikes = toString(v, at);
+      else
+        at.fail("unknown key \"" + k + "\" of a state's end");
+    }
+    if (t.state.empty() || t.next.empty() || !after || !(t.seconds > 0))
+      at.fail("a state's end needs \"state\", \"next\" and \"after\" above 0 seconds");
+    return t;
+  }
+
   /// The extra keys of engine components (animator layers, control bindings, materials, placement).
   bool readSpecial(Component& c, const std::string& key, const json& value, const Where& at) {
     if (key != "layers" && key != "onClick" && key != "onValueChanged" && key != "onEndEdit" &&
@@ -372,15 +395,22 @@ class Loader {
         requireObject(layer, at);
         std::string name;
         std::vector<std::string> states;
+        std::vector<Animator::TimedState> timed;
         for (const auto& [k, v] : layer.items()) {
           if (k == "name")
             name = toString(v, at);
           else if (k == "states")
             for (const json& s : requireArray(v, at)) states.push_back(toString(s, at));
+          else if (k == "ends")
+            for (const json& e : requireArray(v, at)) timed.push_back(readTimedState(e, at));
           else
             at.fail("unknown layer key \"" + k + "\"");
         }
-        a->addLayer(std::move(name), std::move(states));
+        for (const Animator::TimedState& t : timed)
+          for (const std::string* s : {&t.state, &t.next})
+            if (std::find(states.begin(), states.end(), *s) == states.end())
+              at.fail("layer \"" + name + "\" ends a state it does not have: \"" + *s + "\"");
+        a->addLayer(std::move(name), std::move(states)).timed = std::move(timed);
       }
       return true;
     }
@@ -530,6 +560,7 @@ class Loader {
     if (!b.contains("arg")) at.fail("GameObject.SetActive needs an \"arg\"");
     const bool on = toBool(b["arg"], at);
     Ref<GameObject> ref(&target);
+    if (on) button->shows.push_back(ref);
     button->addAction([ref, on] {
       if (GameObject* o = ref.get()) o->setActive(on);
     });

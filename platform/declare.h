@@ -9,6 +9,7 @@
 //     d.sequence("splashy", &Splash::splashy);
 //   }
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -101,11 +102,23 @@ struct PlayedStates {
   std::vector<std::string> states;
 };
 
+/// A component a script needs on the object behind one of its fields (a door's Animator, a car's
+/// RigidBody); `field` is written as for PlayedStates.
+struct NeededComponent {
+  std::string field;
+  std::string component;
+};
+
 struct TypeInfo {
   std::string name;
   std::vector<FieldInfo> fields;
   std::vector<OpInfo> ops;
   std::vector<PlayedStates> played;
+  /// Tags of other objects this script reacts to (trigger and collision events).
+  std::vector<std::string> reactsTo;
+  /// Tags the engine gives to objects it makes at run time for a component of this class.
+  std::vector<std::string> makesTags;
+  std::vector<NeededComponent> needs;
   std::function<Component&(GameObject&)> create;
 
   const FieldInfo* field(std::string_view n) const;
@@ -407,9 +420,36 @@ class Declaration {
                          [fn](Component& c, const Value&) { c.startSequence((static_cast<C&>(c).*fn)()); }});
     return *this;
   }
-  /// Animator states this class plays on the object behind `field` (see PlayedStates).
+  /// Animator states this class plays on the object behind `field` (see PlayedStates). Plays nothing
+  /// when `states` is empty.
   Declaration& plays(std::string_view field, std::vector<std::string> states) {
+    if (states.empty()) return *this;
+    for (PlayedStates& p : info_.played)
+      if (p.field == field) {
+        for (std::string& s : states)
+          if (std::find(p.states.begin(), p.states.end(), s) == p.states.end())
+            p.states.push_back(std::move(s));
+        return *this;
+      }
     info_.played.push_back({std::string(field), std::move(states)});
+    return *this;
+  }
+  /// A tag of another object that this class's event handlers compare (each tag listed once).
+  Declaration& reactsTo(std::string_view tag) {
+    if (std::find(info_.reactsTo.begin(), info_.reactsTo.end(), tag) == info_.reactsTo.end())
+      info_.reactsTo.emplace_back(tag);
+    return *this;
+  }
+  /// A tag that objects the engine makes at run time for this component carry.
+  Declaration& makesTag(std::string_view tag) {
+    info_.makesTags.emplace_back(tag);
+    return *this;
+  }
+  /// A component that the object behind `field` must carry (see NeededComponent).
+  Declaration& needs(std::string_view field, std::string_view component) {
+    for (const NeededComponent& n : info_.needs)
+      if (n.field == field && n.component == component) return *this;
+    info_.needs.push_back({std::string(field), std::string(component)});
     return *this;
   }
 

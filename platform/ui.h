@@ -67,6 +67,8 @@ class Button final : public Component {
   /// Front end only: the driving control mode this button chooses (0 buttons, 1 tilt, 2 wheel), marked
   /// while that mode is in force; -1 for none.
   int controlMode = -1;
+  /// Objects that a binding of this button switches on by itself (read by the scene check).
+  std::vector<Ref<GameObject>> shows;
 
   /// A click: runs the bound operations in order, if the button is interactable.
   void click();

@@ -18,6 +18,9 @@ void collect(const GameObject& o, Out& out) {
   }
 }
 
+/// What knocks a pedestrian down, tested in this order: a car, the player, the object tagged "Lalo".
+constexpr std::string_view kFelledBy[] = {"Car", "Player", "Lalo"};
+
 }  // namespace
 
 void EnableRagdolls::describe(Declaration<EnableRagdolls>& d) {
@@ -34,6 +37,7 @@ void EnableRagdolls::describe(Declaration<EnableRagdolls>& d) {
       .field("Ditancetobackforward", &EnableRagdolls::Ditancetobackforward)
       .field("AllowMoving", &EnableRagdolls::AllowMoving)
       .op("RagDollModeOn", &EnableRagdolls::RagDollModeOn);
+  for (std::string_view tag : kFelledBy) d.reactsTo(tag);
 }
 
 Ref<RigidBody> EnableRagdolls::ownBody() const {
@@ -63,10 +67,12 @@ void EnableRagdolls::update() {
 
 void EnableRagdolls::onCollisionEnter(GameObject& other) {
   const std::string& tag = other.tag();
-  if (tag == "Car" || tag == "Player" || tag == "Lalo") {
-    log().info("Attacking");
-    RagDollModeOn();
-  }
+  for (std::string_view felling : kFelledBy)
+    if (tag == felling) {
+      log().info("Attacking");
+      RagDollModeOn();
+      return;
+    }
 }
 
 void EnableRagdolls::walk() {

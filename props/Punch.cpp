@@ -4,12 +4,16 @@ namespace cr {
 
 namespace {
 constexpr double kReactionSeconds = 0.45;  // scaled seconds of the hit reaction before dancing again
+constexpr std::string_view kHitTag = "Hit";           // a striking collider
+constexpr std::string_view kListenTag = "waitering";  // the waiter's volume
 }  // namespace
 
 void Punch::describe(Declaration<Punch>& d) {
   d.field("scream", &Punch::scream)
       .sequence("Dely", &Punch::Dely)
-      .plays("", {"Standingreact", "Dancing", "man_listen"});
+      .plays("", {"Standingreact", "Dancing", "man_listen"})
+      .reactsTo(kHitTag)
+      .reactsTo(kListenTag);
 }
 
 Ref<Animator> Punch::animator() const {
@@ -27,9 +31,9 @@ Sequence Punch::Dely() {
 
 void Punch::onTriggerEnter(GameObject& other) {
   const std::string& tag = other.tag();
-  if (tag == "Hit")
+  if (tag == kHitTag)
     startSequence(Dely());
-  else if (tag == "waitering")
+  else if (tag == kListenTag)
     animator()->play("man_listen", 0);
 }
 

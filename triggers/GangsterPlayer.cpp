@@ -1,52 +1,56 @@
 #include "triggers/GangsterPlayer.h"
 
-#include "director/Gamplay.h"
-#include "triggers/door.h"
+#include "triggers/tag_rows.h"
 
 namespace cr {
 
+namespace {
+
+using Row = TagRow<GangsterPlayer>;
+template <Ref<GameObject> Gamplay::*M>
+constexpr RowTarget<GangsterPlayer> director(std::string_view label) {
+  return {label, &onDirector<GangsterPlayer, M>};
+}
+template <void (Gamplay::*Op)()>
+constexpr auto call = &callDirector<GangsterPlayer, Op>;
+
+const Row kEnterRows[] = {
+    {.tag = "Pubdoor",
+     .volume = Volume::SwitchedOff,
+     .door = director<&Gamplay::PubDoor>("Gamplay.PubDoor"),
+     .state = "pubDooropen",
+     .switched = director<&Gamplay::pubing>("Gamplay.pubing")},
+    {.tag = "pubgangster", .volume = Volume::SwitchedOff, .call = call<&Gamplay::playbbbb>},
+    {.tag = "HouseDoor",
+     .volume = Volume::SwitchedOff,
+     .door = director<&Gamplay::HouseDoor>("Gamplay.HouseDoor"),
+     .state = "DoorOpenig"},
+    {.tag = "waitercube", .volume = Volume::SwitchedOff, .call = call<&Gamplay::waiterhub>},
+    {.tag = "EndsceneLevel4", .volume = Volume::SwitchedOff, .call = call<&Gamplay::brenlowLastcutScene>},
+    // The two button volumes stay on; leaving them hides their buttons again.
+    {.tag = "Zemradacube", .switched = director<&Gamplay::zemradadoor>("Gamplay.zemradadoor")},
+    {.tag = "Brenlowhouselevel8cube",
+     .volume = Volume::SwitchedOff,
+     .call = call<&Gamplay::midcutsceneLevel8>},
+    {.tag = "dancingcube", .switched = director<&Gamplay::dancigbtn>("Gamplay.dancigbtn")},
+};
+
+const Row kExitRows[] = {
+    {.tag = "Zemradacube",
+     .switched = director<&Gamplay::zemradadoor>("Gamplay.zemradadoor"),
+     .switchOn = false},
+    {.tag = "dancingcube", .switched = director<&Gamplay::dancigbtn>("Gamplay.dancigbtn"), .switchOn = false},
+};
+
+}  // namespace
+
 void GangsterPlayer::describe(Declaration<GangsterPlayer>& d) {
-  d.plays("Gamplay.PubDoor", {"pubDooropen"});
-  d.plays("Gamplay.HouseDoor", {"DoorOpenig"});
+  declareRows<GangsterPlayer>(d, kEnterRows);
+  declareRows<GangsterPlayer>(d, kExitRows);
 }
 
-// Each row is tested on its own, in order; a volume carries one tag, so at most one row applies.
-void GangsterPlayer::onTriggerEnter(GameObject& other) {
-  const std::string& tag = other.tag();
-  if (tag == "Pubdoor") {
-    other.setActive(false);
-    playDoor(Gamplay::instance->PubDoor, "pubDooropen", 0);
-    Gamplay::instance->pubing->setActive(true);
-  }
-  if (tag == "pubgangster") {
-    other.setActive(false);
-    Gamplay::instance->playbbbb();
-  }
-  if (tag == "HouseDoor") {
-    other.setActive(false);
-    playDoor(Gamplay::instance->HouseDoor, "DoorOpenig", 0);
-  }
-  if (tag == "waitercube") {
-    other.setActive(false);
-    Gamplay::instance->waiterhub();
-  }
-  if (tag == "EndsceneLevel4") {
-    other.setActive(false);
-    Gamplay::instance->brenlowLastcutScene();
-  }
-  // The two button volumes stay on; leaving them hides their buttons again.
-  if (tag == "Zemradacube") Gamplay::instance->zemradadoor->setActive(true);
-  if (tag == "Brenlowhouselevel8cube") {
-    other.setActive(false);
-    Gamplay::instance->midcutsceneLevel8();
-  }
-  if (tag == "dancingcube") Gamplay::instance->dancigbtn->setActive(true);
-}
+void GangsterPlayer::onTriggerEnter(GameObject& other) { runRows<GangsterPlayer>(kEnterRows, *this, other); }
 
-void GangsterPlayer::onTriggerExit(GameObject& other) {
-  const std::string& tag = other.tag();
-  if (tag == "Zemradacube") Gamplay::instance->zemradadoor->setActive(false);
-  if (tag == "dancingcube") Gamplay::instance->dancigbtn->setActive(false);
-}
+void GangsterPlayer::onTriggerExit(GameObject& other) { runRows<GangsterPlayer>(kExitRows, *this, other); }
 
 }  // namespace cr

@@ -5,10 +5,16 @@
 
 namespace cr {
 
-void MainGate::describe(Declaration<MainGate>& d) { d.plays("Gamplay.HouseDoor", {"DoorOpenig"}); }
+namespace {
+constexpr std::string_view kPlayerTag = "Player";  // the player's body
+}  // namespace
+
+void MainGate::describe(Declaration<MainGate>& d) {
+  d.plays("Gamplay.HouseDoor", {"DoorOpenig"}).reactsTo(kPlayerTag);
+}
 
 void MainGate::onTriggerEnter(GameObject& other) {
-  if (other.tag() == "Player") playDoor(Gamplay::instance->HouseDoor, "DoorOpenig", 0);
+  if (other.tag() == kPlayerTag) playDoor(Gamplay::instance->HouseDoor, "DoorOpenig", 0);
 }
 
 }  // namespace cr

@@ -4,11 +4,31 @@
 
 #include "director/Gamplay.h"
 #include "platform/log.h"
-#include "triggers/door.h"
+#include "triggers/tag_rows.h"
 
 namespace cr {
 
 Ref<quenzarcarplayer> quenzarcarplayer::instance{"quenzarcarplayer.instance"};
+
+namespace {
+
+using Row = TagRow<quenzarcarplayer>;
+template <void (Gamplay::*Op)()>
+constexpr auto call = &callDirector<quenzarcarplayer, Op>;
+
+const Row kEnterRows[] = {
+    {.tag = "ThiefHousedoorlevel7",
+     .volume = Volume::SwitchedOff,
+     .door = {"Gamplay.ThiefHouseDoor", &onDirector<quenzarcarplayer, &Gamplay::ThiefHouseDoor>},
+     .state = "GangsterHousedooropen"},
+    // This volume stays on: every entry starts another level-7 ending.
+    {.tag = "NathaliyanHouseLevel7", .call = call<&Gamplay::EndsceneLevel7>},
+};
+
+/// The body whose touch fails the chase.
+constexpr std::string_view kPoliceTag = "policecar";
+
+}  // namespace
 
 void quenzarcarplayer::describe(Declaration<quenzarcarplayer>& d) {
   d.staticField("instance", &quenzarcarplayer::instance);
@@ -19,7 +39,8 @@ void quenzarcarplayer::describe(Declaration<quenzarcarplayer>& d) {
   d.field("measuretext", &quenzarcarplayer::measuretext);
   d.op("Checkdistancefrompolici", &quenzarcarplayer::Checkdistancefrompolici);
   d.op("ourcaroutofrange", &quenzarcarplayer::ourcaroutofrange);
-  d.plays("Gamplay.ThiefHouseDoor", {"GangsterHousedooropen"});
+  declareRows<quenzarcarplayer>(d, kEnterRows);
+  d.reactsTo(kPoliceTag);
 }
 
 std::string quenzarcarplayer::distanceText(float units) {
@@ -59,18 +80,12 @@ void quenzarcarplayer::Checkdistancefrompolici() {
 void quenzarcarplayer::ourcaroutofrange() { Gamplay::instance->Endlevel10(); }
 
 void quenzarcarplayer::onTriggerEnter(GameObject& other) {
-  const std::string& tag = other.tag();
-  if (tag == "ThiefHousedoorlevel7") {
-    other.setActive(false);
-    playDoor(Gamplay::instance->ThiefHouseDoor, "GangsterHousedooropen", 0);
-  }
-  // This volume stays on: every entry starts another level-7 ending.
-  if (tag == "NathaliyanHouseLevel7") Gamplay::instance->EndsceneLevel7();
+  runRows<quenzarcarplayer>(kEnterRows, *this, other);
 }
 
 // Not gated by checkdistance: touching the police car fails the level whenever it happens.
 void quenzarcarplayer::onCollisionEnter(GameObject& other) {
-  if (other.tag() != "policecar") return;
+  if (other.tag() != kPoliceTag) return;
   Gamplay::instance->checkdistance = false;
   measuretext->setActive(false);
   Gamplay::instance->levelfail10();

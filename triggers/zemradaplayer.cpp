@@ -1,43 +1,46 @@
 #include "triggers/zemradaplayer.h"
 
-#include "director/Gamplay.h"
-#include "triggers/door.h"
+#include "triggers/tag_rows.h"
 
 namespace cr {
 
-void zemradaplayer::describe(Declaration<zemradaplayer>& d) {
-  d.plays("Gamplay.MainDoor", {"GangsterHousedooropen"});
-  d.plays("Gamplay.ThiefHouseDoor", {"GangsterHousedooropeninnerside"});
-  d.plays("Gamplay.NathalyainHouseDoor", {"MainGAteBusniessManHouseClose"});
-}
+namespace {
 
-// Each row is tested on its own, in order; a volume carries one tag, so at most one row applies.
-void zemradaplayer::onTriggerEnter(GameObject& other) {
-  const std::string& tag = other.tag();
-  if (tag == "Gate") playDoor(Gamplay::instance->MainDoor, "GangsterHousedooropen", kFirstLayerWithState);
-  if (tag == "inopeningdoor")
-    playDoor(Gamplay::instance->ThiefHouseDoor, "GangsterHousedooropeninnerside", 0);
-  if (tag == "Level51stperson") {
-    other.setActive(false);
-    Gamplay::instance->cutscene1stperson();
-  }
-  if (tag == "Level52ndperson") {
-    other.setActive(false);
-    Gamplay::instance->Cutscene2ndperson();
-  }
-  // This volume stays on: every entry starts another level-5 ending.
-  if (tag == "endcutsceneLevel5") Gamplay::instance->CutsceneEndLevel5();
-  if (tag == "endLevel6") {
-    other.setActive(false);
-    Gamplay::instance->EndCutSceneLevel6();
-  }
-  // Switched off here, so no leave event follows and the gate is not opened again.
-  if (tag == "NathlayingHouseDoor") {
-    other.setActive(false);
-    playDoor(Gamplay::instance->NathalyainHouseDoor, "MainGAteBusniessManHouseClose", 0);
-  }
-  if (tag == "ThiefhousedoorLevel6")
-    playDoor(Gamplay::instance->ThiefHouseDoor, "GangsterHousedooropeninnerside", 0);
+using Row = TagRow<zemradaplayer>;
+template <Ref<GameObject> Gamplay::*M>
+constexpr RowTarget<zemradaplayer> director(std::string_view label) {
+  return {label, &onDirector<zemradaplayer, M>};
 }
+template <void (Gamplay::*Op)()>
+constexpr auto call = &callDirector<zemradaplayer, Op>;
+
+const Row kEnterRows[] = {
+    {.tag = "Gate",
+     .door = director<&Gamplay::MainDoor>("Gamplay.MainDoor"),
+     .state = "GangsterHousedooropen",
+     .layer = kFirstLayerWithState},
+    {.tag = "inopeningdoor",
+     .door = director<&Gamplay::ThiefHouseDoor>("Gamplay.ThiefHouseDoor"),
+     .state = "GangsterHousedooropeninnerside"},
+    {.tag = "Level51stperson", .volume = Volume::SwitchedOff, .call = call<&Gamplay::cutscene1stperson>},
+    {.tag = "Level52ndperson", .volume = Volume::SwitchedOff, .call = call<&Gamplay::Cutscene2ndperson>},
+    // This volume stays on: every entry starts another level-5 ending.
+    {.tag = "endcutsceneLevel5", .call = call<&Gamplay::CutsceneEndLevel5>},
+    {.tag = "endLevel6", .volume = Volume::SwitchedOff, .call = call<&Gamplay::EndCutSceneLevel6>},
+    // Switched off here, so no leave event follows and the gate is not opened again.
+    {.tag = "NathlayingHouseDoor",
+     .volume = Volume::SwitchedOff,
+     .door = director<&Gamplay::NathalyainHouseDoor>("Gamplay.NathalyainHouseDoor"),
+     .state = "MainGAteBusniessManHouseClose"},
+    {.tag = "ThiefhousedoorLevel6",
+     .door = director<&Gamplay::ThiefHouseDoor>("Gamplay.ThiefHouseDoor"),
+     .state = "GangsterHousedooropeninnerside"},
+};
+
+}  // namespace
+
+void zemradaplayer::describe(Declaration<zemradaplayer>& d) { declareRows<zemradaplayer>(d, kEnterRows); }
+
+void zemradaplayer::onTriggerEnter(GameObject& other) { runRows<zemradaplayer>(kEnterRows, *this, other); }
 
 }  // namespace cr

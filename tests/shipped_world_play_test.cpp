@@ -1,0 +1,201 @@
+// The shipped gameplay scene in play, through the real physics as the autopilot plays it: a car knocks a
+// walking pedestrian down, a combat move strikes a pub dancer, and the waiter's round makes the dancers
+// listen. Nothing here tags or builds objects of its own.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+
+#include "app/lib/game_scripts.h"
+#include "director/Gamplay.h"
+#include "engine/bullet_physics.h"
+#include "engine/engine.h"
+#include "engine/scene_file.h"
+#include "platform/animator.h"
+#include "platform/packages.h"
+#include "platform/physics.h"
+#include "props/EnableRagdolls.h"
+#include "shell/Level_Selection.h"
+
+namespace cr::testing {
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+/// The gameplay scene of one level (1 to 10), loaded from the shipped files with the real physics.
+class ShippedWorld {
+ public:
+  explicit ShippedWorld(int level) : engine_(options()) {
+    engine_.setPhysics(std::make_unique<BulletPhysics>());
+    const std::filesystem::path folder = CITYRUN_SCENE_DIR;
+    std::vector<std::string> names;
+    std::string error;
+    loaded_ = readBuildList(folder, names, error);
+    engine_.setBuildList(names);
+    engine_.setSceneSource(sceneFolderSource(folder, allComponents()));
+    Level_Selection::LevelNO = level - 1;
+    loaded_ = loaded_ && engine_.loadNow("Gamplay") && Gamplay::instance.get();
+  }
+
+  bool loaded() const { return loaded_; }
+  Gamplay& director() { return Gamplay::instance.require(); }
+  GameObject& at(const std::string& path) {
+    GameObject* o = engine_.current()->find(path);
+    if (!o) throw std::runtime_error("no object " + path);
+    return *o;
+  }
+
+  /// Runs frames until `done` holds (checked before each frame) or `seconds` of frames have run;
+  /// returns whether it held.
+  bool runUntil(double seconds, const std::function<bool()>& done) {
+    for (double t = 0; t < seconds; t += kFrame) {
+      if (done()) return true;
+      engine_.frame(kFrame);
+    }
+    return done();
+  }
+  void run(double seconds) {
+    runUntil(seconds, [] { return false; });
+  }
+
+  bool logged(std::string_view text) {
+    const auto& lines = engine_.log().lines();
+    return std::any_of(lines.begin(), lines.end(), [&](const LogLine& l) { return l.text == text; });
+  }
+
+  /// Puts the hero on foot at `position`, facing +z, as the physics will see it on the next step.
+  void placeHero(Vec3 position) {
+    Transform& t = director().Gangster1->transform();
+    t.setPosition(position);
+    t.setRotation(Quat(1, 0, 0, 0));
+  }
+
+ private:
+  static EngineOptions options() {
+    EngineOptions o;
+    o.echoLog = false;
+    return o;
+  }
+  Engine engine_;
+  bool loaded_ = false;
+};
+
+const Animator& animatorOf(GameObject& o) {
+  const Animator* a = o.getComponent<Animator>();
+  if (!a) throw std::runtime_error("no animator on " + o.path());
+  return *a;
+}
+
+bool onFoot(Gamplay& g) { return g.Gangster1->activeInHierarchy() && g.walkothings->activeInHierarchy(); }
+
+TEST(ShippedWorldInPlay, TheCarDrivenIntoAWalkingPedestrianKnocksItDown) {
+  ShippedWorld w(3);  // level 3 starts at the wheel of the car, the third group of pedestrians out
+  ASSERT_TRUE(w.loaded());
+  Gamplay& g = w.director();
+  w.run(0.5);
+  // The second of the group walks towards the third, who stands 10 m on: the car is set down between
+  // them, 5 m ahead of the walker, facing it.
+  GameObject& walker = w.at("WalkingPeoples3/Pedestrian2");
+  auto& pedestrian = *walker.getComponent<EnableRagdolls>();
+  ASSERT_TRUE(walker.activeInHierarchy());
+  ASSERT_TRUE(pedestrian.AllowMoving) << "the pedestrian walks its round";
+  ASSERT_FALSE(w.logged("Attacking"));
+
+  // Driven straight at it.
+  const Transform& p = walker.transform();
+  Vec3 ahead = p.forward();
+  ahead.y = 0;
+  ahead = glm::normalize(ahead);
+  GameObject& car = *g.Car;
+  auto& body = *car.getComponent<RigidBody>();
+  body.movePosition(Vec3{p.position().x, car.transform().position().y, p.position().z} + ahead * 5.0f);
+  body.moveRotation(angleAxis(glm::degrees(std::atan2(-ahead.x, -ahead.z)), kUp));
+  auto& controls = *car.getComponent<VehicleController>();
+  controls.throttle = 1;
+  controls.brake = 0;
+  EXPECT_TRUE(w.runUntil(6, [&] { return w.logged("Attacking"); })) << "the car never struck the pedestrian";
+
+  EXPECT_FALSE(pedestrian.AllowMoving);
+  EXPECT_TRUE(walker.getComponent<RigidBody>()->isKinematic) << "its own body held while the limbs fall";
+  EXPECT_FALSE(pedestrian.mainCollider->enabled());
+  EXPECT_FALSE(pedestrian.ThiHGuyAnimator->enabled());
+}
+
+TEST(ShippedWorldInPlay, ACombatMoveStrikesADancerWhoReactsAndDancesAgain) {
+  ShippedWorld w(1);
+  ASSERT_TRUE(w.loaded());
+  Gamplay& g = w.director();
+  ASSERT_TRUE(w.runUntil(120, [&] { return onFoot(g); })) << "the hero never came on foot";
+
+  GameObject& dancer = w.at("PubDancers/Dancer2");
+  const Vec3 d = dancer.transform().position();
+  w.placeHero(Vec3{d.x, 0, d.z - 0.9f});  // just in front of the dancer, facing it
+  w.run(0.5);
+  ASSERT_TRUE(dancer.activeInHierarchy()) << "the dancers come on with the hero near";
+  const Animator& reacts = animatorOf(dancer);
+  const int playsBefore = reacts.layers()[0].plays;
+  EXPECT_EQ(reacts.current(0), "Dancing") << "standing beside a dancer strikes nothing";
+
+  g.Flipbtn();
+  EXPECT_TRUE(w.runUntil(0.3, [&] { return reacts.current(0) == "Standingreact"; })) << reacts.current(0);
+  EXPECT_GT(reacts.layers()[0].plays, playsBefore);
+  // The move ends by itself and takes its striking reach with it; the dancer dances on, struck once.
+  w.run(1.5);
+  EXPECT_EQ(animatorOf(*g.Gangster1).current(0), "Idle");
+  EXPECT_EQ(reacts.current(0), "Dancing");
+  const int playsAfter = reacts.layers()[0].plays;
+  w.run(1.0);
+  EXPECT_EQ(reacts.layers()[0].plays, playsAfter) << "no strike once the move is over";
+}
+
+TEST(ShippedWorldInPlay, TheWaitersRoundMakesADancerListen) {
+  ShippedWorld w(1);
+  ASSERT_TRUE(w.loaded());
+  Gamplay& g = w.director();
+  ASSERT_TRUE(w.runUntil(120, [&] { return onFoot(g); })) << "the hero never came on foot";
+  const Vec3 pub = g.pub->transform().position();
+  w.placeHero(Vec3{pub.x - 4, 0, pub.z - 4});  // at the pub, away from the dancers
+  w.run(0.5);
+  auto listening = [&] {
+    for (const char* name : {"PubDancers/Dancer1", "PubDancers/Dancer2", "PubDancers/Dancer3"})
+      if (animatorOf(w.at(name)).current(0) == "man_listen") return true;
+    return false;
+  };
+  ASSERT_FALSE(listening()) << "no dancer listens before the waiter comes round";
+  g.waiterhub();
+  EXPECT_TRUE(w.runUntil(15, listening)) << "the waiter's volume never reached a dancer";
+}
+
+TEST(ShippedWorldInPlay, TheHandOverFiguresStandAtTheCarWhereverItIsAndTheDriveHasItsCamera) {
+  ShippedWorld w(8);  // level 8 begins on foot, the car parked at its own place
+  ASSERT_TRUE(w.loaded());
+  Gamplay& g = w.director();
+  ASSERT_TRUE(w.runUntil(5, [&] { return onFoot(g); }));
+  auto nearCar = [&](const Ref<GameObject>& figure) {
+    return distance(figure->transform().position(), g.Car->transform().position());
+  };
+  g.CarOpenDoor();
+  w.run(1);
+  ASSERT_TRUE(g.Gangster2->activeInHierarchy());
+  EXPECT_LT(nearCar(g.Gangster2), 2.5f) << "the get-in figure stands at the car's door";
+  w.run(4);
+  ASSERT_TRUE(g.driver->activeInHierarchy());
+  EXPECT_LT(nearCar(g.driver), 1.0f) << "the driver sits in the car";
+  EXPECT_TRUE(g.drivocam->activeInHierarchy()) << "the drive has the car camera";
+
+  // Driven off somewhere else, the figures go with the car.
+  auto& body = *g.Car->getComponent<RigidBody>();
+  body.movePosition(g.Car->transform().position() + Vec3{-30, 0, 40});
+  w.run(0.5);
+  EXPECT_LT(nearCar(g.driver), 1.0f);
+  g.carstopbtn();
+  w.run(0.5);
+  ASSERT_TRUE(g.Gangster3->activeInHierarchy());
+  EXPECT_LT(nearCar(g.Gangster3), 2.5f) << "the get-out figure stands at the car's door";
+}
+
+}  // namespace
+}  // namespace cr::testing
