@@ -371,7 +371,7 @@ TEST_P(PanelsTest, TheInstructionPanelClosesWithItsButtonAndTheChaseGoesOn) {
   ASSERT_TRUE(w.load("Gamplay", 10));
   w.advance(56);
   ASSERT_TRUE(w.director().Instructionpanel->activeSelf());
-  const UiLayout::Control* close = control(w.layout(), "Instructionpanel/Close");
+  const UiLayout::Control* close = control(w.layout(), "Instructionpanel/startbtn");
   ASSERT_NE(close, nullptr);
   w.click(close->rect);
   EXPECT_FALSE(w.director().Instructionpanel->activeSelf());
