@@ -140,7 +140,8 @@ class LineParser {
       bool begins = false;
       for (const VerbRow& row : verbTable()) {
         const auto words = spellingWords(row.spelling);
-        begins = begins || (words.size() > longer.size() && std::equal(longer.begin(), longer.end(), words.begin()));
+        begins = begins ||
+                 (words.size() > longer.size() && std::equal(longer.begin(), longer.end(), words.begin()));
       }
       if (!begins) break;
       prefix = std::move(longer);

@@ -302,8 +302,8 @@ GameObject* Session::resolveObject(const RefExpr& ref, Component*& component, st
   }
   for (size_t n : ref.children) {
     if (n >= object->childCount()) {
-      why = "\"" + object->path() + "\" has " + std::to_string(object->childCount()) + " children, no child " +
-            std::to_string(n);
+      why = "\"" + object->path() + "\" has " + std::to_string(object->childCount()) +
+            " children, no child " + std::to_string(n);
       return nullptr;
     }
     object = &object->child(n);
@@ -312,7 +312,8 @@ GameObject* Session::resolveObject(const RefExpr& ref, Component*& component, st
   return object;
 }
 
-const FieldInfo* Session::resolveField(const RefExpr& ref, Component*& owner, std::string& why, bool& notAField) {
+const FieldInfo* Session::resolveField(const RefExpr& ref, Component*& owner, std::string& why,
+                                       bool& notAField) {
   const TypeInfo* type = ref.kind == RefExpr::Kind::Class ? registry.find(ref.name) : nullptr;
   const FieldInfo* f = type && !ref.field.empty() ? type->field(ref.field) : nullptr;
   notAField = !f;

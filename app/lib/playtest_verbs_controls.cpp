@@ -24,7 +24,8 @@ void call(Session& s, const Command& c) {
 /// A control the player could not reach (its object hidden) is not used: the line fails.
 bool reachable(Session& s, const Command& c, const Target& t) {
   if (t.object.activeInHierarchy()) return true;
-  s.failAction(c, "\"" + t.object.path() + "\" is " + hiddenReason(t.object) + ": the player cannot reach it");
+  s.failAction(c,
+               "\"" + t.object.path() + "\" is " + hiddenReason(t.object) + ": the player cannot reach it");
   return false;
 }
 

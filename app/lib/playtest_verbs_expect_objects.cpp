@@ -70,7 +70,8 @@ void expectState(Session& s, const Command& c, const Target& t) {
   bool ok = false;
   for (const auto& l : layers) {
     ok = ok || l.current == c.name;
-    found += (found.empty() ? "" : ", ") + l.name + ": " + (l.current.empty() ? "nothing" : inQuotes(l.current));
+    found +=
+        (found.empty() ? "" : ", ") + l.name + ": " + (l.current.empty() ? "nothing" : inQuotes(l.current));
   }
   s.check(c, ok, inQuotes(c.name), layers.empty() ? "an animator with no layers" : found);
 }
@@ -98,7 +99,8 @@ void expectDrag(Session& s, const Command& c, const Target& t) {
 void expectPosition(Session& s, const Command& c, const Target& t) {
   const Vec3 p = t.object.transform().position();
   const double tol = c.tolerance.value_or(kTolerance);
-  const bool ok = near(p.x, c.numbers[0], tol) && near(p.y, c.numbers[1], tol) && near(p.z, c.numbers[2], tol);
+  const bool ok =
+      near(p.x, c.numbers[0], tol) && near(p.y, c.numbers[1], tol) && near(p.z, c.numbers[2], tol);
   s.check(c, ok, "(" + fmt(c.numbers[0]) + ", " + fmt(c.numbers[1]) + ", " + fmt(c.numbers[2]) + ")",
           describe(Value(p)));
 }

@@ -47,7 +47,8 @@ std::string describeStored(const Preferences::Stored& stored) {
 void expectPref(Session& s, const Command& c) {
   const auto& values = s.engine.prefs().values();
   auto it = values.find(c.name);
-  if (it == values.end()) return s.fail(c, inQuotes(c.value->text), "no value stored under \"" + c.name + "\"");
+  if (it == values.end())
+    return s.fail(c, inQuotes(c.value->text), "no value stored under \"" + c.name + "\"");
   bool ok = false;
   if (auto* i = std::get_if<int>(&it->second)) {
     int want = 0;

@@ -72,7 +72,10 @@ constexpr VerbRow kRows[] = {
     {Verb::KeyUp, "key up", {key("NAME")}, keyUp},
     {Verb::Hold, "hold", {key("NAME"), atLeastZero("SECONDS")}, hold},
     {Verb::Click, "click", {number("X"), number("Y")}, click},
-    {Verb::Drag, "drag", {number("X1"), number("Y1"), number("X2"), number("Y2"), atLeastZero("SECONDS")}, drag},
+    {Verb::Drag,
+     "drag",
+     {number("X1"), number("Y1"), number("X2"), number("Y2"), atLeastZero("SECONDS")},
+     drag},
 };
 
 }  // namespace

@@ -15,8 +15,8 @@ void load(Session& s, const Command& c) {
   if (c.buildIndex) {
     const auto& build = s.engine.buildList();
     if (*c.buildIndex < 0 || static_cast<size_t>(*c.buildIndex) >= build.size())
-      return s.failAction(c, "no scene at build position " + std::to_string(*c.buildIndex) + " (the list holds " +
-                                 std::to_string(build.size()) + ")");
+      return s.failAction(c, "no scene at build position " + std::to_string(*c.buildIndex) +
+                                 " (the list holds " + std::to_string(build.size()) + ")");
     name = build[static_cast<size_t>(*c.buildIndex)];
   }
   s.loadScene(&c, name);

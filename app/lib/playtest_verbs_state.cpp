@@ -38,7 +38,8 @@ void setPref(Session& s, const Command& c) {
   double d = 0;
   if (!c.value->quoted && parseInt(c.value->text, i))
     p.setInt(c.name, i);
-  else if (!c.value->quoted && parseNumber(c.value->text, d) && std::fabs(d) <= std::numeric_limits<float>::max())
+  else if (!c.value->quoted && parseNumber(c.value->text, d) &&
+           std::fabs(d) <= std::numeric_limits<float>::max())
     p.setFloat(c.name, static_cast<float>(d));
   else
     p.setString(c.name, c.value->text);
