@@ -50,7 +50,7 @@ std::string quoteWord(const Word& w) {
 }
 
 /// The words of a spelling: "expect ads rewarded" -> expect, ads, rewarded.
-std::vector<std::string_view> spellingWords(std::string_view spelling) {
+std::vector<std::string_view> splitSpelling(std::string_view spelling) {
   std::vector<std::string_view> out;
   size_t i = 0;
   while (i < spelling.size()) {
@@ -59,6 +59,16 @@ std::vector<std::string_view> spellingWords(std::string_view spelling) {
     i = end + 1;
   }
   return out;
+}
+
+/// The spelling words of a row of the table, split once.
+const std::vector<std::string_view>& spellingWords(const VerbRow& row) {
+  static const std::vector<std::vector<std::string_view>> split = [] {
+    std::vector<std::vector<std::string_view>> out;
+    for (const VerbRow& r : verbTable()) out.push_back(splitSpelling(r.spelling));
+    return out;
+  }();
+  return split[static_cast<size_t>(&row - verbTable().data())];
 }
 
 /// Whether the line's first words are `words`, written bare (a quoted word is never a keyword).
@@ -73,7 +83,7 @@ bool startsWith(const std::vector<Word>& line, const std::vector<std::string_vie
 std::vector<const VerbRow*> rowsAfter(const std::vector<std::string_view>& prefix) {
   std::vector<const VerbRow*> out;
   for (const VerbRow& row : verbTable()) {
-    const auto words = spellingWords(row.spelling);
+    const auto words = spellingWords(row);
     if (words.size() != prefix.size() + 1) continue;
     if (std::equal(prefix.begin(), prefix.end(), words.begin())) out.push_back(&row);
   }
@@ -88,13 +98,13 @@ std::string tailOf(const VerbRow& row) { return row.usage().substr(row.spelling.
 std::string familyUsage(const std::vector<std::string_view>& prefix) {
   if (prefix.empty()) return {};
   for (const VerbRow& row : verbTable())
-    if (spellingWords(row.spelling) == prefix) return {};  // the prefix is a verb of its own
+    if (spellingWords(row) == prefix) return {};  // the prefix is a verb of its own
   const auto family = rowsAfter(prefix);
   if (family.empty()) return {};
   std::string alternatives;
   for (const VerbRow* row : family) {
     if (tailOf(*row) != tailOf(*family.front())) return {};
-    alternatives += (alternatives.empty() ? "" : "|") + std::string(spellingWords(row->spelling).back());
+    alternatives += (alternatives.empty() ? "" : "|") + std::string(spellingWords(*row).back());
   }
   std::string out;
   for (std::string_view w : prefix) out += std::string(w) + " ";
@@ -112,15 +122,15 @@ class LineParser {
     const VerbRow* row = nullptr;
     size_t used = 0;
     for (const VerbRow& r : verbTable()) {
-      const auto words = spellingWords(r.spelling);
+      const auto words = spellingWords(r);
       if (words.size() > used && startsWith(w_, words)) row = &r, used = words.size();
     }
     if (!row) return unknown();
     cmd_.verb = row->verb;
-    auto prefix = spellingWords(row->spelling);
+    auto prefix = spellingWords(*row);
     prefix.pop_back();
-    usage_ = familyUsage(prefix);
-    if (usage_.empty()) usage_ = row->usage();
+    row_ = row;
+    prefix_ = std::move(prefix);
     return words(*row, used);
   }
 
@@ -128,6 +138,11 @@ class LineParser {
   bool fail(std::string message) {
     error_ = std::move(message);
     return false;
+  }
+  /// The usage a malformed line is told: its verb's family ("key down|up NAME"), else its own.
+  std::string usage() const {
+    std::string family = familyUsage(prefix_);
+    return family.empty() ? row_->usage() : family;
   }
 
   /// No row is spelled by the line's first words: name the family they begin, or the unknown verb.
@@ -139,7 +154,7 @@ class LineParser {
       longer.push_back(w.text);
       bool begins = false;
       for (const VerbRow& row : verbTable()) {
-        const auto words = spellingWords(row.spelling);
+        const auto words = spellingWords(row);
         begins = begins ||
                  (words.size() > longer.size() && std::equal(longer.begin(), longer.end(), words.begin()));
       }
@@ -169,7 +184,7 @@ class LineParser {
         ++needed;
       open = open || s.kind == Slot::Kind::Key;
     }
-    if (w_.size() < needed || (!open && w_.size() > needed + optional)) return fail("usage: " + usage_);
+    if (w_.size() < needed || (!open && w_.size() > needed + optional)) return fail("usage: " + usage());
     const auto slots = row.words();
     for (size_t k = 0; k < slots.size(); ++k) {
       const Slot& s = slots[k];
@@ -202,7 +217,7 @@ class LineParser {
       case Slot::Kind::Int: {
         int v = 0;
         if (w.quoted || !parseInt(w.text, v))
-          return fail("\"" + w.text + "\" is not a whole number (usage: " + usage_ + ")");
+          return fail("\"" + w.text + "\" is not a whole number (usage: " + usage() + ")");
         if (s.hasMin && v < s.min) return fail("\"" + w.text + "\" must be at least " + whole(s.min));
         if (s.max > 0 && v > s.max)
           return fail("\"" + w.text + "\" " + std::string(row.spelling) + " is more than " + whole(s.max) +
@@ -214,7 +229,7 @@ class LineParser {
       case Slot::Kind::Tolerance: {
         double v = 0;
         if (w.quoted || !parseNumber(w.text, v))
-          return fail("\"" + w.text + "\" is not a number (usage: " + usage_ + ")");
+          return fail("\"" + w.text + "\" is not a number (usage: " + usage() + ")");
         if (s.hasMin && (s.strictMin ? !(v > s.min) : !(v >= s.min)))
           return fail("\"" + w.text + "\" must be " + (s.strictMin ? "above " : "at least ") + whole(s.min));
         if (s.kind == Slot::Kind::Tolerance)
@@ -235,7 +250,7 @@ class LineParser {
         // "first|second": the first sets `shown`.
         const size_t bar = s.choices.find('|');
         const std::string_view first = s.choices.substr(0, bar), second = s.choices.substr(bar + 1);
-        if (w.quoted || (w.text != first && w.text != second)) return fail("usage: " + usage_);
+        if (w.quoted || (w.text != first && w.text != second)) return fail("usage: " + usage());
         cmd_.shown = w.text == first;
         return true;
       }
@@ -243,7 +258,7 @@ class LineParser {
         if (!name(w, false)) return false;
         const std::string_view ext = s.extension;
         if (w.text.size() <= ext.size() || w.text.compare(w.text.size() - ext.size(), ext.size(), ext) != 0)
-          return fail("\"" + w.text + "\" is not a " + std::string(ext) + " file (usage: " + usage_ + ")");
+          return fail("\"" + w.text + "\" is not a " + std::string(ext) + " file (usage: " + usage() + ")");
         return true;
       }
       case Slot::Kind::Key:
@@ -267,7 +282,7 @@ class LineParser {
     return true;
   }
   bool name(const Word& w, bool allowEmpty) {
-    if (!allowEmpty && w.text.empty()) return fail("usage: " + usage_ + " (empty word)");
+    if (!allowEmpty && w.text.empty()) return fail("usage: " + usage() + " (empty word)");
     cmd_.name = w.text;
     return true;
   }
@@ -276,7 +291,7 @@ class LineParser {
   bool keyName(size_t begin, size_t end) {
     std::string joined;
     for (size_t i = begin; i < end; ++i) joined += (i == begin ? "" : " ") + w_[i].text;
-    if (joined.empty()) return fail("usage: " + usage_ + " (empty key name)");
+    if (joined.empty()) return fail("usage: " + usage() + " (empty key name)");
     cmd_.name = std::move(joined);
     return true;
   }
@@ -285,7 +300,8 @@ class LineParser {
   const std::vector<Word>& w_;
   Command& cmd_;
   std::string& error_;
-  std::string usage_;
+  const VerbRow* row_ = nullptr;
+  std::vector<std::string_view> prefix_;
 };
 
 }  // namespace
