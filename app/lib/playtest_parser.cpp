@@ -83,7 +83,7 @@ bool startsWith(const std::vector<Word>& line, const std::vector<std::string_vie
 std::vector<const VerbRow*> rowsAfter(const std::vector<std::string_view>& prefix) {
   std::vector<const VerbRow*> out;
   for (const VerbRow& row : verbTable()) {
-    const auto words = spellingWords(row);
+    const auto& words = spellingWords(row);
     if (words.size() != prefix.size() + 1) continue;
     if (std::equal(prefix.begin(), prefix.end(), words.begin())) out.push_back(&row);
   }
@@ -122,7 +122,7 @@ class LineParser {
     const VerbRow* row = nullptr;
     size_t used = 0;
     for (const VerbRow& r : verbTable()) {
-      const auto words = spellingWords(r);
+      const auto& words = spellingWords(r);
       if (words.size() > used && startsWith(w_, words)) row = &r, used = words.size();
     }
     if (!row) return unknown();
@@ -154,7 +154,7 @@ class LineParser {
       longer.push_back(w.text);
       bool begins = false;
       for (const VerbRow& row : verbTable()) {
-        const auto words = spellingWords(row);
+        const auto& words = spellingWords(row);
         begins = begins ||
                  (words.size() > longer.size() && std::equal(longer.begin(), longer.end(), words.begin()));
       }
