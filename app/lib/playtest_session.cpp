@@ -4,6 +4,7 @@
 #include "app/lib/playtest_session.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace cr::playtest {

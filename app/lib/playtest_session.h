@@ -2,7 +2,6 @@
 // What the verbs of a running playtest share: the engine, the report, the frame driver and window
 // hooks, and the resolution of REFs to objects and fields.
 
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -92,7 +91,7 @@ class Session {
   Component& staticCarrier();
 
  private:
-  /// Resolves an object REF, or says why not. `object` is null on failure.
+  /// Resolves an object REF (and the component a field names), or says why not and returns null.
   GameObject* resolveObject(const RefExpr& ref, Component*& component, std::string& why);
   /// Resolves a value REF to its field and owner, or says why not.
   const FieldInfo* resolveField(const RefExpr& ref, Component*& owner, std::string& why, bool& notAField);
