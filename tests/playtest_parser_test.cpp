@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "app/lib/playtest_verbs.h"
+
 namespace cr::playtest {
 namespace {
 
@@ -354,6 +360,15 @@ TEST(PlaytestParser, RefusesMalformedLines) {
       {"drag 1 2 3 4 -0.5", "\"-0.5\" must be at least 0"},
       {"expect inview", "usage: expect inview REF"},
       {"expect inview @A @B", "usage: expect inview REF"},
+      // A quoted word is text, never a verb's own word.
+      {"\"expect\" on @A", "unknown verb \"expect\""},
+      {"expect \"on\" @A", "unknown expectation \"expect on\""},
+      {"set \"pref\" Coins 1", "usage: set REF VALUE"},
+      {"expect banner 2 \"shown\"", "usage: expect banner SLOT shown|hidden"},
+      {"ads ready now", "usage: ads ready|unready|earn"},
+      {"clear prefs now", "usage: clear prefs"},
+      {"expect ads", "usage: expect ads interstitials|rewarded N"},
+      {"screenshot .png", "\".png\" is not a .png file (usage: screenshot FILE.png)"},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -393,6 +408,83 @@ TEST(PlaytestParser, NumbersAreFiniteAndWholeNumbersFit) {
   EXPECT_TRUE(parseInt("2147483647", i));
   EXPECT_EQ(i, 2147483647);
   for (const char* bad : {"2147483648", "1.0", "", "-", "3x"}) EXPECT_FALSE(parseInt(bad, i)) << bad;
+}
+
+TEST(PlaytestVerbTable, EachVerbHasOneRowOneSpellingAndAnActionThatFitsItsReferences) {
+  std::set<Verb> verbs;
+  std::set<std::string_view> spellings;
+  for (const VerbRow& row : verbTable()) {
+    EXPECT_TRUE(verbs.insert(row.verb).second) << row.spelling << ": a second row for its verb";
+    EXPECT_TRUE(spellings.insert(row.spelling).second) << row.spelling << ": spelled twice";
+    EXPECT_EQ(rowOf(row.verb), &row) << row.spelling;
+    const int actions = (row.plain ? 1 : 0) + (row.onObject ? 1 : 0) + (row.onField ? 1 : 0);
+    EXPECT_EQ(actions, 1) << row.spelling;
+    // The runner hands an object to the verbs whose REF names one, a field to those whose REF names a
+    // value; any other pairing would reach a REF the action cannot use.
+    const unsigned refs = row.refs();
+    EXPECT_EQ(row.onObject != nullptr, refs != 0 && (refs & ~kObjectRefs) == 0) << row.spelling;
+    EXPECT_EQ(row.onField != nullptr, refs == kValueField) << row.spelling;
+    EXPECT_EQ(isExpectation(row.verb), row.spelling.starts_with("expect ")) << row.spelling;
+    size_t refSlots = 0;
+    bool optionalSeen = false;
+    for (const Slot& slot : row.words()) {
+      refSlots += slot.kind == Slot::Kind::Ref;
+      if (optionalSeen) {
+        EXPECT_TRUE(slot.optional) << row.spelling << ": an optional word must come last";
+      }
+      optionalSeen = optionalSeen || slot.optional;
+    }
+    EXPECT_LE(refSlots, 1u) << row.spelling;
+  }
+  // No verb between the first and the last declared one is left without a row.
+  ASSERT_FALSE(verbs.empty());
+  EXPECT_EQ(verbs.size(), static_cast<size_t>(*verbs.rbegin()) + 1);
+}
+
+/// The code spans in the first column of the verb tables of docs/playtest.md.
+std::vector<std::string> documentedLines() {
+  std::ifstream in(std::string(CITYRUN_PLAYTEST_DIR) + "/../../docs/playtest.md");
+  EXPECT_TRUE(in) << "docs/playtest.md";
+  std::vector<std::string> spans;
+  bool inVerbs = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("## ", 0) == 0) inVerbs = line == "## Verbs";
+    if (!inVerbs || line.rfind("| `", 0) != 0) continue;
+    // The first cell ends at the first bar that is not written \|.
+    size_t end = 1;
+    while (end < line.size() && !(line[end] == '|' && line[end - 1] != '\\')) ++end;
+    std::string cell = line.substr(1, end - 1);
+    for (size_t at = cell.find("\\|"); at != std::string::npos; at = cell.find("\\|", at)) cell.erase(at, 1);
+    for (size_t open = cell.find('`'); open != std::string::npos; open = cell.find('`', open)) {
+      const size_t close = cell.find('`', open + 1);
+      if (close == std::string::npos) break;
+      spans.push_back(cell.substr(open + 1, close - open - 1));
+      open = close + 1;
+    }
+  }
+  return spans;
+}
+
+TEST(PlaytestVerbTable, TheDocumentationListsEveryDeclaredVerbAndNoOther) {
+  const auto spans = documentedLines();
+  ASSERT_FALSE(spans.empty());
+  for (const std::string& span : spans) {
+    std::istringstream words(span);
+    std::vector<std::string> w;
+    for (std::string x; words >> x;) w.push_back(x);
+    bool declared = false;
+    for (const VerbRow& row : verbTable()) {
+      std::istringstream spelled{std::string(row.spelling)};
+      size_t i = 0;
+      bool match = true;
+      for (std::string x; spelled >> x; ++i) match = match && i < w.size() && w[i] == x;
+      declared = declared || match;
+    }
+    EXPECT_TRUE(declared) << "docs/playtest.md lists `" << span << "`, which no verb is spelled as";
+  }
+  for (const VerbRow& row : verbTable())
+    EXPECT_NE(std::find(spans.begin(), spans.end(), row.usage()), spans.end())
+        << "docs/playtest.md does not list `" << row.usage() << "`";
 }
 
 }  // namespace

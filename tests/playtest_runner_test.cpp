@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/lib/playtest_verbs.h"
 #include "app/lib/scene_dump.h"
 #include "engine/scene_file.h"
 #include "platform/ui.h"
@@ -254,6 +255,142 @@ TEST_F(PlaytestRunner, ALineTheCheckWouldRefuseFailsInTheRunnerInsteadOfReaching
             "t.play:4: expect value tag:Coin 1: expected Class.field or Class.static, found tag:Coin");
   EXPECT_EQ(report[6], "t.play:7: call Stage.Jump: Stage has no operation \"Jump\"");
   EXPECT_EQ(report[7], "0 passed, 7 failed");
+}
+
+/// A line of the verb with `ref` as its REF and a fitting word for each other part.
+std::string lineOf(const playtest::VerbRow& row, const std::string& ref) {
+  using K = playtest::Slot::Kind;
+  std::string line(row.spelling);
+  for (const playtest::Slot& slot : row.words()) {
+    if (slot.optional && slot.kind != K::Value) continue;  // an operation's argument: Stage.Add takes one
+    switch (slot.kind) {
+      case K::Ref:
+        line += " " + ref;
+        break;
+      case K::Scene:
+        line += " Menu";
+        break;
+      case K::Int:
+      case K::Number:
+      case K::Value:
+        line += " 1";
+        break;
+      case K::Text:
+      case K::Key:
+        line += " Coin";
+        break;
+      case K::Choice:
+        line += " shown";
+        break;
+      case K::File:
+        line += " shot.png";
+        break;
+      default:
+        break;
+    }
+  }
+  return line;
+}
+
+// Each REF form in the stage scene, as the check sees it.
+struct RefCase {
+  const char* text;
+  unsigned form;
+};
+const RefCase kRefCases[] = {
+    {"Stage", playtest::kClassObject},
+    {"Stage/0", playtest::kClassObject},  // the director has no child: the line fails when it runs
+    {"Stage.panel", playtest::kObjectField},
+    {"Stage.lights[1]/0", playtest::kObjectField},
+    {"Stage.lights[5]", playtest::kObjectField},  // no such entry: the line fails when it runs
+    {"Stage.instance", playtest::kObjectField},
+    {"tag:Coin", playtest::kTagRef},
+    {"tag:Nobody", playtest::kTagRef},
+    {"@Canvas/Go", playtest::kPathRef},
+    {"@Canvas/Nowhere", playtest::kPathRef},
+    {"Stage.count", playtest::kValueField},
+    {"Stage.weights[1]", playtest::kValueField},
+    {"Stage.visits", playtest::kValueField},
+    {"Stage.Add", playtest::kOperation},
+};
+
+TEST_F(PlaytestRunner, EveryReferenceFormAVerbCannotTakeIsRefusedBeforeAnythingRuns) {
+  int refused = 0, ran = 0;
+  for (const playtest::VerbRow& row : playtest::verbTable()) {
+    if (!row.refs()) continue;
+    for (const RefCase& ref : kRefCases) {
+      const std::string line = lineOf(row, ref.text);
+      Stage::visits = 0;
+      const int code = run(line + "\n");
+      if (row.refs() & ref.form) {
+        EXPECT_NE(code, playtest::kMalformed) << line << ": " << err.str();
+        EXPECT_EQ(lines().back().find(" passed, "), 1u) << line << ": " << out.str();
+        ++ran;
+      } else {
+        EXPECT_EQ(code, playtest::kMalformed) << line << ": " << out.str();
+        EXPECT_EQ(err.str().rfind("t.play:1: malformed line: ", 0), 0u) << line << ": " << err.str();
+        EXPECT_EQ(out.str(), "") << line;
+        EXPECT_EQ(Stage::visits, 0) << line << ": the start scene ran";
+        ++refused;
+      }
+    }
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(ran, 0);
+}
+
+TEST_F(PlaytestRunner, WithoutTheCheckEveryReferenceFormFailsItsLineOrRunsButNeverReachesNothing) {
+  // Every verb with every REF that parses, run straight through the runner: each line is counted or
+  // acts, and the run reaches its summary.
+  std::string text;
+  int lines = 0;
+  for (const playtest::VerbRow& row : playtest::verbTable()) {
+    if (!row.refs()) continue;
+    for (const RefCase& ref : kRefCases) {
+      const std::string line = lineOf(row, ref.text);
+      std::string why;
+      if (playtest::parseLine(line, 1, why)) text += line + "\n", ++lines;
+    }
+  }
+  playtest::Script script;
+  playtest::ParseError error;
+  ASSERT_TRUE(playtest::parseScript(text, script, error)) << error.line << ": " << error.message;
+  ASSERT_GT(lines, 100);
+  playtest::Runner runner(engine, testRegistry(), "t.play", out);
+  EXPECT_EQ(runner.run(script), playtest::kSomeFailed);
+  EXPECT_GT(runner.failed(), 0);
+  EXPECT_EQ(this->lines().back(),
+            std::to_string(runner.passed()) + " passed, " + std::to_string(runner.failed()) + " failed");
+}
+
+TEST_F(PlaytestRunner, ALineMissingAPartItsVerbNeedsFailsInsteadOfRunning) {
+  // Commands built by hand, not by the parser: no REF, no value, no numbers.
+  playtest::Script script;
+  auto add = [&](playtest::Verb verb, const char* source) -> playtest::Command& {
+    playtest::Command& c = script.commands.emplace_back();
+    c.verb = verb;
+    c.line = static_cast<int>(script.commands.size());
+    c.source = source;
+    return c;
+  };
+  add(playtest::Verb::ExpectOn, "expect on");
+  std::string why;
+  ASSERT_TRUE(
+      playtest::parseRef("Stage.count", add(playtest::Verb::Set, "set Stage.count").ref.emplace(), why));
+  add(playtest::Verb::Click, "click");
+  add(playtest::Verb::Call, "call");
+  add(playtest::Verb::ExpectQuit, "expect quit");
+  playtest::Runner runner(engine, testRegistry(), "t.play", out);
+  EXPECT_EQ(runner.run(script), playtest::kSomeFailed);
+  EXPECT_EQ(lines(), (std::vector<std::string>{
+                         "t.play:1: expect on: the line does not fit \"expect on REF\"",
+                         "t.play:2: set Stage.count: the line does not fit \"set REF VALUE\"",
+                         "t.play:3: click: the line does not fit \"click X Y\"",
+                         "t.play:4: call: the line does not fit \"call Class.operation [ARG]\"",
+                         "t.play:5: expect quit: expected a quit request, found no quit request",
+                         "0 passed, 5 failed",
+                     }));
+  EXPECT_EQ(director().count, 0);
 }
 
 TEST_F(PlaytestRunner, CallPassesEachKindOfArgument) {

@@ -1,10 +1,13 @@
-// Playtest lexer and parser: words, quotes, comments, REF forms, and every verb with its arguments.
+// Playtest lexer and parser: words, quotes, comments, REF forms, and each line read by its verb's row.
 
 #include "app/lib/playtest_parser.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
+
+#include "app/lib/playtest_verbs.h"
 
 namespace cr::playtest {
 
@@ -46,62 +49,89 @@ std::string quoteWord(const Word& w) {
   return out + "\"";
 }
 
-/// Parsing of one line's words into a Command; each check fails with a reason naming the usage.
+/// The words of a spelling: "expect ads rewarded" -> expect, ads, rewarded.
+std::vector<std::string_view> splitSpelling(std::string_view spelling) {
+  std::vector<std::string_view> out;
+  size_t i = 0;
+  while (i < spelling.size()) {
+    const size_t end = std::min(spelling.find(' ', i), spelling.size());
+    out.push_back(spelling.substr(i, end - i));
+    i = end + 1;
+  }
+  return out;
+}
+
+/// The spelling words of a row of the table, split once.
+const std::vector<std::string_view>& spellingWords(const VerbRow& row) {
+  static const std::vector<std::vector<std::string_view>> split = [] {
+    std::vector<std::vector<std::string_view>> out;
+    for (const VerbRow& r : verbTable()) out.push_back(splitSpelling(r.spelling));
+    return out;
+  }();
+  return split[static_cast<size_t>(&row - verbTable().data())];
+}
+
+/// Whether the line's first words are `words`, written bare (a quoted word is never a keyword).
+bool startsWith(const std::vector<Word>& line, const std::vector<std::string_view>& words) {
+  if (line.size() < words.size()) return false;
+  for (size_t i = 0; i < words.size(); ++i)
+    if (line[i].quoted || line[i].text != words[i]) return false;
+  return true;
+}
+
+/// The rows spelled `prefix` followed by one more word: the alternatives after a shared beginning.
+std::vector<const VerbRow*> rowsAfter(const std::vector<std::string_view>& prefix) {
+  std::vector<const VerbRow*> out;
+  for (const VerbRow& row : verbTable()) {
+    const auto& words = spellingWords(row);
+    if (words.size() != prefix.size() + 1) continue;
+    if (std::equal(prefix.begin(), prefix.end(), words.begin())) out.push_back(&row);
+  }
+  return out;
+}
+
+/// The words of a row after its spelling, as its usage line shows them.
+std::string tailOf(const VerbRow& row) { return row.usage().substr(row.spelling.size()); }
+
+/// One usage line for verbs that differ only in their last spelling word and take the same words after
+/// it ("key down|up NAME"); empty when the rows after `prefix` are not such a family.
+std::string familyUsage(const std::vector<std::string_view>& prefix) {
+  if (prefix.empty()) return {};
+  for (const VerbRow& row : verbTable())
+    if (spellingWords(row) == prefix) return {};  // the prefix is a verb of its own
+  const auto family = rowsAfter(prefix);
+  if (family.empty()) return {};
+  std::string alternatives;
+  for (const VerbRow* row : family) {
+    if (tailOf(*row) != tailOf(*family.front())) return {};
+    alternatives += (alternatives.empty() ? "" : "|") + std::string(spellingWords(*row).back());
+  }
+  std::string out;
+  for (std::string_view w : prefix) out += std::string(w) + " ";
+  return out + alternatives + tailOf(*family.front());
+}
+
+/// Parsing of one line's words into a Command, by the row of its verb; each check fails with a reason
+/// naming the usage.
 class LineParser {
  public:
   LineParser(const std::vector<Word>& words, Command& cmd, std::string& error)
       : w_(words), cmd_(cmd), error_(error) {}
 
   bool parse() {
-    const std::string& verb = w_[0].text;
-    if (verb == "load") return load();
-    if (verb == "frames") {
-      // At most as many frames as one advance line runs, so a mistyped count ends instead of running on.
-      constexpr int kMaxFrames = 1000000000;
-      if (!count(Verb::Frames, "frames N") || !intAt(1, 0, "frames N")) return false;
-      if (cmd_.numbers[0] > kMaxFrames)
-        return fail("\"" + w_[1].text + "\" frames is more than " + std::to_string(kMaxFrames) +
-                    " in one line");
-      return true;
+    const VerbRow* row = nullptr;
+    size_t used = 0;
+    for (const VerbRow& r : verbTable()) {
+      const auto& words = spellingWords(r);
+      if (words.size() > used && startsWith(w_, words)) row = &r, used = words.size();
     }
-    if (verb == "advance")
-      return count(Verb::Advance, "advance SECONDS") && numberAt(1, 0, false, "advance SECONDS");
-    if (verb == "dt") return count(Verb::Dt, "dt SECONDS") && numberAt(1, 0, true, "dt SECONDS");
-    if (verb == "call") return call();
-    if (verb == "press") return count(Verb::Press, "press REF") && refAt(1);
-    if (verb == "slide")
-      return count(Verb::Slide, "slide REF VALUE") && refAt(1) && numberAt(2, {}, false, "slide REF VALUE");
-    if (verb == "type") return count(Verb::Type, "type REF \"text\"") && refAt(1) && nameAt(2, true);
-    if (verb == "enter") return count(Verb::Enter, "enter REF TAG") && refAt(1) && nameAt(2, false);
-    if (verb == "leave") return count(Verb::Leave, "leave REF TAG") && refAt(1) && nameAt(2, false);
-    if (verb == "collide") return count(Verb::Collide, "collide REF TAG") && refAt(1) && nameAt(2, false);
-    if (verb == "ads") return ads();
-    if (verb == "set") return set();
-    if (verb == "clear") {
-      if (w_.size() != 2 || w_[1].text != "prefs") return fail("usage: clear prefs");
-      cmd_.verb = Verb::ClearPrefs;
-      return true;
-    }
-    if (verb == "expect") return expect();
-    if (verb == "dump") return count(Verb::Dump, "dump");
-    if (verb == "screenshot") {
-      if (!count(Verb::Screenshot, "screenshot FILE.png") || !nameAt(1, false)) return false;
-      const std::string& file = cmd_.name;
-      if (file.size() < 5 || file.compare(file.size() - 4, 4, ".png") != 0)
-        return fail("\"" + file + "\" is not a .png file (usage: screenshot FILE.png)");
-      return true;
-    }
-    if (verb == "key") return key();
-    if (verb == "hold") return hold();
-    if (verb == "click")
-      return count(Verb::Click, "click X Y") && numberAt(1, {}, false, usage_) && numberAt(2, {}, false, usage_);
-    if (verb == "drag") {
-      if (!count(Verb::Drag, "drag X1 Y1 X2 Y2 SECONDS")) return false;
-      for (size_t i = 1; i < 5; ++i)
-        if (!numberAt(i, {}, false, usage_)) return false;
-      return numberAt(5, 0, false, usage_);
-    }
-    return fail("unknown verb \"" + verb + "\"");
+    if (!row) return unknown();
+    cmd_.verb = row->verb;
+    auto prefix = spellingWords(*row);
+    prefix.pop_back();
+    row_ = row;
+    prefix_ = std::move(prefix);
+    return words(*row, used);
   }
 
  private:
@@ -109,201 +139,169 @@ class LineParser {
     error_ = std::move(message);
     return false;
   }
-  /// Sets the verb and checks the word count against the usage's own (optional parts in [ ]).
-  bool count(Verb verb, std::string_view usage, size_t optional = 0) {
-    cmd_.verb = verb;
-    size_t needed = 0;
-    bool inOptional = false;
-    for (size_t i = 0; i < usage.size(); ++i) {
-      if (usage[i] == '[') inOptional = true;
-      if (usage[i] == ']') inOptional = false;
-      const bool starts = !isBlank(usage[i]) && (i == 0 || isBlank(usage[i - 1]));
-      if (starts && !inOptional && usage[i] != '[') ++needed;
-    }
-    if (w_.size() < needed || w_.size() > needed + optional) return fail("usage: " + std::string(usage));
-    usage_ = usage;
-    return true;
-  }
-  bool refAt(size_t i) {
-    RefExpr r;
-    std::string why;
-    if (!parseRef(w_[i].text, r, why)) return fail(why);
-    cmd_.ref = std::move(r);
-    return true;
-  }
-  bool nameAt(size_t i, bool allowEmpty) {
-    if (!allowEmpty && w_[i].text.empty()) return fail("usage: " + std::string(usage_) + " (empty word)");
-    cmd_.name = w_[i].text;
-    return true;
-  }
-  bool numberAt(size_t i, std::optional<double> min, bool strict, std::string_view usage) {
-    double v = 0;
-    if (w_[i].quoted || !parseNumber(w_[i].text, v))
-      return fail("\"" + w_[i].text + "\" is not a number (usage: " + std::string(usage) + ")");
-    if (min && (strict ? !(v > *min) : !(v >= *min)))
-      return fail("\"" + w_[i].text + "\" must be " + (strict ? "above " : "at least ") + formatMin(*min));
-    cmd_.numbers.push_back(v);
-    return true;
-  }
-  bool intAt(size_t i, std::optional<int> min, std::string_view usage) {
-    int v = 0;
-    if (w_[i].quoted || !parseInt(w_[i].text, v))
-      return fail("\"" + w_[i].text + "\" is not a whole number (usage: " + std::string(usage) + ")");
-    if (min && v < *min) return fail("\"" + w_[i].text + "\" must be at least " + std::to_string(*min));
-    cmd_.numbers.push_back(v);
-    return true;
-  }
-  static std::string formatMin(double v) { return std::to_string(static_cast<long long>(v)); }
-
-  /// A key's name as SDL writes it: one word, or the words up to `end` joined by blanks ("Left Shift"
-  /// may be written with or without quotes).
-  bool keyName(size_t begin, size_t end) {
-    std::string name;
-    for (size_t i = begin; i < end; ++i) name += (i == begin ? "" : " ") + w_[i].text;
-    if (name.empty()) return fail("usage: " + std::string(usage_) + " (empty key name)");
-    cmd_.name = std::move(name);
-    return true;
-  }
-  bool key() {
-    usage_ = "key down|up NAME";
-    if (w_.size() < 3 || w_[1].quoted || (w_[1].text != "down" && w_[1].text != "up"))
-      return fail("usage: key down|up NAME");
-    cmd_.verb = w_[1].text == "down" ? Verb::KeyDown : Verb::KeyUp;
-    return keyName(2, w_.size());
-  }
-  bool hold() {
-    usage_ = "hold NAME SECONDS";
-    cmd_.verb = Verb::Hold;
-    if (w_.size() < 3) return fail("usage: hold NAME SECONDS");
-    return keyName(1, w_.size() - 1) && numberAt(w_.size() - 1, 0, false, usage_);
+  /// The usage a malformed line is told: its verb's family ("key down|up NAME"), else its own.
+  std::string usage() const {
+    std::string family = familyUsage(prefix_);
+    return family.empty() ? row_->usage() : family;
   }
 
-  bool load() {
-    if (!count(Verb::Load, "load SCENE")) return false;
-    const Word& a = w_[1];
-    if (!a.quoted && !a.text.empty() && a.text[0] == '#') {
-      int n = 0;
-      if (!parseInt(std::string_view(a.text).substr(1), n) || n < 0)
-        return fail("\"" + a.text + "\" is not a build position (#0, #1, ...)");
-      cmd_.buildIndex = n;
-      return true;
-    }
-    return nameAt(1, false);
-  }
-  bool call() {
-    if (!count(Verb::Call, "call Class.operation [ARG]", 1)) return false;
-    RefExpr r;
-    std::string why;
-    if (!parseRef(w_[1].text, r, why) || r.kind != RefExpr::Kind::Class || r.field.empty() || r.index ||
-        !r.children.empty())
-      return fail("\"" + w_[1].text + "\" is not Class.operation");
-    cmd_.ref = std::move(r);
-    if (w_.size() == 3) cmd_.value = w_[2];
-    return true;
-  }
-  bool ads() {
-    if (w_.size() != 2) return fail("usage: ads ready|unready|earn");
-    const std::string& a = w_[1].text;
-    if (a == "ready")
-      cmd_.verb = Verb::AdsReady;
-    else if (a == "unready")
-      cmd_.verb = Verb::AdsUnready;
-    else if (a == "earn")
-      cmd_.verb = Verb::AdsEarn;
-    else
-      return fail("usage: ads ready|unready|earn");
-    return true;
-  }
-  bool set() {
-    if (w_.size() >= 2 && !w_[1].quoted && w_[1].text == "pref") {
-      if (!count(Verb::SetPref, "set pref KEY VALUE")) return false;
-      cmd_.value = w_[3];
-      return nameAt(2, false);
-    }
-    if (!count(Verb::Set, "set REF VALUE") || !refAt(1)) return false;
-    cmd_.value = w_[2];
-    return true;
-  }
-  bool expect() {
-    if (w_.size() < 2) return fail("usage: expect WHAT ...");
-    const std::string& what = w_[1].text;
-    auto refCheck = [&](Verb v, std::string_view usage) { return count(v, usage) && refAt(2); };
-    if (what == "on") return refCheck(Verb::ExpectOn, "expect on REF");
-    if (what == "off") return refCheck(Verb::ExpectOff, "expect off REF");
-    if (what == "shown") return refCheck(Verb::ExpectShown, "expect shown REF");
-    if (what == "hidden") return refCheck(Verb::ExpectHidden, "expect hidden REF");
-    if (what == "playing") return refCheck(Verb::ExpectPlaying, "expect playing REF");
-    if (what == "stopped") return refCheck(Verb::ExpectStopped, "expect stopped REF");
-    if (what == "text") return refCheck(Verb::ExpectText, "expect text REF \"s\"") && nameAt(3, true);
-    if (what == "sprite")
-      return refCheck(Verb::ExpectSprite, "expect sprite REF \"name\"") && nameAt(3, true);
-    if (what == "state") {
-      if (!count(Verb::ExpectState, "expect state REF \"State\" [LAYER]", 1) || !refAt(2) ||
-          !nameAt(3, false))
-        return false;
-      if (w_.size() == 5) cmd_.layer = w_[4].text;
-      return true;
-    }
-    if (what == "volume")
-      return refCheck(Verb::ExpectVolume, "expect volume REF X") && numberAt(3, {}, false, usage_);
-    if (what == "drag")
-      return refCheck(Verb::ExpectDrag, "expect drag REF X") && numberAt(3, {}, false, usage_);
-    if (what == "position") {
-      if (!count(Verb::ExpectPosition, "expect position REF X Y Z [TOLERANCE]", 1) || !refAt(2)) return false;
-      for (size_t i = 3; i < 6; ++i)
-        if (!numberAt(i, {}, false, usage_)) return false;
-      if (w_.size() == 7) {
-        if (!numberAt(6, 0, false, usage_)) return false;
-        cmd_.tolerance = cmd_.numbers.back();
-        cmd_.numbers.pop_back();
+  /// No row is spelled by the line's first words: name the family they begin, or the unknown verb.
+  bool unknown() {
+    std::vector<std::string_view> prefix;  // the longest run of first words that begins some spelling
+    for (const Word& w : w_) {
+      if (w.quoted) break;
+      auto longer = prefix;
+      longer.push_back(w.text);
+      bool begins = false;
+      for (const VerbRow& row : verbTable()) {
+        const auto& words = spellingWords(row);
+        begins = begins ||
+                 (words.size() > longer.size() && std::equal(longer.begin(), longer.end(), words.begin()));
       }
-      return true;
+      if (!begins) break;
+      prefix = std::move(longer);
     }
-    if (what == "value") {
-      if (!refCheck(Verb::ExpectValue, "expect value REF X")) return false;
-      cmd_.value = w_[3];
-      return true;
-    }
-    if (what == "timescale")
-      return count(Verb::ExpectTimescale, "expect timescale X") && numberAt(2, {}, false, usage_);
-    if (what == "listener")
-      return count(Verb::ExpectListener, "expect listener X") && numberAt(2, {}, false, usage_);
-    if (what == "inputmode")
-      return count(Verb::ExpectInputmode, "expect inputmode N") && intAt(2, {}, usage_);
-    if (what == "pref") {
-      if (!count(Verb::ExpectPref, "expect pref KEY VALUE") || !nameAt(2, false)) return false;
-      cmd_.value = w_[3];
-      return true;
-    }
-    if (what == "scene") return count(Verb::ExpectScene, "expect scene NAME") && nameAt(2, false);
-    if (what == "log") return count(Verb::ExpectLog, "expect log \"substring\"") && nameAt(2, true);
-    if (what == "nolog") return count(Verb::ExpectNolog, "expect nolog \"substring\"") && nameAt(2, true);
-    if (what == "ads") {
-      if (w_.size() >= 3 && w_[2].text == "interstitials")
-        return count(Verb::ExpectInterstitials, "expect ads interstitials N") && intAt(3, 0, usage_);
-      if (w_.size() >= 3 && w_[2].text == "rewarded")
-        return count(Verb::ExpectRewarded, "expect ads rewarded N") && intAt(3, 0, usage_);
-      return fail("usage: expect ads interstitials|rewarded N");
-    }
-    if (what == "banner") {
-      if (!count(Verb::ExpectBanner, "expect banner SLOT shown|hidden") || !intAt(2, {}, usage_))
-        return false;
-      if (w_[3].text != "shown" && w_[3].text != "hidden")
-        return fail("usage: expect banner SLOT shown|hidden");
-      cmd_.shown = w_[3].text == "shown";
-      return true;
-    }
-    if (what == "opened") return count(Verb::ExpectOpened, "expect opened \"address\"") && nameAt(2, false);
-    if (what == "awake") return count(Verb::ExpectAwake, "expect awake");
-    if (what == "inview") return refCheck(Verb::ExpectInview, "expect inview REF");
-    if (what == "quit") return count(Verb::ExpectQuit, "expect quit");
-    return fail("unknown expectation \"expect " + what + "\"");
+    if (prefix.empty()) return fail("unknown verb \"" + w_[0].text + "\"");
+    const std::string family = familyUsage(prefix);
+    if (!family.empty()) return fail("usage: " + family);
+    std::string begun;
+    for (std::string_view w : prefix) begun += (begun.empty() ? "" : " ") + std::string(w);
+    if (w_.size() == prefix.size()) return fail("usage: " + begun + " WHAT ...");
+    bool expectations = true;
+    for (const VerbRow* row : rowsAfter(prefix)) expectations = expectations && row->expectation();
+    return fail(std::string(expectations ? "unknown expectation" : "unknown verb") + " \"" + begun + " " +
+                w_[prefix.size()].text + "\"");
   }
+
+  /// Reads the words after the spelling into the command, slot by slot.
+  bool words(const VerbRow& row, size_t at) {
+    size_t needed = at, optional = 0;
+    bool open = false;  // a slot of several words takes what the others leave
+    for (const Slot& s : row.words()) {
+      if (s.optional)
+        ++optional;
+      else
+        ++needed;
+      open = open || s.kind == Slot::Kind::Key;
+    }
+    if (w_.size() < needed || (!open && w_.size() > needed + optional)) return fail("usage: " + usage());
+    const auto slots = row.words();
+    for (size_t k = 0; k < slots.size(); ++k) {
+      const Slot& s = slots[k];
+      if (at >= w_.size()) break;  // an optional slot left out
+      if (s.kind == Slot::Kind::Key) {
+        const size_t end = w_.size() - (slots.size() - k - 1);
+        if (!keyName(at, end)) return false;
+        at = end;
+        continue;
+      }
+      if (!slot(row, s, w_[at])) return false;
+      ++at;
+    }
+    return true;
+  }
+
+  bool slot(const VerbRow& row, const Slot& s, const Word& w) {
+    switch (s.kind) {
+      case Slot::Kind::Ref:
+        return refOf(s, w);
+      case Slot::Kind::Scene:
+        if (!w.quoted && !w.text.empty() && w.text[0] == '#') {
+          int n = 0;
+          if (!parseInt(std::string_view(w.text).substr(1), n) || n < 0)
+            return fail("\"" + w.text + "\" is not a build position (#0, #1, ...)");
+          cmd_.buildIndex = n;
+          return true;
+        }
+        return name(w, false);
+      case Slot::Kind::Int: {
+        int v = 0;
+        if (w.quoted || !parseInt(w.text, v))
+          return fail("\"" + w.text + "\" is not a whole number (usage: " + usage() + ")");
+        if (s.hasMin && v < s.min) return fail("\"" + w.text + "\" must be at least " + whole(s.min));
+        if (s.max > 0 && v > s.max)
+          return fail("\"" + w.text + "\" " + std::string(row.spelling) + " is more than " + whole(s.max) +
+                      " in one line");
+        cmd_.numbers.push_back(v);
+        return true;
+      }
+      case Slot::Kind::Number:
+      case Slot::Kind::Tolerance: {
+        double v = 0;
+        if (w.quoted || !parseNumber(w.text, v))
+          return fail("\"" + w.text + "\" is not a number (usage: " + usage() + ")");
+        if (s.hasMin && (s.strictMin ? !(v > s.min) : !(v >= s.min)))
+          return fail("\"" + w.text + "\" must be " + (s.strictMin ? "above " : "at least ") + whole(s.min));
+        if (s.kind == Slot::Kind::Tolerance)
+          cmd_.tolerance = v;
+        else
+          cmd_.numbers.push_back(v);
+        return true;
+      }
+      case Slot::Kind::Text:
+        return name(w, s.mayBeEmpty);
+      case Slot::Kind::Value:
+        cmd_.value = w;
+        return true;
+      case Slot::Kind::Layer:
+        cmd_.layer = w.text;
+        return true;
+      case Slot::Kind::Choice: {
+        // "first|second": the first sets `shown`.
+        const size_t bar = s.choices.find('|');
+        const std::string_view first = s.choices.substr(0, bar), second = s.choices.substr(bar + 1);
+        if (w.quoted || (w.text != first && w.text != second)) return fail("usage: " + usage());
+        cmd_.shown = w.text == first;
+        return true;
+      }
+      case Slot::Kind::File: {
+        if (!name(w, false)) return false;
+        const std::string_view ext = s.extension;
+        if (w.text.size() <= ext.size() || w.text.compare(w.text.size() - ext.size(), ext.size(), ext) != 0)
+          return fail("\"" + w.text + "\" is not a " + std::string(ext) + " file (usage: " + usage() + ")");
+        return true;
+      }
+      case Slot::Kind::Key:
+        break;
+    }
+    return false;
+  }
+
+  bool refOf(const Slot& s, const Word& w) {
+    RefExpr r;
+    std::string why;
+    const bool parsed = parseRef(w.text, r, why);
+    if (s.refs == kOperation) {
+      // Class.operation: a class and a name, nothing more.
+      if (!parsed || r.kind != RefExpr::Kind::Class || r.field.empty() || r.index || !r.children.empty())
+        return fail("\"" + w.text + "\" is not Class.operation");
+    } else if (!parsed) {
+      return fail(why);
+    }
+    cmd_.ref = std::move(r);
+    return true;
+  }
+  bool name(const Word& w, bool allowEmpty) {
+    if (!allowEmpty && w.text.empty()) return fail("usage: " + usage() + " (empty word)");
+    cmd_.name = w.text;
+    return true;
+  }
+  /// A key's name as SDL writes it: one word, or several joined by blanks ("Left Shift" may be written
+  /// with or without quotes).
+  bool keyName(size_t begin, size_t end) {
+    std::string joined;
+    for (size_t i = begin; i < end; ++i) joined += (i == begin ? "" : " ") + w_[i].text;
+    if (joined.empty()) return fail("usage: " + usage() + " (empty key name)");
+    cmd_.name = std::move(joined);
+    return true;
+  }
+  static std::string whole(double v) { return std::to_string(static_cast<long long>(v)); }
 
   const std::vector<Word>& w_;
   Command& cmd_;
   std::string& error_;
-  std::string_view usage_;
+  const VerbRow* row_ = nullptr;
+  std::vector<std::string_view> prefix_;
 };
 
 }  // namespace
@@ -434,7 +432,10 @@ bool parseRef(std::string_view text, RefExpr& ref, std::string& error) {
   return true;
 }
 
-bool isExpectation(Verb verb) { return verb >= Verb::ExpectOn && verb <= Verb::ExpectQuit; }
+bool isExpectation(Verb verb) {
+  const VerbRow* row = rowOf(verb);
+  return row && row->expectation();
+}
 
 std::optional<Command> parseLine(std::string_view line, int lineNumber, std::string& error) {
   error.clear();

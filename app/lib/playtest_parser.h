@@ -40,12 +40,14 @@ struct RefExpr {
 /// Parses a REF word. False with a reason when it is none of the forms.
 bool parseRef(std::string_view text, RefExpr& ref, std::string& error);
 
+/// The verbs, by name. Everything else about a verb (its spelling, words, REF forms and what it runs)
+/// is its row in the verb table (playtest_verbs.h).
 enum class Verb {
-  Load,  // name, or buildIndex
+  Load,
   Frames,
   Advance,
   Dt,
-  Call,  // ref: Class.operation; value: optional argument
+  Call,
   Press,
   Slide,
   Type,
@@ -55,8 +57,8 @@ enum class Verb {
   AdsReady,
   AdsUnready,
   AdsEarn,
-  Set,      // ref, value
-  SetPref,  // key, value
+  Set,
+  SetPref,
   ClearPrefs,
   ExpectOn,
   ExpectOff,
@@ -83,22 +85,21 @@ enum class Verb {
   ExpectBanner,
   ExpectOpened,
   ExpectAwake,
-  ExpectInview,  // ref: the object whose position must be inside the camera's view (windowed runs only)
+  ExpectInview,
   ExpectQuit,
   Dump,
-  Screenshot,  // name: the PNG file (windowed runs only)
-  // Real input through the window's event queue (windowed runs only).
-  KeyDown,  // name: the key as SDL names it ("W", "Up", "Left Shift")
-  KeyUp,    // name
-  Hold,     // name, numbers: SECONDS
-  Click,    // numbers: X Y (window pixels)
-  Drag,     // numbers: X1 Y1 X2 Y2 SECONDS
+  Screenshot,
+  KeyDown,
+  KeyUp,
+  Hold,
+  Click,
+  Drag,
 };
 
-/// True for the verbs that check something (they count as passed or failed).
+/// True for the verbs that check something (they count as passed or failed): those spelled `expect ...`.
 bool isExpectation(Verb verb);
 
-/// One parsed line. Which members a verb uses is listed beside the verb above and in the parser.
+/// One parsed line. Which members a verb fills is said by the words of its row in the verb table.
 struct Command {
   Verb verb = Verb::Dump;
   int line = 0;                      // 1-based line number in the script

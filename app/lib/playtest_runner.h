@@ -32,6 +32,8 @@ inline constexpr double kTolerance = 1e-4;
 /// operations and their arguments, and the values given for them. False with the line and reason.
 bool validateScript(const Script& script, const ComponentRegistry& registry, ParseError& error);
 
+class Session;
+
 class Runner {
  public:
   /// `file` labels failure lines; reports go to `out`.
@@ -43,10 +45,10 @@ class Runner {
   /// Runs one frame of the given unscaled seconds; by default Engine::frame. A window runs its own
   /// frame around the engine's, so that input, drawing and screenshots follow the script.
   using FrameDriver = std::function<void(double)>;
-  void setFrameDriver(FrameDriver driver) { frame_ = std::move(driver); }
+  void setFrameDriver(FrameDriver driver);
   /// Saves the last drawn frame as a PNG; false with a reason. Without one, `screenshot` fails its line.
   using Screenshotter = std::function<bool(const std::string& file, std::string& why)>;
-  void setScreenshotter(Screenshotter s) { screenshot_ = std::move(s); }
+  void setScreenshotter(Screenshotter s);
   /// Real input through the window's event queue, the path a person's input takes. Without them the
   /// input verbs and `expect inview` fail their lines, as `screenshot` does.
   struct Input {
@@ -58,50 +60,20 @@ class Runner {
     /// describes where it is when not.
     std::function<bool(Vec3 point, std::string& found)> inView;
   };
-  void setInput(Input input) { input_ = std::move(input); }
+  void setInput(Input input);
 
   /// Frame length in unscaled seconds (the `dt` verb changes it).
-  void setFrameLength(double seconds) { dt_ = seconds; }
-  double frameLength() const { return dt_; }
+  void setFrameLength(double seconds);
+  double frameLength() const;
 
   /// Loads build position 0, runs every command, prints the summary; returns kAllPassed or kSomeFailed.
   int run(const Script& script);
 
-  int passed() const { return passed_; }
-  int failed() const { return failed_; }
+  int passed() const;
+  int failed() const;
 
  private:
-  struct Target;
-  void execute(const Command& c);
-  void expectation(const Command& c);
-  void pass() { ++passed_; }
-  void fail(const Command& c, const std::string& expected, const std::string& found);
-  void failAction(const Command& c, const std::string& why);
-  bool loadScene(const Command* c, const std::string& name);
-  void sendEvent(const Command& c);
-  void realInput(const Command& c);
-  void frames(long long count);
-  Component& staticCarrier();
-
-  /// Resolves a REF to an object (and the component a field names), or says why not.
-  bool resolveObject(const RefExpr& ref, Target& target, std::string& why);
-  /// Resolves the component instance of a Class REF, or says why not.
-  Component* instanceOf(const std::string& className, std::string& why);
-
-  Engine& engine_;
-  const ComponentRegistry& registry_;
-  std::string file_;
-  std::ostream& out_;
-  double dt_ = 1.0 / 60.0;
-  int passed_ = 0;
-  int failed_ = 0;
-  int interstitialBase_ = 0;
-  int rewardedBase_ = 0;
-  std::map<std::string, Ref<GameObject>, std::less<>> lastByTag_;
-  std::unique_ptr<Scene> scratch_;  // holds an object to pass to static field accessors
-  FrameDriver frame_;
-  Screenshotter screenshot_;
-  Input input_;
+  std::unique_ptr<Session> session_;
 };
 
 /// Parses, validates and runs a script text against `engine`; prints malformed lines to `err`.
