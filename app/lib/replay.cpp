@@ -478,7 +478,7 @@ bool parseRecording(std::string_view text, Recording& out, std::string& error) {
   out = Recording{};
   int number = 0;
   bool started = false, ended = false, magic = false;
-  std::string lastCar, lastHero;
+  std::optional<Event> lastCar, lastHero;
   size_t at = 0;
   auto fail = [&](const std::string& why) {
     error = "line " + std::to_string(number) + ": " + why;
@@ -574,32 +574,21 @@ bool parseRecording(std::string_view text, Recording& out, std::string& error) {
       return true;
     };
     if (verb == "car" || verb == "hero") {
-      const bool car = verb == "car";
-      std::string& last = car ? lastCar : lastHero;
+      std::optional<Event>& last = verb == "car" ? lastCar : lastHero;
       if (n == 1) {
-        if (last.empty()) return fail("a repeat with nothing before it");
         // The same as the last line of its kind.
-        Event copy;
-        bool found = false;
-        for (auto f = out.frames.rbegin(); f != out.frames.rend() && !found; ++f)
-          for (auto ev = f->events.rbegin(); ev != f->events.rend(); ++ev)
-            if (ev->kind == (car ? Event::Kind::Car : Event::Kind::Hero)) {
-              copy = *ev;
-              found = true;
-              break;
-            }
-        if (!found) return fail("a repeat with nothing before it");
-        frame.events.push_back(copy);
+        if (!last) return fail("a repeat with nothing before it");
+        frame.events.push_back(*last);
         continue;
       }
-      e.kind = car ? Event::Kind::Car : Event::Kind::Hero;
+      e.kind = verb == "car" ? Event::Kind::Car : Event::Kind::Hero;
       if (n != 6 || !place(1)) return fail("a bad controls line");
       for (size_t i = 0; i < 3; ++i)
         if (!parseFloat(w[2 + i], e.value[i])) return fail("a bad number");
       if (w[5] != "0" && w[5] != "1") return fail("a bad flag");
       e.flag = w[5] == "1";
-      last = "set";
-      frame.events.push_back(e);
+      last = e;
+      frame.events.push_back(std::move(e));
       continue;
     }
     if (verb == "press" && n == 2 && place(1)) {
