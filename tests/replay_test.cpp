@@ -2,11 +2,12 @@
 // back to the hashes it holds and a changed one is caught, a recording killed mid-run is there and
 // plays, and a replay file is outside input (bad lines, huge, not regular, another build or scenes).
 
+#include "app/lib/replay.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
@@ -17,7 +18,6 @@
 #include "app/lib/autopilot.h"
 #include "app/lib/cli.h"
 #include "app/lib/game_scripts.h"
-#include "app/lib/replay.h"
 #include "director/Gamplay.h"
 #include "engine/bullet_physics.h"
 #include "engine/engine.h"
@@ -336,9 +336,10 @@ TEST(Replay, AReplayFileIsCheckedLineByLine) {
       {"two hashes", head + "F 0x1p-6\nH 0123456789abcdef\nH 0123456789abcdef\n", "two hashes"},
       {"lines after the end", head + "F 0x1p-6\nend 0123456789abcdef\nF 0x1p-6\n", "after the end"},
       {"a last line cut by a kill", head + "F 0x1p-6\nclick 0\nF 0x1p-6\ncar 0/1 0x1p", ""},
-      {"every kind", head + "F 0x1p-6\npress 1/2\ncall 0 Gamplay Flipbtn\nearn\nrelease-car 3\nrelease-hero 4\n"
-                            "car 3 0x1p+0 0x0p+0 0x0p+0 1\ncar\nhero 4 0x0p+0 0x0p+0 0x1p+0 0\nclick 1/2/3\n"
-                            "slide 5 0x1.8p-1\ntext 6 Sam%20O%25\nend-edit 6\nclose\nH 0123456789abcdef\n",
+      {"every kind",
+       head + "F 0x1p-6\npress 1/2\ncall 0 Gamplay Flipbtn\nearn\nrelease-car 3\nrelease-hero 4\n"
+              "car 3 0x1p+0 0x0p+0 0x0p+0 1\ncar\nhero 4 0x0p+0 0x0p+0 0x1p+0 0\nclick 1/2/3\n"
+              "slide 5 0x1.8p-1\ntext 6 Sam%20O%25\nend-edit 6\nclose\nH 0123456789abcdef\n",
        ""},
   };
   for (const Case& c : cases) {
@@ -370,16 +371,16 @@ TEST(Replay, AReplayFileIsCheckedLineByLine) {
 TEST(Replay, OnlyARegularFileUnderTheLimitIsRead) {
   TempFolder folder;
   const fs::path huge = folder.path() / "huge.replay";
-  {
-    std::ofstream out(huge);
-  }
+  { std::ofstream out(huge); }
   fs::resize_file(huge, replay::kMaxFileBytes + 1);  // sparse: nothing is written
   const fs::path fifo = folder.path() / "fifo.replay";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const struct {
     fs::path file;
     const char* error;
-  } cases[] = {{huge, "larger than"}, {fifo, "not a regular file"}, {folder.path(), "not a regular file"},
+  } cases[] = {{huge, "larger than"},
+               {fifo, "not a regular file"},
+               {folder.path(), "not a regular file"},
                {folder.path() / "none", "cannot be read"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file.string());
@@ -425,7 +426,8 @@ TEST(Replay, RecordingsAreNewFilesInTheirOwnFolderAndTheOldestGo) {
   const replay::Header h = shippedHeader(*engine);
   const fs::path dir = folder.path() / "replays";
   fs::create_directories(dir);
-  for (int i = 0; i < replay::kKeptRecordings + 5; ++i) writeAll(dir / ("2000010" + std::to_string(i) + ".replay"), "x");
+  for (int i = 0; i < replay::kKeptRecordings + 5; ++i)
+    writeAll(dir / ("2000010" + std::to_string(i) + ".replay"), "x");
   const fs::path victim = folder.path() / "victim";
   writeAll(victim, "keep");
   {

@@ -375,8 +375,8 @@ int runReplay(const Options& o, std::ostream& out, std::ostream& err, const Fron
   }
   const std::string file = escapeControls(o.replay.string());
   if (recording.header.build != replay::buildId()) {
-    err << "cityrun: the replay " << file << " was recorded by another build (" << escapeControls(recording.header.build)
-        << ", this is " << replay::buildId() << ")\n";
+    err << "cityrun: the replay " << file << " was recorded by another build ("
+        << escapeControls(recording.header.build) << ", this is " << replay::buildId() << ")\n";
     return 1;
   }
   std::string digest;

@@ -28,8 +28,8 @@ enum class Mode {
   Script,    // a playtest script (headless)
   Check,     // load scenes without running them and list what they leave out
   Help,
-  Window,  // the game in a desktop window (when built with one and a display is there)
-  Bench,   // frames per second of a level drawn in a window
+  Window,    // the game in a desktop window (when built with one and a display is there)
+  Bench,     // frames per second of a level drawn in a window
   Autoplay,  // a level played headless by the autopilot, from the start-up scene to its ending
   Replay,    // a recorded run played back (headless, or shown in a window with --window)
 };
@@ -107,6 +107,7 @@ int runAutoplay(const Options& options, std::ostream& out, std::ostream& err,
                 const FrontEnd* frontEnd = nullptr);
 /// Plays the replay back on a fresh temporary preferences folder; 0 when every recorded state hash
 /// matched, 1 when the file cannot be used or playback drifted.
-int runReplay(const Options& options, std::ostream& out, std::ostream& err, const FrontEnd* frontEnd = nullptr);
+int runReplay(const Options& options, std::ostream& out, std::ostream& err,
+              const FrontEnd* frontEnd = nullptr);
 
 }  // namespace cr::cli

@@ -279,7 +279,8 @@ GameObject* objectAt(Scene& scene, std::string_view place) {
   bool first = true;
   while (start <= place.size()) {
     const size_t slash = place.find('/', start);
-    const std::string_view part = place.substr(start, slash == std::string_view::npos ? place.npos : slash - start);
+    const std::string_view part =
+        place.substr(start, slash == std::string_view::npos ? place.npos : slash - start);
     size_t index = 0;
     if (!parseInteger(part, index)) return nullptr;
     if (first) {
@@ -362,8 +363,10 @@ void Recorder::writeHeader() {
     text += "pacing " + hexFloat(header.pacing->interstitialLoadSeconds) + " " +
             hexFloat(header.pacing->rewardedLoadSeconds) + "\n";
   for (const auto& [key, value] : header.prefs) {
-    if (const int* i = std::get_if<int>(&value)) text += "pref i " + encode(key) + " " + std::to_string(*i) + "\n";
-    if (const float* f = std::get_if<float>(&value)) text += "pref f " + encode(key) + " " + hexFloat(*f) + "\n";
+    if (const int* i = std::get_if<int>(&value))
+      text += "pref i " + encode(key) + " " + std::to_string(*i) + "\n";
+    if (const float* f = std::get_if<float>(&value))
+      text += "pref f " + encode(key) + " " + hexFloat(*f) + "\n";
     if (const std::string* s = std::get_if<std::string>(&value))
       text += "pref s " + encode(key) + " " + encode(*s) + "\n";
   }
@@ -512,7 +515,8 @@ bool parseRecording(std::string_view text, Recording& out, std::string& error) {
         h.scenes = w[1];
       } else if (verb == "seed" && n == 2 && parseInteger(w[1], h.seed)) {
       } else if (verb == "levelno" && n == 2 && parseInteger(w[1], h.levelNO)) {
-        if (h.levelNO < 0 || h.levelNO >= Level_Selection::kLevels) return fail("a level number out of range");
+        if (h.levelNO < 0 || h.levelNO >= Level_Selection::kLevels)
+          return fail("a level number out of range");
       } else if (verb == "autoclose" && n == 2 && (w[1] == "0" || w[1] == "1")) {
         h.advertsAutoClose = w[1] == "1";
       } else if (verb == "pacing" && n == 3) {
@@ -524,7 +528,8 @@ bool parseRecording(std::string_view text, Recording& out, std::string& error) {
         h.pacing = p;
       } else if (verb == "pref" && n == 4) {
         std::string key, s;
-        if (!decode(w[2], key) || key.empty() || key.size() > kMaxNameBytes) return fail("a bad preference key");
+        if (!decode(w[2], key) || key.empty() || key.size() > kMaxNameBytes)
+          return fail("a bad preference key");
         if (w[1] == "i") {
           int v = 0;
           if (!parseInteger(w[3], v)) return fail("a bad whole number");
@@ -782,7 +787,8 @@ bool Player::step(const std::function<void(double seconds)>& runFrame) {
   if (f.hash) {
     const std::string now = stateHash(engine_);
     if (now != *f.hash) {
-      error_ = "frame at line " + std::to_string(f.line) + ": the state's hash is " + now + ", recorded " + *f.hash;
+      error_ = "frame at line " + std::to_string(f.line) + ": the state's hash is " + now + ", recorded " +
+               *f.hash;
       return false;
     }
     ++checked_;

@@ -80,7 +80,7 @@ struct Header {
   std::string build;
   std::string scenes;  // scenesDigest() of the scene folder
   uint64_t seed = 0;
-  int levelNO = 0;              // the level number held when the run began
+  int levelNO = 0;               // the level number held when the run began
   bool advertsAutoClose = true;  // false: the window's adverts close on the player's press
   std::optional<AdSimulator::Pacing> pacing;
   std::map<std::string, Preferences::Stored, std::less<>> prefs;  // stored values at the start

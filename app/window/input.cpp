@@ -110,7 +110,8 @@ Component* operationTarget(Scene& scene, const std::string& typeName, const std:
 
 bool click(Button* button, replay::Recorder* recorder) {
   if (!button) return false;
-  if (recorder) recorder->add({.kind = replay::Event::Kind::Press, .place = replay::placeOf(button->gameObject())});
+  if (recorder)
+    recorder->add({.kind = replay::Event::Kind::Press, .place = replay::placeOf(button->gameObject())});
   detail::Lifecycle::guarded(*button, "click", [&] { button->click(); });
   return true;
 }
@@ -129,7 +130,9 @@ bool call(Component* target, const std::string& op, replay::Recorder* recorder) 
 
 }  // namespace
 
-bool clickButtonNamed(Scene& scene, const std::string& word) { return click(buttonNamed(scene, word), nullptr); }
+bool clickButtonNamed(Scene& scene, const std::string& word) {
+  return click(buttonNamed(scene, word), nullptr);
+}
 
 bool callOperation(Scene& scene, Runtime& /*runtime*/, const std::string& typeName, const std::string& op) {
   return call(operationTarget(scene, typeName, op), op, nullptr);

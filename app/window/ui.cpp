@@ -336,7 +336,8 @@ UiPlacement UiPlacement::fit(float windowWidth, float windowHeight, float top, f
 }
 
 void UiLayer::record(replay::Event::Kind kind, const Component& c, float value, const std::string& text) {
-  if (recordAction) recordAction({.kind = kind, .place = replay::placeOf(c.gameObject()), .text = text, .value = {value}});
+  if (recordAction)
+    recordAction({.kind = kind, .place = replay::placeOf(c.gameObject()), .text = text, .value = {value}});
 }
 
 void UiLayer::run(const std::string& what, const std::function<void()>& action) {

@@ -38,7 +38,7 @@ class Mixer;
 namespace replay {
 class Recorder;
 class Player;
-}
+}  // namespace replay
 
 struct WindowOptions {
   int width = 1280;  // window size in pixels at start

@@ -48,7 +48,8 @@ class WindowRecording : public ::testing::Test {
     Level_Selection::LevelNO = 0;
     engine = shippedEngine();
     std::string error;
-    recorder = std::make_unique<replay::Recorder>(folder.path(), replay::headerFor(*engine, CITYRUN_SCENE_DIR, 0, error));
+    recorder = std::make_unique<replay::Recorder>(folder.path(),
+                                                  replay::headerFor(*engine, CITYRUN_SCENE_DIR, 0, error));
     ASSERT_TRUE(recorder->ok()) << recorder->error();
     ASSERT_TRUE(engine->loadNow(engine->buildList().front()));
     WindowOptions options;
@@ -109,8 +110,10 @@ class WindowRecording : public ::testing::Test {
   bool press(const std::string& path) {
     for (int i = 0; i < 900; ++i) {
       if (session->adverts().showing()) {
-        if (session->adverts().closable()) closeAdvert();
-        else session->frame(kFrame);
+        if (session->adverts().closable())
+          closeAdvert();
+        else
+          session->frame(kFrame);
         continue;
       }
       for (const UiLayout::Control& c : session->ui().lastLayout().controls)
@@ -158,7 +161,8 @@ TEST_F(WindowRecording, AWindowRunReplayedHeadlessReachesTheSameStatesAndLeavesT
   const Vec3 end = car.transform().position();
   EXPECT_GT(distance(start, end), 3) << "the keys drove the car";
   EXPECT_EQ(pausedScale, 0) << "Escape paused";
-  if (const char* dir = std::getenv("CITYRUN_TEST_SHOTS")) session->saveScreenshot(std::string(dir) + "/replay_recorded.png");
+  if (const char* dir = std::getenv("CITYRUN_TEST_SHOTS"))
+    session->saveScreenshot(std::string(dir) + "/replay_recorded.png");
   const std::string endHash = replay::stateHash(*engine);
   const fs::path file = recorder->file();
   session.reset();
