@@ -450,3 +450,64 @@ TEST(Replay, RecordingsAreNewFilesInTheirOwnFolderAndTheOldestGo) {
 
 }  // namespace
 }  // namespace cr::testing
+
+namespace cr::testing {
+namespace {
+
+TEST(Replay, ThePlayersWindowRecordsFromTheStoredValuesItStartedWith) {
+  // The player's window as the command line opens it, with 700 coins stored: the recording starts
+  // from them, and playback (on its own fresh folder) reaches the same states only with them restored.
+  TempFolder prefs;
+  {
+    Preferences stored(prefs.path() / Preferences::kFileName, nullptr);
+    stored.setInt("Coins", 700);
+    stored.setString("MyName", "Sam O");
+    ASSERT_TRUE(stored.flush());
+  }
+  cli::FrontEnd f;
+  bool recorded = false;
+  f.play = [&](Engine& engine, replay::Recorder* recorder) {
+    recorded = recorder != nullptr;
+    if (!recorder) return 1;
+    recorder->watch(engine);
+    for (int i = 0; i < 400; ++i) {
+      recorder->beginFrame(kFrame);
+      engine.frame(kFrame);
+      recorder->endFrame();
+    }
+    return 0;
+  };
+  // A display as far as the command line can tell, for this call only.
+  const bool hadDriver = std::getenv("SDL_VIDEODRIVER") != nullptr;
+  if (!hadDriver) ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  std::ostringstream out, err;
+  const int code = cli::run({"--window", "--prefs", prefs.path().string()}, out, err, &f);
+  if (!hadDriver) ::unsetenv("SDL_VIDEODRIVER");
+  ASSERT_EQ(code, 0) << err.str();
+  ASSERT_TRUE(recorded);
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(prefs.path() / "replays")) files.push_back(e.path());
+  ASSERT_EQ(files.size(), 1u);
+  replay::Recording recording;
+  std::string error;
+  ASSERT_TRUE(replay::readRecording(files[0], recording, error)) << error;
+  EXPECT_EQ(recording.header.prefs.at("Coins"), Preferences::Stored(700));
+  EXPECT_EQ(recording.header.prefs.at("MyName"), Preferences::Stored(std::string("Sam O")));
+  std::ostringstream out2, err2;
+  EXPECT_EQ(cli::run({"--headless", "--replay", files[0].string()}, out2, err2), 0) << err2.str();
+  EXPECT_EQ(Preferences(prefs.path() / Preferences::kFileName, nullptr).getInt("Coins"), 700)
+      << "the player's own values are left alone";
+
+  // The same file with other stored values no longer reaches the menu's state (the coins are shown).
+  std::string text = readAll(files[0]);
+  const size_t at = text.find("pref i Coins 700");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 16, "pref i Coins 701");
+  writeAll(files[0], text);
+  std::ostringstream out3, err3;
+  EXPECT_EQ(cli::run({"--headless", "--replay", files[0].string()}, out3, err3), 1);
+  EXPECT_NE(err3.str().find("drifted"), std::string::npos) << err3.str();
+}
+
+}  // namespace
+}  // namespace cr::testing
