@@ -13,9 +13,9 @@
 //
 // The file is text, one line each: a header naming the build and a digest of the scene folder, the
 // seed, the advert settings and the stored preferences the run started with, then the frames. At the
-// end of every frame in which the scene was replaced (and when the recording ends) a line carries the
-// hash of the game's state (stateHash()), and playback checks it there: a replay that drifts stops at
-// the first frame whose hash differs.
+// end of the first frame, of every frame in which the scene was replaced and of the recording, a line
+// carries the hash of the game's state (stateHash()), and playback checks it there: a replay that
+// drifts stops at the first frame whose hash differs.
 //
 // A replay is valid only for the same build (buildId()) and the same scene files (scenesDigest()).
 // A replay file is outside input: it is read only when it is a regular file under kMaxFileBytes, each
