@@ -33,13 +33,14 @@ cr::WindowOptions windowOptions(const cr::cli::WindowRequest& request, const cr:
 
 /// The player's window: opened as the command line and the settings folder say, fitted to the display,
 /// adverts paced; its size and full-screen choice written back when the player leaves.
-int playInWindow(cr::Engine& engine, const cr::cli::WindowRequest& request) {
+int playInWindow(cr::Engine& engine, const cr::cli::WindowRequest& request, cr::replay::Recorder* recorder) {
   const std::filesystem::path folder = request.settings.value_or(cr::defaultSettingsFolder());
   std::string problem;
   cr::WindowSettings settings = cr::readWindowSettings(folder, problem);
   if (!problem.empty()) engine.log().warning(problem);
   cr::WindowOptions options = windowOptions(request, settings);
   options.fitToDisplay = true;
+  options.recorder = recorder;
   options.advertPacing =
       cr::AdSimulator::Pacing{request.advertWait.value_or(settings.interstitialLoadSeconds),
                               settings.rewardedLoadSeconds};
@@ -66,7 +67,12 @@ cr::cli::FrontEnd windowFrontEnd() {
   auto request = std::make_shared<cr::cli::WindowRequest>();
   cr::cli::FrontEnd f;
   f.configure = [request](const cr::cli::WindowRequest& r) { *request = r; };
-  f.play = [request](cr::Engine& engine) { return playInWindow(engine, *request); };
+  f.play = [request](cr::Engine& engine, cr::replay::Recorder* recorder) {
+    return playInWindow(engine, *request, recorder);
+  };
+  f.replay = [request](cr::Engine& engine, cr::replay::Player& player, std::ostream& out) {
+    return cr::showReplay(engine, windowOptions(*request, {}), player, out);
+  };
   f.openForScript = [request](cr::Engine& engine,
                               std::string& why) -> std::optional<cr::playtest::WindowHooks> {
     // Scripts open at the size asked for (1280x720 unless --size): nothing remembered, nothing fitted.

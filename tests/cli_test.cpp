@@ -186,7 +186,7 @@ struct FakeWindow {
   cli::FrontEnd frontEnd() {
     cli::FrontEnd f;
     f.configure = [this](const cli::WindowRequest& r) { request = r; };
-    f.play = [this](Engine&) {
+    f.play = [this](Engine&, replay::Recorder*) {
       ++plays;
       return 0;
     };

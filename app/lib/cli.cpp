@@ -89,6 +89,7 @@ std::string usage() {
          "       cityrun --bench-frames N [--level L]\n"
          "       cityrun [--headless | --window] --autoplay N|all [--lose] [--dt SECONDS] [--prefs DIR]\n"
          "                [--scenes DIR]\n"
+         "       cityrun [--headless | --window] --replay FILE [--scenes DIR]\n"
          "\n"
          "  --window        play the game in a window (the default where a display is there; with\n"
          "                  neither flag and no display, cityrun says so and exits 1)\n"
@@ -103,6 +104,9 @@ std::string usage() {
          "                  in a window by key presses and clicks, and fails when what the player\n"
          "                  controls is out of view for more than half a second\n"
          "  --lose          with --autoplay: expect the level's fail panel instead\n"
+         "  --replay FILE   play back a run the window recorded (in the preferences folder's replays/),\n"
+         "                  headless unless --window, on a fresh temporary preferences folder; exit 0\n"
+         "                  only when it reached every recorded state\n"
          "  --check         load the named scenes (all of the build list when none) without running\n"
          "                  them and list what they leave out; exit 1 when anything is listed\n"
          "  --frames N      stop a headless run after N frames\n"
@@ -208,6 +212,9 @@ bool parseArgs(const std::vector<std::string>& args, Options& o, std::string& er
         return false;
       }
       o.windowRequest.advertWait = d;
+    } else if (a == "--replay") {
+      if (!value(v)) return false;
+      o.replay = v;
     } else if (a == "--lose") {
       o.lose = true;
     } else if (a == "--prefs") {
@@ -276,6 +283,16 @@ bool parseArgs(const std::vector<std::string>& args, Options& o, std::string& er
     o.mode = Mode::Autoplay;
     return true;
   }
+  if (!o.replay.empty()) {
+    // The seed, the frame lengths, the preferences and the adverts come from the replay.
+    if (check || script || o.frames || o.benchFrames || o.prefs || o.seed || o.dt != 1.0 / 60.0 || wr.size ||
+        wr.fullscreen || wr.settings || wr.advertWait) {
+      error = "--replay takes only --headless or --window and --scenes";
+      return false;
+    }
+    o.mode = Mode::Replay;
+    return true;
+  }
   o.mode = check           ? Mode::Check
            : script        ? Mode::Script
            : o.benchFrames ? Mode::Bench
@@ -325,10 +342,72 @@ std::unique_ptr<Engine> makeEngine(const Options& o, const fs::path& prefs, std:
 
 int runWindow(const Options& o, const FrontEnd& frontEnd, std::ostream& err) {
   // A player's links open in the desktop's browser.
-  auto engine = makeEngine(o, o.prefs.value_or(Preferences::defaultFolder()), err, true);
+  const fs::path folder = o.prefs.value_or(Preferences::defaultFolder());
+  auto engine = makeEngine(o, folder, err, true);
   if (!engine) return 1;
+  // The player's input is recorded beside the preferences, from the state before the first scene.
+  std::string why;
+  const replay::Header header = replay::headerFor(*engine, o.scenes, o.seed, why);
+  std::unique_ptr<replay::Recorder> recorder;
+  if (header.scenes.empty()) {
+    engine->log().warning("no replay recorded: " + why);
+  } else {
+    recorder = std::make_unique<replay::Recorder>(folder, header);
+    if (!recorder->ok()) {
+      engine->log().warning("no replay recorded: " + recorder->error());
+      recorder.reset();
+    }
+  }
   if (!engine->loadNow(engine->buildList().front())) return 1;
-  return frontEnd.play(*engine);
+  return frontEnd.play(*engine, recorder.get());
+}
+
+int runReplay(const Options& o, std::ostream& out, std::ostream& err, const FrontEnd* frontEnd) {
+  if (o.window && (!frontEnd || !frontEnd->replay || !displayAvailable())) {
+    err << "cityrun: no window here to show the replay in\n";
+    return 1;
+  }
+  replay::Recording recording;
+  std::string error;
+  if (!replay::readRecording(o.replay, recording, error)) {
+    err << "cityrun: " << escapeControls(error) << "\n";
+    return 1;
+  }
+  const std::string file = escapeControls(o.replay.string());
+  if (recording.header.build != replay::buildId()) {
+    err << "cityrun: the replay " << file << " was recorded by another build ("
+        << escapeControls(recording.header.build) << ", this is " << replay::buildId() << ")\n";
+    return 1;
+  }
+  std::string digest;
+  if (!replay::scenesDigest(o.scenes, digest, error)) {
+    err << "cityrun: " << error << "\n";
+    return 1;
+  }
+  if (digest != recording.header.scenes) {
+    err << "cityrun: the replay " << file << " was recorded with other scene files than those in " << o.scenes
+        << "\n";
+    return 1;
+  }
+  TemporaryFolder temporary;  // the player's own preferences are never touched
+  Options withSeed = o;
+  withSeed.seed = recording.header.seed;
+  auto engine = makeEngine(withSeed, temporary.path(), err);
+  if (!engine) return 1;
+  replay::Player::prepare(*engine, recording.header);
+  if (!engine->loadNow(engine->buildList().front())) return 1;
+  replay::Player player(*engine, recording);
+  if (o.window) return frontEnd->replay(*engine, player, out);
+  while (player.step()) {
+  }
+  if (player.finished()) player.checkFinal();
+  if (!player.error().empty()) {
+    err << "cityrun: the replay " << file << " drifted: " << player.error() << "\n";
+    return 1;
+  }
+  out << "replay: " << player.framesPlayed() << " frames, " << player.hashesChecked()
+      << " recorded states reached\n";
+  return 0;
 }
 
 int runBench(const Options& o, const FrontEnd& frontEnd, std::ostream& out, std::ostream& err) {
@@ -449,6 +528,8 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       return runAutoplay(o, out, err, frontEnd);
     case Mode::Script:
       return runScript(o, out, err, frontEnd);
+    case Mode::Replay:
+      return runReplay(o, out, err, frontEnd);
     case Mode::Bench:
       if (!frontEnd) {
         err << "cityrun: this build has no window front end\n";

@@ -12,6 +12,7 @@
 
 #include "app/lib/autopilot.h"
 #include "app/lib/playtest_runner.h"
+#include "app/lib/replay.h"
 #include "app/lib/window_settings.h"
 
 namespace cr::cli {
@@ -27,9 +28,10 @@ enum class Mode {
   Script,    // a playtest script (headless)
   Check,     // load scenes without running them and list what they leave out
   Help,
-  Window,  // the game in a desktop window (when built with one and a display is there)
-  Bench,   // frames per second of a level drawn in a window
+  Window,    // the game in a desktop window (when built with one and a display is there)
+  Bench,     // frames per second of a level drawn in a window
   Autoplay,  // a level played headless by the autopilot, from the start-up scene to its ending
+  Replay,    // a recorded run played back (headless, or shown in a window with --window)
 };
 
 /// What the command line asks of a window. The player's window also remembers its size and full-screen
@@ -57,6 +59,7 @@ struct Options {
   std::optional<int> autoplay;     // --autoplay N: the level (1 to 10) the autopilot plays, 0 for all
                                    // (in a window with --window)
   bool lose = false;               // --lose: the autopilot expects the level's fail panel
+  std::filesystem::path replay;    // --replay FILE
   WindowRequest windowRequest;
 };
 
@@ -64,8 +67,11 @@ struct Options {
 struct FrontEnd {
   /// Takes what the command line asks of the window, before any of the calls below.
   std::function<void(const WindowRequest& request)> configure;
-  /// Plays the game in a window from the engine's current scene until the player quits.
-  std::function<int(Engine& engine)> play;
+  /// Plays the game in a window from the engine's current scene until the player quits, recording
+  /// the player's input into `recorder` when there is one.
+  std::function<int(Engine& engine, replay::Recorder* recorder)> play;
+  /// Shows a replay in a window: `player` runs each frame, the window draws it. Returns the exit code.
+  std::function<int(Engine& engine, replay::Player& player, std::ostream& out)> replay;
   /// Opens a window around `engine` for a scripted run; nullopt (with `why`) when none can open.
   std::function<std::optional<playtest::WindowHooks>(Engine& engine, std::string& why)> openForScript;
   /// Draws `frames` frames of the engine's current scene as fast as it can; prints frames per second.
@@ -99,5 +105,9 @@ int runScript(const Options& options, std::ostream& out, std::ostream& err,
 int runCheck(const Options& options, std::ostream& out, std::ostream& err);
 int runAutoplay(const Options& options, std::ostream& out, std::ostream& err,
                 const FrontEnd* frontEnd = nullptr);
+/// Plays the replay back on a fresh temporary preferences folder; 0 when every recorded state hash
+/// matched, 1 when the file cannot be used or playback drifted.
+int runReplay(const Options& options, std::ostream& out, std::ostream& err,
+              const FrontEnd* frontEnd = nullptr);
 
 }  // namespace cr::cli

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "app/lib/replay.h"
 #include "app/window/control.h"
 #include "app/window/renderer.h"
 #include "engine/lifecycle.h"
@@ -79,7 +80,9 @@ Vec3 walkingMove(const HeldInput& held, Vec3 cameraForward) {
   return move;
 }
 
-bool clickButtonNamed(Scene& scene, const std::string& word) {
+namespace {
+
+Button* buttonNamed(Scene& scene, const std::string& word) {
   Button* found = nullptr;
   const std::string w = lowered(word);
   scene.visit([&](GameObject& o) {
@@ -87,12 +90,10 @@ bool clickButtonNamed(Scene& scene, const std::string& word) {
     if (lowered(o.name()).find(w) == std::string::npos) return;
     if (Button* b = o.getComponent<Button>(); b && b->enabled() && b->interactable) found = b;
   });
-  if (!found) return false;
-  detail::Lifecycle::guarded(*found, "click", [&] { found->click(); });
-  return true;
+  return found;
 }
 
-bool callOperation(Scene& scene, Runtime& /*runtime*/, const std::string& typeName, const std::string& op) {
+Component* operationTarget(Scene& scene, const std::string& typeName, const std::string& op) {
   Component* target = nullptr;
   scene.visit([&](GameObject& o) {
     if (target || !o.activeInHierarchy()) return;
@@ -102,11 +103,39 @@ bool callOperation(Scene& scene, Runtime& /*runtime*/, const std::string& typeNa
         break;
       }
   });
-  if (!target) return false;
+  if (!target) return nullptr;
   const OpInfo* info = target->type().op(op);
-  if (!info || info->arg != ArgKind::None) return false;
+  return info && info->arg == ArgKind::None ? target : nullptr;
+}
+
+bool click(Button* button, replay::Recorder* recorder) {
+  if (!button) return false;
+  if (recorder)
+    recorder->add({.kind = replay::Event::Kind::Press, .place = replay::placeOf(button->gameObject())});
+  detail::Lifecycle::guarded(*button, "click", [&] { button->click(); });
+  return true;
+}
+
+bool call(Component* target, const std::string& op, replay::Recorder* recorder) {
+  if (!target) return false;
+  if (recorder)
+    recorder->add({.kind = replay::Event::Kind::Call,
+                   .place = replay::placeOf(target->gameObject()),
+                   .type = std::string(target->typeName()),
+                   .op = op});
+  const OpInfo* info = target->type().op(op);
   detail::Lifecycle::guarded(*target, op, [&] { info->invoke(*target, Value{}); });
   return true;
+}
+
+}  // namespace
+
+bool clickButtonNamed(Scene& scene, const std::string& word) {
+  return click(buttonNamed(scene, word), nullptr);
+}
+
+bool callOperation(Scene& scene, Runtime& /*runtime*/, const std::string& typeName, const std::string& op) {
+  return call(operationTarget(scene, typeName, op), op, nullptr);
 }
 
 bool InputRouter::handleEvent(const SDL_Event& event, Scene& scene, Runtime& runtime) {
@@ -132,10 +161,12 @@ bool InputRouter::handleEvent(const SDL_Event& event, Scene& scene, Runtime& run
       if (key == SDLK_ESCAPE) {
         // Paused (time scale 0): Escape resumes; otherwise it pauses.
         const bool paused = runtime.time().timeScale() == 0;
-        return clickButtonNamed(scene, paused ? "resume" : "pause");
+        return click(buttonNamed(scene, paused ? "resume" : "pause"), recorder_);
       }
-      if (key >= SDLK_1 && key <= SDLK_4)
-        return callOperation(scene, runtime, "Gamplay", kCombatOps[key - SDLK_1]);
+      if (key >= SDLK_1 && key <= SDLK_4) {
+        const std::string op = kCombatOps[key - SDLK_1];
+        return call(operationTarget(scene, "Gamplay", op), op, recorder_);
+      }
       return false;
     }
     default:
@@ -215,10 +246,14 @@ void InputRouter::apply(Scene& scene, Runtime& runtime, const CameraView& camera
     old->throttle = old->steering = old->brake = 0;
     old->handbrake = false;
     drivingInput_.release();
+    if (recorder_)
+      recorder_->add({.kind = replay::Event::Kind::ReleaseCar, .place = replay::placeOf(old->gameObject())});
   }
   if (CharacterController* old = hero_.get(); old && old != hero) {
     old->moveInput = Vec3{0, 0, 0};
     old->run = false;
+    if (recorder_)
+      recorder_->add({.kind = replay::Event::Kind::ReleaseHero, .place = replay::placeOf(old->gameObject())});
   }
   car_ = car;
   hero_ = hero;
@@ -233,6 +268,11 @@ void InputRouter::apply(Scene& scene, Runtime& runtime, const CameraView& camera
     const int mode = runtime.vehicles().mobileInputMode;
     drivingInput_.controls = blocked ? DrivingControls{} : drivingControls(mode, held);
     drivingInput_.apply(*car, mode, runtime.time().unscaledDeltaTime());
+    if (recorder_)
+      recorder_->add({.kind = replay::Event::Kind::Car,
+                      .place = replay::placeOf(car->gameObject()),
+                      .value = {car->throttle, car->steering, car->brake, 0},
+                      .flag = car->handbrake});
   }
   if (hero) {
     if (touch_.joystickX != 0 || touch_.joystickY != 0) {
@@ -241,6 +281,11 @@ void InputRouter::apply(Scene& scene, Runtime& runtime, const CameraView& camera
     }
     hero->moveInput = blocked ? Vec3{0, 0, 0} : walkingMove(held, camera.rotation * kForward);
     hero->run = !blocked && held.run;
+    if (recorder_)
+      recorder_->add({.kind = replay::Event::Kind::Hero,
+                      .place = replay::placeOf(hero->gameObject()),
+                      .value = {hero->moveInput.x, hero->moveInput.y, hero->moveInput.z, 0},
+                      .flag = hero->run});
   }
 }
 

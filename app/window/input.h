@@ -33,6 +33,9 @@
 
 namespace cr {
 
+namespace replay {
+class Recorder;
+}
 class Scene;
 class Runtime;
 class GameObject;
@@ -81,6 +84,8 @@ class InputRouter {
 
   HeldInput& held() { return held_; }
   bool driving() const { return driving_; }
+  /// Records what the keys click and call and what apply() writes (null: nothing is recorded).
+  void setRecorder(replay::Recorder* recorder) { recorder_ = recorder; }
 
  private:
   /// Whether `scene` is not the one apply() saw last (false for the first scene ever seen).
@@ -97,6 +102,7 @@ class InputRouter {
   Ref<VehicleController> car_;
   Ref<CharacterController> hero_;
   SDL_GameController* controller_ = nullptr;
+  replay::Recorder* recorder_ = nullptr;
 };
 
 /// Clicks the first interactable button active in the hierarchy whose object name contains `word` (any

@@ -335,6 +335,11 @@ UiPlacement UiPlacement::fit(float windowWidth, float windowHeight, float top, f
   return p;
 }
 
+void UiLayer::record(replay::Event::Kind kind, const Component& c, float value, const std::string& text) {
+  if (recordAction)
+    recordAction({.kind = kind, .place = replay::placeOf(c.gameObject()), .text = text, .value = {value}});
+}
+
 void UiLayer::run(const std::string& what, const std::function<void()>& action) {
   try {
     action();
@@ -549,8 +554,11 @@ void UiLayer::draw(Scene& scene, float width, float height, const UiFrame& frame
       ImGui::EndDisabled();
       if (clicked) {
         Ref<Button> target(button);
-        pending_.emplace_back("button " + o.path(), [target] {
-          if (Button* b = target.get()) b->click();
+        pending_.emplace_back("button " + o.path(), [this, target] {
+          if (Button* b = target.get()) {
+            record(replay::Event::Kind::Click, *b);
+            b->click();
+          }
         });
       }
       drawFace(list, min, max, marked ? kAccentMarked : face, hovered, held, !button->interactable, marked,
@@ -594,8 +602,11 @@ void UiLayer::draw(Scene& scene, float width, float height, const UiFrame& frame
       ImGui::PushStyleColor(ImGuiCol_Text, kInk);
       if (ImGui::SliderFloat("##slider", &value, lo, hi, "%.2f")) {
         Ref<Slider> target(slider);
-        pending_.emplace_back("slider " + o.path(), [target, value] {
-          if (Slider* s = target.get()) s->setValue(value);
+        pending_.emplace_back("slider " + o.path(), [this, target, value] {
+          if (Slider* s = target.get()) {
+            record(replay::Event::Kind::Slide, *s, value);
+            s->setValue(value);
+          }
         });
       }
       ImGui::PopStyleColor(6);
@@ -612,11 +623,17 @@ void UiLayer::draw(Scene& scene, float width, float height, const UiFrame& frame
       ImGui::PushStyleColor(ImGuiCol_FrameBg, ImVec4(0.16f, 0.19f, 0.27f, 0.95f));
       ImGui::PushStyleColor(ImGuiCol_Border, shade(kCardEdge, 1, 0.6f));
       ImGui::PushStyleColor(ImGuiCol_Text, kInk);
-      if (ImGui::InputTextWithHint("##input", field->placeholder.c_str(), &value)) field->text = value;
+      if (ImGui::InputTextWithHint("##input", field->placeholder.c_str(), &value)) {
+        field->text = value;
+        record(replay::Event::Kind::Text, *field, 0, value);
+      }
       if (ImGui::IsItemDeactivatedAfterEdit()) {
         Ref<InputField> target(field);
-        pending_.emplace_back("input field " + o.path(), [target] {
-          if (InputField* f = target.get()) f->endEdit();
+        pending_.emplace_back("input field " + o.path(), [this, target] {
+          if (InputField* f = target.get()) {
+            record(replay::Event::Kind::EndEdit, *f);
+            f->endEdit();
+          }
         });
       }
       ImGui::PopStyleColor(3);

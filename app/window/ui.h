@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "app/lib/replay.h"
 #include "app/window/screen_rect.h"
 #include "app/window/story_text.h"
 #include "app/window/touch.h"
@@ -48,6 +49,7 @@ namespace cr {
 class Scene;
 class Log;
 class GameObject;
+class Component;
 
 /// How the 1280 x 720 reference screen maps onto the window, in window pixels.
 struct UiPlacement {
@@ -117,7 +119,11 @@ class UiLayer {
   /// Where `object` was drawn in the last draw(); nullopt when it was not drawn.
   std::optional<Drawn> drawnRect(const GameObject& object) const;
 
+  /// Receives each click, slide, typed text and ended edit as it happens, for a replay (may be empty).
+  std::function<void(replay::Event)> recordAction;
+
  private:
+  void record(replay::Event::Kind kind, const Component& c, float value = 0, const std::string& text = {});
   void run(const std::string& what, const std::function<void()>& action);
 
   Log& log_;

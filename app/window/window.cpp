@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/lib/replay.h"
 #include "app/window/adverts.h"
 #include "app/window/audio.h"
 #include "app/window/hud.h"
@@ -137,17 +138,27 @@ WindowSession::WindowSession(Engine& engine, const WindowOptions& options)
   }
   ui_ = std::make_unique<UiLayer>(engine.log(), p.font, kFontPixels);
   hud_ = std::make_unique<Hud>(p.font);
+  const bool autoClose = engine.adSimulator().autoClose();
   adverts_ = std::make_unique<AdvertOverlay>(engine.adSimulator());
+  if (options.showOnly) engine.adSimulator().setAutoClose(autoClose);  // as the replay set it up
   input_ = std::make_unique<InputRouter>();
   mixer_ = std::make_unique<Mixer>();
   if (options.sound) {
     p.audio = std::make_unique<AudioOutput>(*mixer_);
     if (!p.audio->open()) engine.log().info("no sound: " + p.audio->error());
   }
-  engine.setBeforePhysics([this] {
-    if (Scene* scene = engine_.current())
-      input_->apply(*scene, engine_, renderer_->lastView(), adverts_->showing());
-  });
+  if (options.recorder) {
+    options.recorder->watch(engine);
+    input_->setRecorder(options.recorder);
+    ui_->recordAction = [recorder = options.recorder](replay::Event e) { recorder->add(std::move(e)); };
+  }
+  if (!options.showOnly)
+    engine.setBeforePhysics([this] {
+      if (Scene* scene = engine_.current())
+        input_->apply(*scene, engine_, renderer_->lastView(), adverts_->showing());
+    });
+  else
+    injected_ = Pointer{-1, -1, false};  // the interface sees no pointer
   if (options.advertPacing) engine.adSimulator().setPacing(options.advertPacing);
   SDL_GL_GetDrawableSize(p.window, &width_, &height_);
   // The windowed size is the one asked for, also when the window opens full screen.
@@ -160,7 +171,7 @@ bool WindowSession::fullscreen() const {
 }
 
 WindowSession::~WindowSession() {
-  engine_.setBeforePhysics({});
+  if (!options_.showOnly) engine_.setBeforePhysics({});
   if (platform_ && platform_->context) SDL_GL_MakeCurrent(platform_->window, platform_->context);
   renderer_.reset();  // its GL objects go before the context
   if (platform_ && platform_->window) SDL_SetWindowData(platform_->window, kSessionKey, nullptr);
@@ -252,6 +263,12 @@ void WindowSession::handleEvents() {
   SDL_Event event;
   const bool typing = ImGui::GetIO().WantTextInput;  // an input field has the keyboard
   while (SDL_PollEvent(&event)) {
+    if (options_.showOnly) {
+      if (event.type == SDL_QUIT ||
+          (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
+        quit_ = true;
+      continue;
+    }
     ImGui_ImplSDL2_ProcessEvent(&event);
     input_->trackKeys(event);
     trackPointer(event);
@@ -297,11 +314,18 @@ bool WindowSession::frame(double seconds) {
   if (!ok_) return false;
   Platform& p = *platform_;
   SDL_GL_MakeCurrent(p.window, p.context);
+  replay::Recorder* recorder = options_.recorder;
+  if (recorder) recorder->beginFrame(seconds);
   handleEvents();
   // Keys typed into an input field are not also driving keys.
-  input_->poll(width_ > 0 && pointerX_ >= 0 ? pointerX_ / static_cast<float>(width_) : 0.5f,
-               !ImGui::GetIO().WantTextInput);
-  adverts_->tick(seconds);
+  if (!options_.showOnly)
+    input_->poll(width_ > 0 && pointerX_ >= 0 ? pointerX_ / static_cast<float>(width_) : 0.5f,
+                 !ImGui::GetIO().WantTextInput);
+  const bool rewardedUp = engine_.adSimulator().showing() == AdSimulator::Showing::Rewarded;
+  if (!options_.showOnly) adverts_->tick(seconds);
+  // Watched to its end during the countdown: the simulator closed it and holds the reward.
+  if (recorder && rewardedUp && engine_.adSimulator().showing() == AdSimulator::Showing::None)
+    recorder->add({.kind = replay::Event::Kind::Earn});
   engine_.frame(seconds);
   if (Scene* scene = engine_.current()) {
     // The view follows on the frame's real length; walls come from the physics world as it stands.
@@ -323,6 +347,7 @@ bool WindowSession::frame(double seconds) {
   } else {
     input_->setTouchHolds({});  // nothing is drawn, so no on-screen control can be held
   }
+  if (recorder) recorder->endFrame();
   return !quit_ && !engine_.deviceServices().quitRequested();
 }
 
@@ -369,7 +394,10 @@ void WindowSession::render(bool toWindow) {
   } else {
     input_->setTouchHolds({});
   }
+  const bool advertUp = adverts_->showing();
   adverts_->draw(w, h);
+  if (toWindow && options_.recorder && advertUp && !adverts_->showing())
+    options_.recorder->add({.kind = replay::Event::Kind::Close});
   ImGui::Render();
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -442,6 +470,36 @@ int runWindow(Engine& engine, const WindowOptions& options, WindowState* leftAs)
     if (session.minimised()) SDL_Delay(50);
   }
   if (leftAs) *leftAs = {true, session.openedSize(), session.windowedSize(), session.fullscreen()};
+  return 0;
+}
+
+int showReplay(Engine& engine, WindowOptions options, replay::Player& player, std::ostream& out) {
+  options.showOnly = true;
+  options.recorder = nullptr;
+  options.vsync = false;  // paced below, on the recorded frame lengths
+  WindowSession session(engine, options);
+  if (!session.ok()) {
+    out << "cityrun: " << session.error() << "\n";
+    return 1;
+  }
+  const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+  const Uint64 start = SDL_GetPerformanceCounter();
+  double played = 0;  // recorded seconds shown so far
+  bool open = true;
+  while (open && player.step([&](double seconds) {
+    open = session.frame(seconds);
+    played += seconds;
+  })) {
+    const double ahead = played - static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency;
+    if (ahead > 0) SDL_Delay(static_cast<Uint32>(ahead * 1000));
+  }
+  if (player.finished()) player.checkFinal();
+  if (!player.error().empty()) {
+    out << "cityrun: the replay drifted: " << player.error() << "\n";
+    return 1;
+  }
+  out << "replay: " << player.framesPlayed() << " frames, " << player.hashesChecked()
+      << " recorded states reached" << (player.finished() ? "" : " (the window was closed first)") << "\n";
   return 0;
 }
 

@@ -35,6 +35,10 @@ class Hud;
 class AdvertOverlay;
 class InputRouter;
 class Mixer;
+namespace replay {
+class Recorder;
+class Player;
+}  // namespace replay
 
 struct WindowOptions {
   int width = 1280;  // window size in pixels at start
@@ -51,6 +55,12 @@ struct WindowOptions {
   static constexpr int kDisplayMargin = 32;
   /// Adverts paced as a network serves them (the player's window); none leaves the simulator as it is.
   std::optional<AdSimulator::Pacing> advertPacing;
+  /// Records the player's input of every frame (the player's window); null records nothing.
+  replay::Recorder* recorder = nullptr;
+  /// Shows the game without taking input (a replay): no keys, pointer or controller reach the game or
+  /// the interface, the engine's before-physics hook is left to the caller and the adverts' countdowns
+  /// and loading are not advanced.
+  bool showOnly = false;
 };
 
 /// How a window was left, to be remembered for the next run.
@@ -153,6 +163,11 @@ class WindowSession {
 /// 1 when no window could be opened, with the reason on standard error). `last` (optional) receives
 /// how the window was left.
 int runWindow(Engine& engine, const WindowOptions& options, WindowState* last = nullptr);
+
+/// Shows `player`'s replay in a window at the pace it was recorded at, until it ends or the window is
+/// closed. Prints what it played to `out`; returns 0 when every recorded state was reached (or the
+/// window was closed first with none missed), 1 otherwise.
+int showReplay(Engine& engine, WindowOptions options, replay::Player& player, std::ostream& out);
 
 /// Saves the last frame of the window whose OpenGL context is current (between frames of a
 /// WindowSession); false when there is none or the file cannot be written.
