@@ -134,8 +134,12 @@ TEST(AutopilotDriving, GivesWayToATrafficCarAboutToCrossItsPathAndToNoOther) {
   };
   const Case cases[] = {
       {"crossing from the left, meeting it ahead", 8, {-12, 0, 12}, {8, 0, 0}, true},
-      {"crossing from the right while it waits", 0, {10, 0, 3}, {-8, 0, 0}, true},
-      {"oncoming in its own lane", 8, {0, 0, 20}, {0, 0, -8}, true},
+      {"crossing from the right, meeting it ahead", 8, {12, 0, 12}, {-8, 0, 0}, true},
+      {"crossing from the right at the place it stands: waiting does no good", 0, {10, 0, 3}, {-8, 0, 0},
+       false},
+      {"crossing at the place it stands while it moves off", 8, {-12, 0, 0}, {8, 0, 0}, false},
+      {"oncoming in its own lane: it stops for the car", 8, {0, 0, 20}, {0, 0, -8}, false},
+      {"already alongside", 8, {2, 0, 1}, {0, 0, -8}, false},
       {"crossing well ahead, gone before the car comes", 8, {-1, 0, 30}, {8, 0, 0}, false},
       {"crossing too far away to matter yet", 8, {-60, 0, 60}, {8, 0, 0}, false},
       {"oncoming in the next lane but one", 8, {6, 0, 20}, {0, 0, -8}, false},

@@ -332,11 +332,19 @@ bool mustGiveWay(Vec3 position, Vec3 forward, float speed, Vec3 other, Vec3 othe
   forward.y = 0;
   if (glm::length(forward) > 1e-4f) forward = glm::normalize(forward);
   if (glm::dot(r, forward) < -kBehindMetres) return false;  // behind: it slows for the car ahead of it
-  const Vec3 w = otherVelocity - forward * speed;
-  const float closing = glm::dot(w, w);
-  if (closing < 1e-6f || glm::dot(r, w) >= 0) return false;  // not closing in
-  const float when = std::min(-glm::dot(r, w) / closing, kLookAheadSeconds);
-  return glm::length(r + w * when) < kClearMetres;
+  // The nearest the two come in the look-ahead when the traffic car goes on as now and the car moves
+  // at `velocity`: 0 where that is now.
+  auto nearest = [&](Vec3 velocity) {
+    const Vec3 w = otherVelocity - velocity;
+    const float closing = glm::dot(w, w);
+    if (closing < 1e-6f || glm::dot(r, w) >= 0) return glm::length(r);  // not closing in
+    const float when = std::min(-glm::dot(r, w) / closing, kLookAheadSeconds);
+    return glm::length(r + w * when);
+  };
+  // Waiting helps only where the traffic car passes clear of the place the car waits in: one coming at
+  // that place hits a car standing there as surely as a moving one.
+  return nearest(forward * speed) < kClearMetres && nearest(Vec3{0, 0, 0}) >= kClearMetres &&
+         glm::length(r) >= kClearMetres;
 }
 
 bool parseStep(std::string_view name, Vec3 position, Step& step, std::string& why) {

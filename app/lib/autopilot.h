@@ -53,9 +53,10 @@ bool readRoute(const Scene& scene, const std::string& path, std::vector<Step>& r
 /// Giving way to traffic: whether a car at `position` heading along `forward` at `speed` (metres per
 /// second, negative backwards) must wait for a traffic car at `other` moving at `otherVelocity`. It
 /// must when the traffic car moves, is not behind it, and the two, going on as now, close in to within
-/// kClearMetres (centre to centre) in the next kLookAheadSeconds. Traffic cars are kinematic: one that
-/// runs into the side of a car turning at speed rolls it onto its roof. A traffic car that stands still
-/// is waiting for the car (traffic stops for a car ahead in its lane), and one behind slows for it.
+/// kClearMetres (centre to centre) in the next kLookAheadSeconds, while it would pass clear of the car
+/// standing where it is now. Traffic cars are kinematic: one that runs into the side of a car rolls it
+/// onto its roof. Waiting in the path of one does no good; a traffic car that stands still is waiting
+/// for the car (traffic stops for a car ahead in its lane), and one behind slows for it.
 inline constexpr float kClearMetres = 4.5f;
 inline constexpr float kLookAheadSeconds = 2.0f;
 inline constexpr float kMovingMetresPerSecond = 1.0f;
