@@ -341,10 +341,10 @@ bool mustGiveWay(Vec3 position, Vec3 forward, float speed, Vec3 other, Vec3 othe
     const float when = std::min(-glm::dot(r, w) / closing, kLookAheadSeconds);
     return glm::length(r + w * when);
   };
-  // Waiting helps only where the traffic car passes clear of the place the car waits in: one coming at
-  // that place hits a car standing there as surely as a moving one.
-  return nearest(forward * speed) < kClearMetres && nearest(Vec3{0, 0, 0}) >= kClearMetres &&
-         glm::length(r) >= kClearMetres;
+  // Going on: at its speed, or pulling away from a standstill. Waiting is chosen only where it leaves
+  // more room than going on: one coming at the place the car waits in hits it there as surely.
+  const float going = nearest(forward * std::max(speed, kPullAwayMetresPerSecond));
+  return going < kClearMetres && nearest(Vec3{0, 0, 0}) > going;
 }
 
 bool parseStep(std::string_view name, Vec3 position, Step& step, std::string& why) {
