@@ -333,7 +333,7 @@ bool mustGiveWay(Vec3 position, Vec3 forward, float speed, Vec3 other, Vec3 othe
   if (glm::length(forward) > 1e-4f) forward = glm::normalize(forward);
   if (glm::dot(r, forward) < -kBehindMetres) return false;  // behind: it slows for the car ahead of it
   // The nearest the two come in the look-ahead when the traffic car goes on as now and the car moves
-  // at `velocity`: 0 where that is now.
+  // at `velocity` (0: it stands where it is).
   auto nearest = [&](Vec3 velocity) {
     const Vec3 w = otherVelocity - velocity;
     const float closing = glm::dot(w, w);
