@@ -124,6 +124,45 @@ TEST(AutopilotCommandLine, ParsesTheLevelAndRefusesWhatDoesNotGoWithIt) {
   }
 }
 
+TEST(AutopilotDriving, GivesWayToATrafficCarAboutToCrossItsPathAndToNoOther) {
+  // The car at the origin heading along +z (forward), 8 m/s unless told; traffic speeds in m/s.
+  struct Case {
+    const char* what;
+    float speed;
+    Vec3 other, otherVelocity;
+    bool givesWay;
+  };
+  const Case cases[] = {
+      {"crossing from the left, meeting it ahead", 8, {-12, 0, 12}, {8, 0, 0}, true},
+      {"crossing from the right, meeting it ahead", 8, {12, 0, 12}, {-8, 0, 0}, true},
+      {"crossing from the right ahead of a standing car, which would pull into it", 0, {10, 0, 3},
+       {-8, 0, 0}, true},
+      {"heading straight at a standing car, which might as well go", 0, {0, 0, 12}, {0, 0, -8}, false},
+      {"crossing at the place it is while it moves off: going on leaves more room", 8, {-12, 0, 0},
+       {8, 0, 0}, false},
+      {"oncoming in its own lane: waiting keeps more room", 8, {0, 0, 20}, {0, 0, -8}, true},
+      {"already alongside", 8, {2, 0, 1}, {0, 0, -8}, false},
+      {"crossing well ahead, gone before the car comes", 8, {-1, 0, 30}, {8, 0, 0}, false},
+      {"crossing too far away to matter yet", 8, {-60, 0, 60}, {8, 0, 0}, false},
+      {"oncoming in the next lane but one", 8, {6, 0, 20}, {0, 0, -8}, false},
+      {"ahead and drawing away", 8, {0, 0, 10}, {0, 0, 12}, false},
+      {"ahead, passed just now, moving off", 8, {3, 0, 1}, {9, 0, 0}, false},
+      {"standing in the way: it waits for the car", 8, {0, 0, 8}, {0, 0, 0}, false},
+      {"creeping below walking pace", 8, {0, 0, 8}, {0, 0, -0.5f}, false},
+      {"behind, coming up faster", 8, {0, 0, -8}, {0, 0, 14}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(autopilot::mustGiveWay({0, 0, 0}, {0, 0, 1}, c.speed, c.other, c.otherVelocity), c.givesWay);
+    // The same seen from elsewhere in the city, facing another way: only the two cars' relation counts.
+    const Quat turn = glm::angleAxis(glm::radians(130.0f), Vec3{0, 1, 0});
+    const Vec3 from{40, 1.2f, -75};
+    EXPECT_EQ(autopilot::mustGiveWay(from, turn * Vec3{0, 0, 1}, c.speed, from + turn * c.other,
+                                     turn * c.otherVelocity),
+              c.givesWay);
+  }
+}
+
 TEST(AutopilotPlay, ARunThatNeverReachesItsLevelFailsWithWhereItWaited) {
   // The runner's small test scenes have no main menu: the first menu button never shows.
   const std::filesystem::path folder = std::filesystem::path(CITYRUN_PLAYTEST_DIR) / "scenes";

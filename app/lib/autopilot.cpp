@@ -109,15 +109,31 @@ class StoryWatch {
   std::vector<Watched> watched_;
 };
 
+// How long a driver giving way waits after the other car last looked like coming its way, seconds.
+constexpr float kYieldHoldSeconds = 0.75f;
+// A traffic car that moved further than this in a frame was taken off the road and put back, metres.
+constexpr float kRespawnMetres = 5.0f;
+
+/// A traffic car where the driver last saw it.
+struct SeenCar {
+  Ref<GameObject> object;
+  Vec3 position{0, 0, 0};
+};
+
 /// Where a car should steer and how hard to press the pedal to reach a marker: the route's driving
-/// decision, the same whoever carries it out.
+/// decision, the same whoever carries it out. Like a careful driver it gives way to a traffic car that
+/// is about to cross its path: traffic cars are kinematic, and one that runs into the side of a car
+/// turning at speed rolls it onto its roof, where no pedal moves it again.
 class Driver {
  public:
   struct Controls {
     float steering = 0, pedal = 0;
   };
-  /// `backOff`: reverse away from whatever stopped the car, wheels turned the other way.
-  Controls decide(const VehicleController& car, Vec3 target, float seconds, bool backOff) {
+  /// `backOff`: reverse away from whatever stopped the car, wheels turned the other way, unless it gives
+  /// way (backing into the traffic it waits for is what rolls it over). `traffic`: the traffic cars on
+  /// the road now.
+  Controls decide(const VehicleController& car, Vec3 target, float seconds, bool backOff,
+                  const std::vector<GameObject*>& traffic = {}) {
     const Transform& t = car.transform();
     Vec3 forward = t.forward();
     forward.y = 0;
@@ -139,23 +155,64 @@ class Driver {
     // Signed speed along the car's heading, km/h, from its motion since the last frame (the
     // controller's speed has no sign, and a car rolling backwards must not read as too fast).
     float speed = 0;
-    if (lastCar_ == &car && seconds > 0)
-      speed = glm::dot(t.position() - lastPosition_, forward) / seconds * 3.6f;
+    const bool sameCar = lastCar_ == &car && seconds > 0;
+    if (sameCar) speed = glm::dot(t.position() - lastPosition_, forward) / seconds * 3.6f;
     lastCar_ = &car;
     lastPosition_ = t.position();
     if (std::isnan(speed)) speed = 0;
-    if (backOff) {
+    // Once it gives way it waits a moment after the last sign of the other car coming: the pedal does
+    // not flick between brake and throttle while the two are at the edge of the clearance.
+    if (!sameCar)
+      seeTraffic(traffic);
+    else if (givesWay(t.position(), forward, speed / 3.6f, traffic, seconds))
+      yieldingFor_ = kYieldHoldSeconds;
+    gaveWay_ = yieldingFor_ > 0;
+    if (gaveWay_) {
+      wanted = 0;
+      yieldingFor_ -= seconds;
+    } else if (backOff) {
       wanted = -8;
       steering = -steering;
     }
     return {steering, std::clamp((wanted - speed) / 8.0f, -1.0f, 1.0f)};
   }
-  /// Forgets the last car's place (the next decision has no speed to go on).
-  void reset() { lastCar_ = nullptr; }
+  /// Whether the last decision was to give way: waiting, not stuck.
+  bool gaveWay() const { return gaveWay_; }
+  /// Forgets the last car's place and the traffic it saw (the next decision has no speed to go on).
+  void reset() {
+    lastCar_ = nullptr;
+    seen_.clear();
+    yieldingFor_ = 0;
+    gaveWay_ = false;
+  }
 
  private:
+  /// Whether any of `traffic` makes the car give way this frame; remembers where each one is.
+  bool givesWay(Vec3 position, Vec3 forward, float speed, const std::vector<GameObject*>& traffic,
+                float seconds) {
+    bool yield = false;
+    for (GameObject* o : traffic) {
+      const Vec3 at = o->transform().position();
+      const auto it =
+          std::find_if(seen_.begin(), seen_.end(), [o](const SeenCar& c) { return c.object.get() == o; });
+      if (it == seen_.end() || seconds <= 0 || !o->activeInHierarchy()) continue;
+      // A car taken off the road comes back somewhere else: that is no motion.
+      if (flatDistance(at, it->position) > kRespawnMetres) continue;
+      yield = yield || mustGiveWay(position, forward, speed, at, (at - it->position) / seconds);
+    }
+    seeTraffic(traffic);
+    return yield;
+  }
+  void seeTraffic(const std::vector<GameObject*>& traffic) {
+    seen_.clear();
+    for (GameObject* o : traffic) seen_.push_back({Ref<GameObject>(o), o->transform().position()});
+  }
+
   const VehicleController* lastCar_ = nullptr;  // the car lastPosition_ belongs to
   Vec3 lastPosition_{0, 0, 0};
+  std::vector<SeenCar> seen_;  // the traffic where it was at the last decision
+  float yieldingFor_ = 0;      // seconds it goes on giving way
+  bool gaveWay_ = false;
 };
 
 /// The object a step names: a path in the scene when it holds a '/', else the director's field of that
@@ -266,6 +323,28 @@ bool DirectActuator::advert(double seconds, std::ostream& out) {
 bool DirectActuator::frame(double seconds, std::string&) {
   engine_.frame(seconds);
   return true;
+}
+
+bool mustGiveWay(Vec3 position, Vec3 forward, float speed, Vec3 other, Vec3 otherVelocity) {
+  otherVelocity.y = 0;
+  if (glm::length(otherVelocity) < kMovingMetresPerSecond) return false;
+  const Vec3 r{other.x - position.x, 0, other.z - position.z};
+  forward.y = 0;
+  if (glm::length(forward) > 1e-4f) forward = glm::normalize(forward);
+  if (glm::dot(r, forward) < -kBehindMetres) return false;  // behind: it slows for the car ahead of it
+  // The nearest the two come in the look-ahead when the traffic car goes on as now and the car moves
+  // at `velocity` (0: it stands where it is).
+  auto nearest = [&](Vec3 velocity) {
+    const Vec3 w = otherVelocity - velocity;
+    const float closing = glm::dot(w, w);
+    if (closing < 1e-6f || glm::dot(r, w) >= 0) return glm::length(r);  // not closing in
+    const float when = std::min(-glm::dot(r, w) / closing, kLookAheadSeconds);
+    return glm::length(r + w * when);
+  };
+  // Going on: at its speed, or pulling away from a standstill. Waiting is chosen only where it leaves
+  // more room than going on: one coming at the place the car waits in hits it there as surely.
+  const float going = nearest(forward * std::max(speed, kPullAwayMetresPerSecond));
+  return going < kClearMetres && nearest(Vec3{0, 0, 0}) > going;
 }
 
 bool parseStep(std::string_view name, Vec3 position, Step& step, std::string& why) {
@@ -505,8 +584,12 @@ int play(Engine& engine, const Options& o, std::ostream& out, Actuator* actuator
             driver.reset();
             hands.walk(*hero, length > 1e-3f ? d / length : Vec3{0, 0, 0}, length > 3);
           } else {
-            const Driver::Controls c = driver.decide(*car, s.position, dt, backOff);
+            const TrafficSystem* traffic = director ? director->trafficComponent.get() : nullptr;
+            const std::vector<GameObject*> others = traffic ? traffic->cars() : std::vector<GameObject*>{};
+            const Driver::Controls c = driver.decide(*car, s.position, dt, backOff, others);
             hands.drive(engine, *car, c.steering, c.pedal, dt);
+            // Time spent giving way to traffic is no time without headway.
+            if (driver.gaveWay()) bestAt += o.frameSeconds;
           }
           break;
         }

@@ -50,6 +50,21 @@ std::string routePath(int level, bool lose);
 /// Reads the route under `path` from `scene`; false with a reason when it is missing or bad.
 bool readRoute(const Scene& scene, const std::string& path, std::vector<Step>& route, std::string& why);
 
+/// Giving way to traffic: whether a car at `position` heading along `forward` at `speed` (metres per
+/// second, negative backwards) must wait for a traffic car at `other` moving at `otherVelocity`. It
+/// must when the traffic car moves, is not behind it, and the two, going on as now, close in to within
+/// kClearMetres (centre to centre) in the next kLookAheadSeconds (from a standstill: pulling away at
+/// kPullAwayMetresPerSecond), and the car standing where it is would keep more room. Traffic cars are
+/// kinematic: one that runs into the side of a car rolls it onto its roof. Waiting in the path of one
+/// does no good; a traffic car that stands still is waiting for the car (traffic stops for a car ahead
+/// in its lane), and one behind slows for it.
+inline constexpr float kClearMetres = 4.5f;
+inline constexpr float kLookAheadSeconds = 2.0f;
+inline constexpr float kMovingMetresPerSecond = 1.0f;
+inline constexpr float kBehindMetres = 2.0f;
+inline constexpr float kPullAwayMetresPerSecond = 3.0f;
+bool mustGiveWay(Vec3 position, Vec3 forward, float speed, Vec3 other, Vec3 otherVelocity);
+
 /// Options::level for a run of the ten levels in a row, from level 1 through each win panel's Next.
 inline constexpr int kAllLevels = 0;
 

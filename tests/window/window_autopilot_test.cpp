@@ -1,6 +1,7 @@
 // Input as a person makes it, through the window's event queue: keys by SDL's names, clicks where the
 // interface drew a button, and the window autopilot's presses, which must land on the button meant
-// even where another control covers part of it.
+// even where another control covers part of it; and its watch on the view, which stops a run whose
+// hero or car is out of sight for more than half a second of play.
 
 #include "app/window/window_autopilot.h"
 
@@ -11,7 +12,9 @@
 
 #include "app/window/input.h"
 #include "app/window/ui.h"
+#include "platform/packages.h"
 #include "platform/ui.h"
+#include "tests/director_fixture.h"
 #include "tests/window/window_fixture.h"
 
 namespace cr::testing {
@@ -154,6 +157,54 @@ TEST_F(WindowAutopilotTest, APressClicksWhereTheLayoutDrewTheButtonClearOfAShown
   ASSERT_TRUE(hands.frame(kFrame, why)) << why;
   EXPECT_EQ(lowClicks, 2);
   EXPECT_GT(session->pointer().y, above) << "without the banner the button sits lower";
+}
+
+TEST(WindowAutopilotView, TheHeroOutOfViewStopsTheRunPastHalfASecondOfPlayAndNotBefore) {
+  // On foot, the view follows the hero from the on-foot camera's distances; with them all 0 the camera
+  // stands inside the hero, who is then in front of no view. follow 0: the rig takes each place at once.
+  DirectorScene level{2};
+  GameObject& hero = level.obj("Gangster1");
+  hero.addComponent<CharacterController>();
+  FollowCamera& eye = level.obj("thirdpersoncamera").addComponent<FollowCamera>();
+  eye.follow = 0;
+  auto seen = [&](bool yes) {
+    eye.distance = yes ? 3.0f : 0.0f;
+    eye.height = yes ? 1.5f : 0.0f;
+    eye.lookHeight = yes ? 1.0f : 0.0f;
+  };
+  level.f.start();
+  level.obj("walkothings").setActive(true);
+  hero.setActive(true);
+  WindowOptions options;
+  options.sound = false;
+  options.vsync = false;
+  WindowSession session(level.f.engine, options);
+  ASSERT_TRUE(session.ok()) << session.error();
+  WindowActuator hands(level.f.engine, session);
+  constexpr double kFrame = 1.0 / 60;
+  std::string why;
+
+  seen(true);
+  ASSERT_TRUE(hands.frame(kFrame, why)) << why;
+  EXPECT_EQ(hands.longestOutOfView(), 0);
+  // Out of view for 0.4 s, twice, with a frame in view between: each stretch counts on its own.
+  for (int stretch = 0; stretch < 2; ++stretch) {
+    seen(false);
+    for (int i = 0; i < 24; ++i)
+      ASSERT_TRUE(hands.frame(kFrame, why)) << "stretch " << stretch << ": " << why;
+    EXPECT_NEAR(hands.longestOutOfView(), 0.4, 1e-9);
+    seen(true);
+    ASSERT_TRUE(hands.frame(kFrame, why)) << why;
+  }
+  // Out of view for good: the first frame past half a second stops the run and says why.
+  seen(false);
+  int frames = 0;
+  while (frames < 60 && hands.frame(kFrame, why)) ++frames;
+  const double out = (frames + 1) * kFrame;
+  EXPECT_GT(out, WindowActuator::kOutOfViewSeconds) << "stopped at " << out << " s";
+  EXPECT_LE(out, WindowActuator::kOutOfViewSeconds + kFrame + 1e-9) << "stopped at " << out << " s";
+  EXPECT_NE(why.find("the hero \"" + hero.path() + "\""), std::string::npos) << why;
+  EXPECT_NE(why.find("out of the view of camera \"thirdpersoncamera\""), std::string::npos) << why;
 }
 
 }  // namespace
