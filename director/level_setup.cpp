@@ -113,6 +113,9 @@ void Gamplay::update() {
   const int L = Level_Selection::LevelNO;
   StopCar();
   if (hidesCarExit(L)) carexitbtn->setActive(false);
+  // A LevelNO written from outside the level menu may be no level at all: then there is no number to
+  // show, and L + 1 could overflow.
+  if (L < 0 || L >= Level_Selection::kLevels) return;
   i = L + 1;
   Levelno->text = std::to_string(i);
 }

@@ -106,6 +106,17 @@ TEST(LevelNumber, ShowsLevelNoPlusOneAndIsRewrittenEveryFrame) {
   }
 }
 
+TEST(LevelNumber, ALevelNoOutsideTheLevelsShowsNoNumberAndNeverOverflows) {
+  for (int L : {-1, 10, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+    DirectorScene s(L);
+    s.f.start();
+    s.g.Levelno->text = "kept";
+    s.f.frames(2);
+    EXPECT_EQ(s.g.Levelno->text, "kept") << "L" << L;
+    EXPECT_EQ(s.g.type().field("i")->access->get(s.g), Value(0)) << "L" << L;
+  }
+}
+
 TEST(LevelNumber, RunsDuringCutScenesAndWhilePaused) {
   DirectorScene s(0);  // the level-1 opening is running
   s.f.start();
