@@ -90,6 +90,18 @@ void writeFiles(const fs::path& folder, const Files& files) {
   }
 }
 
+bool printableLine(std::string_view line) {
+  for (size_t k = 0; k < line.size(); ++k) {
+    const auto c = static_cast<unsigned char>(line[k]);
+    if (c < 0x20 || c == 0x7f) return false;
+    if (c == 0xc2 && k + 1 < line.size()) {
+      const auto next = static_cast<unsigned char>(line[k + 1]);
+      if (next >= 0x80 && next <= 0x9f) return false;
+    }
+  }
+  return true;
+}
+
 void require(bool ok, std::string_view what) {
   if (ok) return;
   std::fprintf(stderr, "fuzz invariant broken: %.*s\n", static_cast<int>(what.size()), what.data());

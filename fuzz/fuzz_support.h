@@ -28,6 +28,10 @@ Files splitFiles(std::string_view input);
 /// Writes `files.others` into `folder` (creating sub-folders); the main file is not written.
 void writeFiles(const std::filesystem::path& folder, const Files& files);
 
+/// Whether `line` holds no control character (C0, DEL, or U+0080 to U+009F in UTF-8): what the log keeps
+/// must stay one line of text whatever a scene or a script put into it.
+bool printableLine(std::string_view line);
+
 /// Aborts with `what` on stderr when `ok` is false: libFuzzer records the input as a crash.
 void require(bool ok, std::string_view what);
 

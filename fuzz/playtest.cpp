@@ -19,6 +19,7 @@
 #include "engine/engine.h"
 #include "engine/scene_file.h"
 #include "fuzz/fuzz_support.h"
+#include "platform/log.h"
 #include "shell/Level_Selection.h"
 
 namespace {
@@ -78,6 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int code = cr::playtest::runPlaytest(engine, cr::allComponents(), text, "fuzz.play",
                                              kDefaultFrameSeconds, out, err);
   if (verbose) std::fprintf(stderr, "%s%s", out.str().c_str(), err.str().c_str());
+  for (const cr::LogLine& line : engine.log().lines())
+    cr::fuzz::require(cr::fuzz::printableLine(line.text), "a log line holds a control character");
   cr::fuzz::require(code == cr::playtest::kAllPassed || code == cr::playtest::kSomeFailed,
                     "a script that parsed and checked must run");
   return 0;

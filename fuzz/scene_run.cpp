@@ -17,6 +17,7 @@
 #include "engine/engine.h"
 #include "engine/scene_file.h"
 #include "fuzz/fuzz_support.h"
+#include "platform/log.h"
 #include "shell/Level_Selection.h"
 
 namespace {
@@ -57,7 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       return cr::loadSceneFile(scene, folder, name, cr::allComponents(), error);
     });
   });
-  if (!engine.loadNow("Fuzz")) return 0;
-  for (int n = 0; n < kFrames && !engine.deviceServices().quitRequested(); ++n) engine.frame(kFrameSeconds);
+  if (engine.loadNow("Fuzz"))
+    for (int n = 0; n < kFrames && !engine.deviceServices().quitRequested(); ++n) engine.frame(kFrameSeconds);
+  for (const cr::LogLine& line : engine.log().lines())
+    cr::fuzz::require(cr::fuzz::printableLine(line.text), "a log line holds a control character");
   return 0;
 }
