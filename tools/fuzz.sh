@@ -27,7 +27,9 @@ status=0
 "build/fuzz/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
   -print_final_stats=1 -artifact_prefix="$findings/" "$@" \
   "$work" "fuzz/corpus/$target" "fuzz/regressions/$target" || status=$?
-if ((status != 0)); then
+if ((status == 72)); then
+  echo "fuzz: $target interrupted" >&2  # libFuzzer's exit code for a signal such as ^C
+elif ((status != 0)); then
   echo "fuzz: $target found a fault (exit $status); the input is in $findings/" >&2
 fi
 exit "$status"
