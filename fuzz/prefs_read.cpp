@@ -90,6 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (has("bad-file")) writeAll(folder / (base + ".bad"), kOlderBad);
   if (has("bad-dir") && !has("bad-file")) fs::create_directory(folder / (base + ".bad"));
   bool regularInput = true;  // prefs.json holds the input's bytes, read as a file
+  bool linked = false;       // prefs.json is a link to a copy of them outside the folder
   if (has("prefs-dir")) {
     fs::create_directory(file);
     regularInput = false;
@@ -99,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else if (has("prefs-link")) {
     writeAll(outsideInput, bytes);
     fs::create_symlink(outsideInput, file);
+    linked = true;
   } else {
     writeAll(file, bytes);
   }
@@ -118,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Refused: one warning, nothing read, and a copy kept aside when one could be made.
     cr::fuzz::require(warnings == 1, "a refused file logs one warning");
     cr::fuzz::require(prefs.values().empty(), "a refused file gave values");
-    if (!newBad.empty() && regularInput && !has("prefs-link"))
+    if (!newBad.empty() && regularInput && !linked)
       cr::fuzz::require(readAll(folder / newBad) == bytes, "the bad copy differs from the file");
   }
 
@@ -144,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Nothing outside the folder changed, older bad copies are as they were, no temporary file is left.
   cr::fuzz::require(readAll(outside) == kOutside, "a file outside the folder changed");
-  if (has("prefs-link")) cr::fuzz::require(readAll(outsideInput) == bytes, "the linked file changed");
+  if (linked) cr::fuzz::require(readAll(outsideInput) == bytes, "the linked file changed");
   if (has("bad-file")) cr::fuzz::require(readAll(folder / (base + ".bad")) == kOlderBad, "an older bad copy changed");
   for (const auto& entry : fs::directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
