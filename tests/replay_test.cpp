@@ -28,6 +28,7 @@
 #include "shell/Level_Selection.h"
 #include "tests/support/child_process.h"
 #include "tests/support/fixture.h"
+#include "tests/support/shipped_scenes.h"
 
 namespace cr::testing {
 namespace {
@@ -40,12 +41,7 @@ std::unique_ptr<Engine> shippedEngine() {
   EngineOptions o;
   o.echoLog = false;
   auto engine = std::make_unique<Engine>(o);
-  engine->setPhysics(std::make_unique<BulletPhysics>());
-  std::vector<std::string> names;
-  std::string error;
-  EXPECT_TRUE(readBuildList(CITYRUN_SCENE_DIR, names, error)) << error;
-  engine->setBuildList(names);
-  engine->setSceneSource(sceneFolderSource(CITYRUN_SCENE_DIR, allComponents()));
+  useShippedScenes(*engine);
   return engine;
 }
 
@@ -197,12 +193,7 @@ TEST(Determinism, TheSameHeadlessRunTwiceReachesTheSameStateAtEveryLevelEnd) {
     o.echoLog = false;
     o.prefsFolder = prefs.path();
     Engine engine(o);
-    engine.setPhysics(std::make_unique<BulletPhysics>());
-    std::vector<std::string> names;
-    std::string error;
-    EXPECT_TRUE(readBuildList(CITYRUN_SCENE_DIR, names, error));
-    engine.setBuildList(names);
-    engine.setSceneSource(sceneFolderSource(CITYRUN_SCENE_DIR, allComponents()));
+    useShippedScenes(engine);
     Level_Selection::LevelNO = 0;
     std::vector<std::string> hashes;
     replay::SceneWatch watch;

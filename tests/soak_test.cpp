@@ -17,6 +17,7 @@
 #include "engine/scene_file.h"
 #include "shell/Level_Selection.h"
 #include "tests/support/fixture.h"
+#include "tests/support/shipped_scenes.h"
 
 namespace cr::testing {
 namespace {
@@ -34,12 +35,7 @@ TEST(Soak, AnHourOfPlayHoldsTheHeapFlat) {
   o.echoLog = false;
   o.prefsFolder = prefs.path();
   Engine engine(o);
-  engine.setPhysics(std::make_unique<BulletPhysics>());
-  std::vector<std::string> names;
-  std::string error;
-  ASSERT_TRUE(readBuildList(CITYRUN_SCENE_DIR, names, error)) << error;
-  engine.setBuildList(names);
-  engine.setSceneSource(sceneFolderSource(CITYRUN_SCENE_DIR, allComponents()));
+  useShippedScenes(engine);
 
   autopilot::Options a;
   a.level = autopilot::kAllLevels;

@@ -28,6 +28,7 @@
 #include "platform/scene.h"
 #include "shell/Level_Selection.h"
 #include "tests/support/fixture.h"
+#include "tests/support/shipped_scenes.h"
 
 namespace cr::testing {
 namespace {
@@ -167,12 +168,7 @@ TEST_P(LevelWalkthrough, ShowsAnObjectiveAtEveryStepOfPlayInTheStorysOrder) {
   eo.echoLog = false;
   eo.seed = 1;
   Engine engine(eo);
-  engine.setPhysics(std::make_unique<BulletPhysics>());
-  std::vector<std::string> names;
-  std::string error;
-  ASSERT_TRUE(readBuildList(CITYRUN_SCENE_DIR, names, error)) << error;
-  engine.setBuildList(names);
-  engine.setSceneSource(sceneFolderSource(CITYRUN_SCENE_DIR, allComponents()));
+  useShippedScenes(engine);
 
   // Each frame, before physics (where a window reads its input), what the HUD would show.
   Hud hud;
@@ -285,12 +281,7 @@ class HudWindow : public ::testing::Test {
   static constexpr double kFrame = 1.0 / 60;
 
   void open(int levelNumber, int width = 1280, int height = 720) {
-    engine.setPhysics(std::make_unique<BulletPhysics>());
-    std::vector<std::string> names;
-    std::string error;
-    ASSERT_TRUE(readBuildList(CITYRUN_SCENE_DIR, names, error)) << error;
-    engine.setBuildList(names);
-    engine.setSceneSource(sceneFolderSource(CITYRUN_SCENE_DIR, allComponents()));
+    useShippedScenes(engine);
     Level_Selection::LevelNO = levelNumber - 1;
     ASSERT_TRUE(engine.loadNow("Gamplay"));
     WindowOptions options;

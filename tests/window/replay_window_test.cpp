@@ -22,6 +22,7 @@
 #include "platform/scene.h"
 #include "shell/Level_Selection.h"
 #include "tests/support/fixture.h"
+#include "tests/support/shipped_scenes.h"
 
 namespace cr::testing {
 namespace {
@@ -33,12 +34,7 @@ std::unique_ptr<Engine> shippedEngine() {
   EngineOptions o;
   o.echoLog = false;
   auto engine = std::make_unique<Engine>(o);
-  engine->setPhysics(std::make_unique<BulletPhysics>());
-  std::vector<std::string> names;
-  std::string error;
-  EXPECT_TRUE(readBuildList(CITYRUN_SCENE_DIR, names, error)) << error;
-  engine->setBuildList(names);
-  engine->setSceneSource(sceneFolderSource(CITYRUN_SCENE_DIR, allComponents()));
+  useShippedScenes(*engine);
   return engine;
 }
 
