@@ -19,6 +19,7 @@
 #include "app/window/renderer.h"
 #include "app/window/ui.h"
 #include "app/window/window.h"
+#include "app/window/window_autopilot.h"
 #include "director/Gamplay.h"
 #include "engine/bullet_physics.h"
 #include "engine/scene_file.h"
@@ -45,8 +46,10 @@ class WindowPlay : public ::testing::Test {
     options.height = 360;
     session = std::make_unique<WindowSession>(f.engine, options);
     ASSERT_TRUE(session->ok()) << session->error();
+    events = std::make_unique<EventInput>(*session);
   }
   void TearDown() override {
+    events.reset();
     session.reset();
     Level_Selection::LevelNO = 0;
   }
@@ -61,39 +64,19 @@ class WindowPlay : public ::testing::Test {
   Gamplay& director() { return *Gamplay::instance.get(); }
   Controlled controlled() { return controlledNow(scene()); }
 
-  void key(SDL_Scancode code, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = code;
-    e.key.keysym.sym = SDL_GetKeyFromScancode(code);
-    session->pushEvent(e);
-  }
-  void mouse(Uint32 type, float x, float y) {
-    SDL_Event e{};
-    e.type = type;
-    if (type == SDL_MOUSEMOTION) {
-      e.motion.x = static_cast<Sint32>(x);
-      e.motion.y = static_cast<Sint32>(y);
-    } else {
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-      e.button.clicks = 1;
-      e.button.x = static_cast<Sint32>(x);
-      e.button.y = static_cast<Sint32>(y);
-    }
-    session->pushEvent(e);
-  }
+  // Key and pointer events as the window autopilot makes them, through the window's event queue.
+  void key(SDL_Scancode code, bool down) { events->key(code, down); }
+  void pointer(float x, float y, bool down) { events->pointer(x, y, down); }
   /// Clicks the middle of `button`'s rect as the interface lays it out in this window.
   void click(GameObject& button) {
     const UIRect& r = button.getComponent<UIElement>()->rect;
     const UiPlacement place = session->ui().lastLayout().placement;
     const float x = place.x(r.x + r.w / 2), y = place.y(r.y + r.h / 2);
-    mouse(SDL_MOUSEMOTION, x, y);
+    pointer(x, y, false);
     session->frame(kFrame);
-    mouse(SDL_MOUSEBUTTONDOWN, x, y);
+    pointer(x, y, true);
     session->frame(kFrame);
-    mouse(SDL_MOUSEBUTTONUP, x, y);
+    pointer(x, y, false);
     session->frame(kFrame);
   }
 
@@ -130,6 +113,7 @@ class WindowPlay : public ::testing::Test {
 
   ScriptFixture f;
   std::unique_ptr<WindowSession> session;
+  std::unique_ptr<EventInput> events;  // made with the session, reset before it
 };
 
 TEST_F(WindowPlay, InTheLevelsThatStartAtTheWheelTheKeysDriveTheLevelsCarAndNotTheHiddenHero) {
@@ -290,13 +274,13 @@ TEST_F(WindowPlay, InTiltModeThePointerAcrossTheWindowSteersTheCar) {
   GameObject& car = *controlled().body;
   const float yaw = yawDegrees(car);
   // Tilted left: the pointer near the left edge, half-way down.
-  mouse(SDL_MOUSEMOTION, static_cast<float>(session->width()) * 0.05f,
-        static_cast<float>(session->height()) / 2);
+  pointer(static_cast<float>(session->width()) * 0.05f,
+        static_cast<float>(session->height()) / 2, false);
   hold(SDL_SCANCODE_W, 1.5);
   EXPECT_LT(controlled().car->steering, -0.5f);
   EXPECT_LT(std::remainder(yawDegrees(car) - yaw, 360.0f), -10) << "the car turns left";
   // Level in the middle: no steering.
-  mouse(SDL_MOUSEMOTION, static_cast<float>(session->width()) / 2, static_cast<float>(session->height()) / 2);
+  pointer(static_cast<float>(session->width()) / 2, static_cast<float>(session->height()) / 2, false);
   play(0.5);
   EXPECT_NEAR(controlled().car->steering, 0, 1e-3);
 }

@@ -16,6 +16,7 @@
 #include "app/window/control.h"
 #include "app/window/ui.h"
 #include "app/window/window.h"
+#include "app/window/window_autopilot.h"
 #include "director/Gamplay.h"
 #include "engine/bullet_physics.h"
 #include "engine/scene_file.h"
@@ -57,43 +58,25 @@ class WindowRecording : public ::testing::Test {
     options.advertPacing = AdSimulator::Pacing{};  // as the player's window paces them
     session = std::make_unique<WindowSession>(*engine, options);
     ASSERT_TRUE(session->ok()) << session->error();
+    events = std::make_unique<EventInput>(*session);
   }
   void TearDown() override {
+    events.reset();
     session.reset();
     recorder.reset();
     engine.reset();
     Level_Selection::LevelNO = 0;
   }
 
-  void key(SDL_Scancode code, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = code;
-    e.key.keysym.sym = SDL_GetKeyFromScancode(code);
-    session->pushEvent(e);
-  }
-  void mouse(Uint32 type, float x, float y) {
-    SDL_Event e{};
-    e.type = type;
-    if (type == SDL_MOUSEMOTION) {
-      e.motion.x = static_cast<Sint32>(x);
-      e.motion.y = static_cast<Sint32>(y);
-    } else {
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-      e.button.clicks = 1;
-      e.button.x = static_cast<Sint32>(x);
-      e.button.y = static_cast<Sint32>(y);
-    }
-    session->pushEvent(e);
-  }
+  // Key and pointer events as the window autopilot makes them, through the window's event queue.
+  void key(SDL_Scancode code, bool down) { events->key(code, down); }
+  void pointer(float x, float y, bool down) { events->pointer(x, y, down); }
   void clickAt(float x, float y) {
-    mouse(SDL_MOUSEMOTION, x, y);
+    pointer(x, y, false);
     session->frame(kFrame);
-    mouse(SDL_MOUSEBUTTONDOWN, x, y);
+    pointer(x, y, true);
     session->frame(kFrame);
-    mouse(SDL_MOUSEBUTTONUP, x, y);
+    pointer(x, y, false);
     session->frame(kFrame);
   }
   /// Closes the advert on screen by its close button once its countdown allows.
@@ -132,6 +115,7 @@ class WindowRecording : public ::testing::Test {
   std::unique_ptr<Engine> engine;
   std::unique_ptr<replay::Recorder> recorder;
   std::unique_ptr<WindowSession> session;
+  std::unique_ptr<EventInput> events;  // made with the session, reset before it
 };
 
 TEST_F(WindowRecording, AWindowRunReplayedHeadlessReachesTheSameStatesAndLeavesTheCarWhereItWas) {
