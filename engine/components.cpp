@@ -198,7 +198,9 @@ void UIElement::describe(Declaration<UIElement>&) {}
 
 // ---- Renderer ----
 
-void Renderer::describe(Declaration<Renderer>& d) { d.field("shape", &Renderer::shape); }
+void Renderer::describe(Declaration<Renderer>& d) {
+  d.field("shape", &Renderer::shape).field("model", &Renderer::model).field("surface", &Renderer::surface);
+}
 
 Material& Renderer::instanceMaterial() {
   if (!ownMaterial_) {

@@ -76,6 +76,7 @@ GameObject& makeCar(Scene& scene, uint64_t number) {
   body.mass = 1200;
   car.addComponent<BoxCollider>().size = {1.8f, 1.4f, kCarLength};
   auto& look = car.addComponent<Renderer>();
+  look.model = "car:traffic";
   static constexpr Color kPaint[] = {{0.8f, 0.1f, 0.1f, 1},
                                      {0.1f, 0.3f, 0.8f, 1},
                                      {0.9f, 0.9f, 0.9f, 1},

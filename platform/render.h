@@ -36,6 +36,10 @@ class Renderer final : public Component {
  public:
   /// "box", "sphere", "cylinder", "capsule" or "plane", scaled by the transform.
   std::string shape = "box";
+  /// Read by the window only: a model drawn instead of the shape ("car:boss", "person:hero"; "" for
+  /// none) and the surface the shape is made of ("asphalt", "brick", ...; "" for plain colour).
+  std::string model;
+  std::string surface;
   /// The shared material (several renderers may hold the same one).
   std::shared_ptr<Material> material = std::make_shared<Material>();
 

@@ -409,6 +409,36 @@ void SceneRenderer::draw(Scene& scene, int width, int height) {
     mirrored_[k].clear();
     blended_[k].clear();
   }
+  // One shape placed by `world`: culled when its bounding sphere lies wholly outside the view.
+  const auto add = [&](int shape, const glm::mat4& world, Color color, Color emission) {
+    const glm::mat3 axes(world);
+    const float reach = boundingRadius(shape) *
+                        std::max({glm::length(axes[0]), glm::length(axes[1]), glm::length(axes[2])});
+    const glm::vec4 centre = world[3];
+    bool outside = false;
+    for (const glm::vec4& p : planes) outside = outside || glm::dot(p, centre) < -reach;
+    if (outside) {
+      ++stats_.objectsCulled;
+      return;
+    }
+    if (distance(Vec3(centre), view.position) - reach > kFarMetres) shape = farShape(shape);
+    Instance in{};
+    std::memcpy(in.model, glm::value_ptr(world), sizeof in.model);
+    const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(world)));
+    std::memcpy(in.normal, glm::value_ptr(normal), sizeof in.normal);
+    in.color[0] = color.r;
+    in.color[1] = color.g;
+    in.color[2] = color.b;
+    in.color[3] = color.a;
+    in.emission[0] = emission.r;
+    in.emission[1] = emission.g;
+    in.emission[2] = emission.b;
+    if (color.a < 1)
+      blended_[shape].push_back(in);
+    else  // a mirroring scale turns the winding round: those are culled the other way
+      (glm::determinant(glm::mat3(world)) < 0 ? mirrored_ : opaque_)[shape].push_back(in);
+    ++stats_.objectsDrawn;
+  };
   // World matrices parent to child; an object switched off hides its whole subtree.
   auto walk = [&](auto&& self, GameObject& o, const glm::mat4& parent) -> void {
     if (!o.activeSelf()) return;
@@ -418,37 +448,13 @@ void SceneRenderer::draw(Scene& scene, int width, int height) {
     const glm::mat4 world = parent * local;
     for (Renderer* r : o.getComponents<Renderer>()) {
       if (!r->enabled() || !r->material) continue;
-      int shape = shapeIndex(r->shape);
-      // Skipped when its bounding sphere lies wholly outside the view.
-      const glm::mat3 axes(world);
-      const float reach = boundingRadius(shape) *
-                          std::max({glm::length(axes[0]), glm::length(axes[1]), glm::length(axes[2])});
-      const glm::vec4 centre = world[3];
-      bool outside = false;
-      for (const glm::vec4& p : planes) outside = outside || glm::dot(p, centre) < -reach;
-      if (outside) {
-        ++stats_.objectsCulled;
+      parts_.clear();
+      if (models_.append(*r, world, {}, parts_)) {
+        for (const look::Part& part : parts_) add(static_cast<int>(part.shape), part.transform, part.color,
+                                                    {part.emission.x, part.emission.y, part.emission.z, 1});
         continue;
       }
-      if (distance(Vec3(centre), view.position) - reach > kFarMetres) shape = farShape(shape);
-      const Material& m = *r->material;
-      const Color emission = m.color("_EmissionColor");
-      Instance in{};
-      std::memcpy(in.model, glm::value_ptr(world), sizeof in.model);
-      const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(world)));
-      std::memcpy(in.normal, glm::value_ptr(normal), sizeof in.normal);
-      in.color[0] = m.mainColor.r;
-      in.color[1] = m.mainColor.g;
-      in.color[2] = m.mainColor.b;
-      in.color[3] = m.mainColor.a;
-      in.emission[0] = emission.r;
-      in.emission[1] = emission.g;
-      in.emission[2] = emission.b;
-      if (m.mainColor.a < 1)
-        blended_[shape].push_back(in);
-      else  // a mirroring scale turns the winding round: those are culled the other way
-        (glm::determinant(glm::mat3(world)) < 0 ? mirrored_ : opaque_)[shape].push_back(in);
-      ++stats_.objectsDrawn;
+      add(shapeIndex(r->shape), world, r->material->mainColor, r->material->color("_EmissionColor"));
     }
     for (Transform* c : t.children()) self(self, c->gameObject(), world);
   };

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "app/window/camera_rig.h"
+#include "app/window/look/models.h"
 #include "platform/math.h"
 #include "platform/object.h"
 #include "platform/ref.h"
@@ -112,6 +113,8 @@ class SceneRenderer {
   CameraView lastView_;
   bool viewChosen_ = false;  // chooseView() has run: draw() uses lastView_
   std::vector<Instance> opaque_[kMeshes], mirrored_[kMeshes], blended_[kMeshes];
+  look::Models models_;
+  look::Parts parts_;
 };
 
 }  // namespace cr
