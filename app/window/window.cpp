@@ -336,7 +336,11 @@ bool WindowSession::frame(double seconds) {
     renderer_->chooseView(*scene, view);
   }
 
-  if (Scene* scene = engine_.current()) mixer_->update(p.voices.collect(*scene, engine_));
+  if (Scene* scene = engine_.current()) {
+    // Heard from the camera of this frame.
+    const CameraView& view = renderer_->lastView();
+    mixer_->update(p.voices.collect(*scene, engine_, Listener{view.position, view.rotation, true}, seconds));
+  }
   if (engine_.deviceServices().keepScreenAwake()) {
     SDL_DisableScreenSaver();
   } else {

@@ -1,0 +1,175 @@
+// The mix of a scripted minute of play: the shipped game played headless by the autopilot, the voices
+// of each frame heard from the gameplay camera and mixed straight into a buffer (no sound device). The
+// mix must stay under the limiter's ceiling and at a healthy loudness: neither silent nor crushed.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/lib/autopilot.h"
+#include "app/window/audio.h"
+#include "app/window/control.h"
+#include "app/window/renderer.h"
+#include "director/Gamplay.h"
+#include "engine/engine.h"
+#include "platform/scene.h"
+#include "shell/Level_Selection.h"
+#include "tests/support/shipped_scenes.h"
+
+namespace cr::testing {
+namespace {
+
+constexpr int kFrameSamples = kAudioRate / 60;  // one frame of 1/60 s
+constexpr size_t kMinuteFrames = 60 * 60;
+
+double dbfs(double level) { return 20 * std::log10(std::max(level, 1e-9)); }
+
+/// The autopilot's hands, and after each frame of the gameplay scene the mixer fed and one frame of
+/// sound rendered, for at most a minute.
+class ListeningHands : public autopilot::DirectActuator {
+ public:
+  ListeningHands(Engine& engine, bool skipOpening) : DirectActuator(engine), engine_(engine), skip_(skipOpening) {}
+
+  bool frame(double seconds, std::string& why) override {
+    if (!DirectActuator::frame(seconds, why)) return false;
+    Scene* scene = engine_.current();
+    if (!scene || scene->name() != "Gamplay") return true;
+    // The player skips the opening cut-scene (the advert in front of it watched): play starts at once.
+    if (skip_ && frames_.size() == 30 && Gamplay::instance) Gamplay::instance->skip();
+    const CameraView view = cameras_.pick(*scene, CameraFrame{seconds, 16.0f / 9.0f, {}});
+    mixer_.update(collector_.collect(*scene, engine_, Listener{view.position, view.rotation, true}, seconds));
+    const size_t at = mix.size();
+    mix.resize(at + 2 * kFrameSamples);
+    mixer_.mix(mix.data() + at, kFrameSamples);
+    frames_.push_back({controlledNow(*scene).kind != Controlled::Kind::None, mixer_.limiterGain()});
+    if (frames_.size() >= kMinuteFrames) {
+      why = "a minute recorded";
+      return false;
+    }
+    return true;
+  }
+
+  struct Frame {
+    bool inPlay;  // the player has the controls
+    float limiterGain;
+  };
+  std::vector<float> mix;  // interleaved stereo, kFrameSamples frames per game frame
+  const std::vector<Frame>& frames() const { return frames_; }
+
+ private:
+  Engine& engine_;
+  bool skip_;
+  VoiceCollector collector_;
+  Mixer mixer_;
+  CameraPicker cameras_;
+  std::vector<Frame> frames_;
+};
+
+struct Figures {
+  float peak = 0;
+  long atFullScale = 0;
+  double rms = 0;                 // over the frames in play
+  double quietest = 1, loudest = 0;  // short-term (0.4 s) RMS over the stretches in play
+  double limitedShare = 0;        // share of frames in play with the limiter below -1 dB of gain
+  size_t framesInPlay = 0;
+};
+
+Figures measure(const ListeningHands& hands) {
+  Figures fig;
+  for (float s : hands.mix) {
+    fig.peak = std::max(fig.peak, std::fabs(s));
+    if (std::fabs(s) >= 1.0f) ++fig.atFullScale;
+  }
+  const auto& frames = hands.frames();
+  double sum = 0;
+  size_t limited = 0;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    if (!frames[i].inPlay) continue;
+    ++fig.framesInPlay;
+    if (frames[i].limiterGain < 0.89f) ++limited;
+    for (size_t k = 0; k < 2 * kFrameSamples; ++k) {
+      const double s = hands.mix[i * 2 * kFrameSamples + k];
+      sum += s * s;
+    }
+  }
+  if (fig.framesInPlay == 0) return fig;
+  fig.rms = std::sqrt(sum / static_cast<double>(fig.framesInPlay * 2 * kFrameSamples));
+  fig.limitedShare = static_cast<double>(limited) / static_cast<double>(fig.framesInPlay);
+  // Short-term loudness: windows of 24 frames (0.4 s) wholly in play.
+  constexpr size_t kWindow = 24;
+  for (size_t start = 0; start + kWindow <= frames.size(); start += kWindow) {
+    bool inPlay = true;
+    double windowSum = 0;
+    for (size_t i = start; i < start + kWindow; ++i) {
+      inPlay = inPlay && frames[i].inPlay;
+      for (size_t k = 0; k < 2 * kFrameSamples; ++k) {
+        const double s = hands.mix[i * 2 * kFrameSamples + k];
+        windowSum += s * s;
+      }
+    }
+    if (!inPlay) continue;
+    const double level = std::sqrt(windowSum / (kWindow * 2 * kFrameSamples));
+    fig.quietest = std::min(fig.quietest, level);
+    fig.loudest = std::max(fig.loudest, level);
+  }
+  return fig;
+}
+
+struct Script {
+  int level;
+  bool skipOpening;
+  const char* what;
+};
+
+void PrintTo(const Script& s, std::ostream* os) { *os << s.what; }
+
+class MixOfAMinute : public ::testing::TestWithParam<Script> {
+ protected:
+  void TearDown() override { Level_Selection::LevelNO = 0; }
+};
+
+TEST_P(MixOfAMinute, StaysUnderTheCeilingNeitherSilentNorCrushed) {
+  const Script& script = GetParam();
+  EngineOptions eo;
+  eo.echoLog = false;
+  eo.seed = 1;
+  Engine engine(eo);
+  useShippedScenes(engine);
+  ListeningHands hands(engine, script.skipOpening);
+  autopilot::Options options;
+  options.level = script.level;
+  std::ostringstream out;
+  autopilot::play(engine, options, out, &hands);  // ends when the minute is recorded or the level ends
+
+  const Figures fig = measure(hands);
+  std::cout << script.what << ": " << hands.frames().size() / 60.0 << " s recorded, " << fig.framesInPlay / 60.0
+            << " s in play; peak " << fig.peak << " (" << dbfs(fig.peak) << " dBFS), samples at full scale "
+            << fig.atFullScale << "; RMS in play " << dbfs(fig.rms) << " dBFS, short-term " << dbfs(fig.quietest)
+            << " .. " << dbfs(fig.loudest) << " dBFS; limiting " << 100 * fig.limitedShare
+            << "% of frames in play\n";
+
+  ASSERT_GE(fig.framesInPlay, 5u * 60) << "the script should give at least five seconds of play\n" << out.str();
+  EXPECT_LE(fig.peak, Limiter::kCeiling);
+  EXPECT_EQ(fig.atFullScale, 0);
+  // A healthy level for a game mix: heard in every stretch of play, never near full scale for long.
+  EXPECT_GT(dbfs(fig.rms), -30);
+  EXPECT_LT(dbfs(fig.rms), -10);
+  EXPECT_GT(dbfs(fig.quietest), -40);
+  EXPECT_LT(dbfs(fig.loudest), -6);
+  // Not crushed: the limiter catches peaks, it does not hold the mix down.
+  EXPECT_LT(fig.limitedShare, 0.1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, MixOfAMinute,
+                         ::testing::Values(Script{3, false, "level 3, driving with traffic"},
+                                           Script{8, false, "level 8, on foot, then at the wheel"},
+                                           Script{10, true, "level 10, the chase with the siren"}),
+                         [](const auto& test) { return "Level" + std::to_string(test.param.level); });
+
+}  // namespace
+}  // namespace cr::testing
