@@ -9,6 +9,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/lib/autopilot.h"
@@ -42,7 +43,15 @@ class ListeningHands : public autopilot::DirectActuator {
     // The player skips the opening cut-scene (the advert in front of it watched): play starts at once.
     if (skip_ && frames_.size() == 30 && Gamplay::instance) Gamplay::instance->skip();
     const CameraView view = cameras_.pick(*scene, CameraFrame{seconds, 16.0f / 9.0f, {}});
-    mixer_.update(collector_.collect(*scene, engine_, Listener{view.position, view.rotation, true}, seconds));
+    const std::vector<Voice> voices =
+        collector_.collect(*scene, engine_, Listener{view.position, view.rotation, true}, seconds);
+    for (const Voice& v : voices) {
+      const std::string_view kind = v.clip == siren_ ? "siren" : v.clip == step_ ? "step" : v.clip == traffic_ ? "traffic" : "";
+      if (kind == "siren" && v.gain > 0) ++heard.sirenFrames;
+      if (kind == "step") ++heard.steps;
+      if (kind == "traffic" && v.gain > 0) ++heard.trafficEngineFrames;
+    }
+    mixer_.update(voices);
     const size_t at = mix.size();
     mix.resize(at + 2 * kFrameSamples);
     mixer_.mix(mix.data() + at, kFrameSamples);
@@ -59,6 +68,9 @@ class ListeningHands : public autopilot::DirectActuator {
     float limiterGain;
   };
   std::vector<float> mix;  // interleaved stereo, kFrameSamples frames per game frame
+  struct {
+    long sirenFrames = 0, steps = 0, trafficEngineFrames = 0;  // frames with a siren voice, ...
+  } heard;
   const std::vector<Frame>& frames() const { return frames_; }
 
  private:
@@ -68,6 +80,9 @@ class ListeningHands : public autopilot::DirectActuator {
   Mixer mixer_;
   CameraPicker cameras_;
   std::vector<Frame> frames_;
+  const std::shared_ptr<const Clip> siren_ = collector_.clips().get("police_siren");
+  const std::shared_ptr<const Clip> step_ = collector_.clips().get("footstep");
+  const std::shared_ptr<const Clip> traffic_ = collector_.clips().get("traffic_engine");
 };
 
 struct Figures {
@@ -124,6 +139,7 @@ struct Script {
   int level;
   bool skipOpening;
   const char* what;
+  bool siren = false, steps = false;  // the script holds the police car's siren, the hero's steps
 };
 
 void PrintTo(const Script& s, std::ostream* os) { *os << s.what; }
@@ -151,7 +167,8 @@ TEST_P(MixOfAMinute, StaysUnderTheCeilingNeitherSilentNorCrushed) {
             << " s in play; peak " << fig.peak << " (" << dbfs(fig.peak) << " dBFS), samples at full scale "
             << fig.atFullScale << "; RMS in play " << dbfs(fig.rms) << " dBFS, short-term " << dbfs(fig.quietest)
             << " .. " << dbfs(fig.loudest) << " dBFS; limiting " << 100 * fig.limitedShare
-            << "% of frames in play\n";
+            << "% of frames in play; siren in " << hands.heard.sirenFrames << " frames, " << hands.heard.steps
+            << " footsteps, " << hands.heard.trafficEngineFrames << " traffic-engine voice frames\n";
 
   ASSERT_GE(fig.framesInPlay, 5u * 60) << "the script should give at least five seconds of play\n" << out.str();
   EXPECT_LE(fig.peak, Limiter::kCeiling);
@@ -163,13 +180,120 @@ TEST_P(MixOfAMinute, StaysUnderTheCeilingNeitherSilentNorCrushed) {
   EXPECT_LT(dbfs(fig.loudest), -6);
   // Not crushed: the limiter catches peaks, it does not hold the mix down.
   EXPECT_LT(fig.limitedShare, 0.1);
+  // The minute holds the sounds it is chosen for.
+  EXPECT_GT(hands.heard.trafficEngineFrames, 60);
+  if (script.siren) {
+    EXPECT_GT(hands.heard.sirenFrames, 60);
+  }
+  if (script.steps) {
+    EXPECT_GT(hands.heard.steps, 10);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, MixOfAMinute,
                          ::testing::Values(Script{3, false, "level 3, driving with traffic"},
-                                           Script{8, false, "level 8, on foot, then at the wheel"},
-                                           Script{10, true, "level 10, the chase with the siren"}),
+                                           Script{8, false, "level 8, on foot, then at the wheel", false, true},
+                                           Script{10, true, "level 10, the chase with the siren", true}),
                          [](const auto& test) { return "Level" + std::to_string(test.param.level); });
+
+
+// ---- the player's own sounds, in the shipped gameplay scene ----
+
+class PlayerSounds : public ::testing::Test {
+ protected:
+  PlayerSounds() : engine(options()) { useShippedScenes(engine); }
+  void TearDown() override { Level_Selection::LevelNO = 0; }
+  static EngineOptions options() {
+    EngineOptions eo;
+    eo.echoLog = false;
+    eo.seed = 1;
+    return eo;
+  }
+  /// Loads the gameplay scene at `level` (1 to 10) and runs a first frame.
+  Scene& level(int n) {
+    Level_Selection::LevelNO = n - 1;
+    EXPECT_TRUE(engine.loadNow("Gamplay"));
+    engine.frame(1.0 / 60);
+    return *engine.current();
+  }
+  /// This frame's voices whose clip is `clip`.
+  std::vector<Voice> voicesOf(Scene& scene, const Listener& listener, std::string_view clip) {
+    const auto wanted = collector.clips().get(clip);
+    std::vector<Voice> out;
+    for (const Voice& v : collector.collect(scene, engine, listener, 1.0 / 60))
+      if (v.clip == wanted) out.push_back(v);
+    return out;
+  }
+  Engine engine;
+  VoiceCollector collector;
+};
+
+TEST_F(PlayerSounds, TheDrivenCarsEngineIsUnpannedAndFollowsSpeedGearAndEngineVolumes) {
+  Scene& scene = level(3);  // at the wheel of Car from the start
+  const Controlled c = controlledNow(scene);
+  ASSERT_EQ(c.kind, Controlled::Kind::Car);
+  VehicleController& car = *c.car;
+  // A camera well off to the side: the player's own engine is still heard in the middle, at full level.
+  Listener camera{c.body->transform().position() + Vec3(40, 5, 0), Quat(1, 0, 0, 0), true};
+  for (float kmh : {0.0f, 15.0f, 30.0f, 60.0f, 100.0f}) {
+    car.setCurrentSpeedKmh(kmh);
+    const std::vector<Voice> engines = voicesOf(scene, camera, "player_engine");
+    ASSERT_EQ(engines.size(), 1u) << kmh;
+    EXPECT_FLOAT_EQ(engines[0].pitch, engineNote(kmh, car.maxSpeedKmh).pitch) << kmh;
+    EXPECT_EQ(engines[0].pan, 0);
+    EXPECT_FLOAT_EQ(engines[0].gain, VoiceCollector::kPlayerEngineLevel);  // the level set idle and max to 1
+  }
+  // Between the idle and the maximum engine-sound volume by the throttle; silent when both are 0.
+  car.idleEngineSoundVolume = 0.2f;
+  car.maxEngineSoundVolume = 1;
+  for (float throttle : {0.0f, 0.5f, 1.0f, -1.0f}) {
+    car.throttle = throttle;
+    const std::vector<Voice> engines = voicesOf(scene, camera, "player_engine");
+    ASSERT_EQ(engines.size(), 1u);
+    EXPECT_FLOAT_EQ(engines[0].gain, VoiceCollector::kPlayerEngineLevel * (0.2f + 0.8f * std::fabs(throttle)));
+  }
+  car.idleEngineSoundVolume = car.maxEngineSoundVolume = 0;
+  EXPECT_TRUE(voicesOf(scene, camera, "player_engine").empty());
+  car.idleEngineSoundVolume = car.maxEngineSoundVolume = 1;
+  engine.setListenerVolume(0);  // the pause mute
+  EXPECT_TRUE(voicesOf(scene, camera, "player_engine").empty());
+}
+
+TEST_F(PlayerSounds, TheHerosFootstepsComeAtThePaceOfHisWalkAndRunAndNoneStanding) {
+  Scene& scene = level(8);  // on foot from the start
+  const Controlled c = controlledNow(scene);
+  ASSERT_EQ(c.kind, Controlled::Kind::Hero);
+  Transform& hero = c.body->transform();
+  const Vec3 start = hero.position();
+  Listener camera{start + Vec3(0, 3, -8), Quat(1, 0, 0, 0), true};
+  // Ten seconds at a pace, the hero moved a frame's way each frame; the camera follows him.
+  auto stepsAt = [&](float speed, float* gain = nullptr) {
+    int steps = 0;
+    for (int frame = 0; frame < 600; ++frame) {
+      hero.setPosition(hero.position() + Vec3(speed / 60, 0, 0));
+      camera.position = hero.position() + Vec3(0, 3, -8);
+      for (const Voice& v : voicesOf(scene, camera, "footstep")) {
+        ++steps;
+        EXPECT_TRUE(v.oneShot);
+        if (gain) *gain = v.gain;
+      }
+    }
+    return steps;
+  };
+  float walkGain = 0, runGain = 0;
+  EXPECT_EQ(stepsAt(0), 0);
+  const int walking = stepsAt(c.hero->walkSpeed, &walkGain);
+  const int running = stepsAt(c.hero->runSpeed, &runGain);
+  EXPECT_NEAR(walking, 10 * Footsteps::cadence(c.hero->walkSpeed), 2);
+  EXPECT_NEAR(running, 10 * Footsteps::cadence(c.hero->runSpeed), 2);
+  EXPECT_GT(running, walking);
+  EXPECT_GT(runGain, walkGain);  // a run lands harder
+  // Stopping stops them: a last step as the run comes to a halt at most, then none.
+  int settling = 0;
+  for (int frame = 0; frame < 30; ++frame) settling += static_cast<int>(voicesOf(scene, camera, "footstep").size());
+  EXPECT_LE(settling, 1);
+  EXPECT_EQ(stepsAt(0), 0);
+}
 
 }  // namespace
 }  // namespace cr::testing
