@@ -1,6 +1,8 @@
-// The mix of a scripted minute of play: the shipped game played headless by the autopilot, the voices
-// of each frame heard from the gameplay camera and mixed straight into a buffer (no sound device). The
-// mix must stay under the limiter's ceiling and at a healthy loudness: neither silent nor crushed.
+// Sound in the shipped game. The mix of a scripted minute of play: the game played headless by the
+// autopilot, the voices of each frame heard from the gameplay camera and mixed straight into a buffer
+// (no sound device); it must stay under the limiter's ceiling at a healthy loudness, neither silent nor
+// crushed. Then the player's own sounds in the gameplay scene (the driven car's engine, the hero's
+// footsteps), and traffic heard on the side of the window's picture where it is seen.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 #include "app/window/audio.h"
 #include "app/window/control.h"
 #include "app/window/renderer.h"
+#include "app/window/window.h"
 #include "director/Gamplay.h"
 #include "engine/engine.h"
 #include "platform/scene.h"
@@ -293,6 +296,51 @@ TEST_F(PlayerSounds, TheHerosFootstepsComeAtThePaceOfHisWalkAndRunAndNoneStandin
   for (int frame = 0; frame < 30; ++frame) settling += static_cast<int>(voicesOf(scene, camera, "footstep").size());
   EXPECT_LE(settling, 1);
   EXPECT_EQ(stepsAt(0), 0);
+}
+
+
+// ---- heard as seen: the window's own camera ----
+
+TEST_F(PlayerSounds, TrafficSeenOnTheRightOfThePictureIsHeardOnTheRight) {
+  WindowOptions options;
+  options.sound = false;
+  options.vsync = false;
+  options.width = 640;  // software rendering: a small window keeps the run short
+  options.height = 360;
+  WindowSession session(engine, options);
+  ASSERT_TRUE(session.ok()) << session.error();
+  Level_Selection::LevelNO = 2;
+  ASSERT_TRUE(engine.loadNow("Gamplay"));
+  for (int i = 0; i < 90; ++i) session.frame(1.0 / 60);  // traffic spreads out around the car
+  Scene& scene = *engine.current();
+  const CameraView& view = session.renderer().lastView();
+  const std::vector<Voice> voices =
+      collector.collect(scene, engine, Listener{view.position, view.rotation, true}, 1.0 / 60);
+  const auto traffic = collector.clips().get("traffic_engine");
+  // Where each traffic car is in the picture, as the renderer projects it.
+  const glm::mat4 viewProj =
+      glm::perspectiveLH_NO(glm::radians(view.fovDegrees), 640.0f / 360.0f, 0.1f, 2000.0f) *
+      glm::lookAtLH(view.position, view.position + view.rotation * kForward, view.rotation * kUp);
+  int seen = 0, checked = 0;
+  scene.visit([&](GameObject& o) {
+    if (o.tag() != "traffic" || !o.activeInHierarchy()) return;
+    const glm::vec4 clip = viewProj * glm::vec4(o.transform().position(), 1);
+    if (clip.w <= 0 || std::fabs(clip.x / clip.w) > 1) return;  // behind the camera or out of the picture
+    ++seen;
+    const float across = clip.x / clip.w;  // -1 left edge .. 1 right edge
+    const uint64_t id = (static_cast<uint64_t>(o.handleIndex()) << 32) | o.handleGeneration();
+    for (const Voice& v : voices) {
+      if (v.id != id || v.clip != traffic) continue;
+      SCOPED_TRACE(o.name() + " at " + std::to_string(across) + " across the picture");
+      if (std::fabs(across) > 0.2f) {
+        EXPECT_GT(v.pan * across, 0);  // the same side
+        ++checked;
+      }
+      EXPECT_LE(std::fabs(v.pan), 2 * std::fabs(across) + 0.1f);  // near the middle of the picture: of the sound too
+    }
+  });
+  EXPECT_GT(seen, 0) << "traffic in the picture";
+  EXPECT_GT(checked, 0) << "traffic to one side of the picture";
 }
 
 }  // namespace
