@@ -217,11 +217,19 @@ const VehicleController* carOf(const GameObject& object) {
   return nullptr;
 }
 
-/// Whether `object` is drawn in the world: a renderer on it or on an ancestor.
-bool drawnInWorld(const GameObject& object) {
-  for (const GameObject* o = &object; o; o = o->parent())
-    if (o->getComponent<Renderer>()) return true;
+bool drawnBelow(const GameObject& object) {
+  if (object.getComponent<Renderer>()) return true;
+  for (const Transform* c : object.transform().children())
+    if (drawnBelow(c->gameObject())) return true;
   return false;
+}
+
+/// Whether `object` is part of something drawn in the world: a renderer on it, on an ancestor (a voice
+/// on a pedestrian's head) or below it (a character whose body is a child).
+bool drawnInWorld(const GameObject& object) {
+  for (const GameObject* o = object.parent(); o; o = o->parent())
+    if (o->getComponent<Renderer>()) return true;
+  return drawnBelow(object);
 }
 
 bool within(const GameObject& object, const GameObject* root) {

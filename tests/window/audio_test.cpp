@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -248,6 +249,23 @@ TEST_F(AudioTest, SourcesOnDrawnObjectsAreHeardFromTheirPlaceOthersUnpanned) {
   EXPECT_GT(rightR, 3 * rightL);
   const auto [leftL, leftR] = heard({-15, 0, 2});
   EXPECT_GT(leftL, 3 * leftR);
+
+  // A character whose drawn body is a child, as the waiter's: heard from where it stands too.
+  GameObject& waiter = f.object("waiter");
+  f.object("Body", &waiter).addComponent<Renderer>();
+  AudioSource& talk = waiter.addComponent<AudioSource>();
+  talk.clip = "waiter_voice";
+  talk.loop = true;
+  talk.play();
+  waiter.transform().setPosition({-15, 0, 2});
+  const std::vector<Voice> voices = collector.collect(f.scene(), f.engine, camera, 1.0 / 60);
+  const auto waiterVoice = std::find_if(voices.begin(), voices.end(), [&](const Voice& v) {
+    return v.id == ((static_cast<uint64_t>(talk.handleIndex()) << 32) | talk.handleGeneration());
+  });
+  ASSERT_NE(waiterVoice, voices.end());
+  EXPECT_LT(waiterVoice->pan, -0.5f);
+  EXPECT_LT(waiterVoice->gain, 0.5f);
+  talk.stop();
 
   voice.stop();
   music.play();
