@@ -167,7 +167,7 @@ class VoiceCollector {
   // Levels of the sounds added from the world, before distance and the listener volume.
   static constexpr float kPlayerEngineLevel = 0.45f;
   static constexpr float kTrafficEngineLevel = 0.5f;
-  static constexpr float kSirenLevel = 0.6f;
+  static constexpr float kSirenLevel = 1.0f;
   static constexpr float kStepLevel = 0.6f;
 
  private:
