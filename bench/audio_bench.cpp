@@ -42,7 +42,8 @@ void BM_MixBuffer(benchmark::State& state) {
   ClipBank bank;
   Mixer mixer;
   std::vector<Voice> voices;
-  const char* clips[] = {"level_theme", "city_effects", "traffic_engine", "police_siren", "pedestrian_scream"};
+  const char* clips[] = {"level_theme", "city_effects", "traffic_engine", "police_siren",
+                         "pedestrian_scream"};
   for (int i = 0; i < state.range(0); ++i) {
     Voice v;
     v.id = static_cast<uint64_t>(i) + 1;

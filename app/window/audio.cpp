@@ -6,14 +6,13 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
-#include <numbers>
 #include <iterator>
+#include <numbers>
 #include <set>
 #include <tuple>
 #include <utility>
 
 #include "app/window/control.h"
-
 #include "platform/audio.h"
 #include "platform/packages.h"
 #include "platform/render.h"
@@ -244,8 +243,8 @@ uint64_t objectId(const GameObject& o) {
 }
 constexpr uint64_t kSirenBit = 1ull << 63;
 
-/// Left and right gains for a level and a side: equal-power panning, normalised so that the middle
-/// keeps the level on both channels and a hard side keeps it on its own.
+/// Left and right gains for a level and a side: equal-power curves scaled so that the middle keeps the
+/// full level on both channels; a side is never louder than the middle.
 std::pair<float, float> channelGains(float gain, float pan) {
   const float theta = (std::clamp(pan, -1.0f, 1.0f) + 1) * static_cast<float>(std::numbers::pi) / 4;
   const float root2 = std::numbers::sqrt2_v<float>;
@@ -557,7 +556,8 @@ std::vector<Voice> VoiceCollector::collect(Scene& scene, const Runtime& runtime,
     const VehicleController& car = *controlled.car;
     const float throttle = std::isfinite(car.throttle) ? std::clamp(std::fabs(car.throttle), 0.0f, 1.0f) : 0;
     const float level = std::clamp(
-        car.idleEngineSoundVolume + (car.maxEngineSoundVolume - car.idleEngineSoundVolume) * throttle, 0.0f, 1.0f);
+        car.idleEngineSoundVolume + (car.maxEngineSoundVolume - car.idleEngineSoundVolume) * throttle, 0.0f,
+        1.0f);
     if (std::isfinite(level))
       world(objectId(*controlled.body), "player_engine", kPlayerEngineLevel * level * volume, 0,
             engineNote(car.currentSpeedKmh(), car.maxSpeedKmh).pitch);

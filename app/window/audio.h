@@ -139,7 +139,7 @@ class Mixer {
  private:
   struct Playing {
     Voice voice;
-    double position = 0;       // samples into the clip
+    double position = 0;        // samples into the clip
     float left = 0, right = 0;  // the channel gains reached, ramped towards the voice's to avoid clicks
     bool stopping = false;
   };
@@ -151,7 +151,8 @@ class Mixer {
 /// Turns the scene's audio sources into voices: every source that is playing on an object active in the
 /// hierarchy, at its volume times the listener volume; one-shots taken from every source (those of
 /// inactive or disabled sources are dropped). A source on an object drawn in the world (a Renderer on
-/// it, an ancestor or a descendant) is placed there, unless it is on the body the player controls. An engine sound
+/// it, an ancestor or a descendant) is placed there, unless it is on the body the player controls. An engine
+/// sound
 /// ("engine" in its clip name) on a car follows the car's speed and gear.
 ///
 /// Added from the world: the engine of the car the player drives (un-panned, at the controller's idle

@@ -37,7 +37,8 @@ double dbfs(double level) { return 20 * std::log10(std::max(level, 1e-9)); }
 /// sound rendered, for at most a minute.
 class ListeningHands : public autopilot::DirectActuator {
  public:
-  ListeningHands(Engine& engine, bool skipOpening) : DirectActuator(engine), engine_(engine), skip_(skipOpening) {}
+  ListeningHands(Engine& engine, bool skipOpening)
+      : DirectActuator(engine), engine_(engine), skip_(skipOpening) {}
 
   bool frame(double seconds, std::string& why) override {
     if (!DirectActuator::frame(seconds, why)) return false;
@@ -49,7 +50,10 @@ class ListeningHands : public autopilot::DirectActuator {
     const std::vector<Voice> voices =
         collector_.collect(*scene, engine_, Listener{view.position, view.rotation, true}, seconds);
     for (const Voice& v : voices) {
-      const std::string_view kind = v.clip == siren_ ? "siren" : v.clip == step_ ? "step" : v.clip == traffic_ ? "traffic" : "";
+      const std::string_view kind = v.clip == siren_     ? "siren"
+                                    : v.clip == step_    ? "step"
+                                    : v.clip == traffic_ ? "traffic"
+                                                         : "";
       if (kind == "siren" && v.gain > 0) ++heard.sirenFrames;
       if (kind == "step") ++heard.steps;
       if (kind == "traffic" && v.gain > 0) ++heard.trafficEngineFrames;
@@ -91,9 +95,9 @@ class ListeningHands : public autopilot::DirectActuator {
 struct Figures {
   float peak = 0;
   long atFullScale = 0;
-  double rms = 0;                 // over the frames in play
+  double rms = 0;                    // over the frames in play
   double quietest = 1, loudest = 0;  // short-term (0.4 s) RMS over the stretches in play
-  double limitedShare = 0;        // share of frames in play with the limiter below -1 dB of gain
+  double limitedShare = 0;           // share of frames in play with the limiter below -1 dB of gain
   size_t framesInPlay = 0;
 };
 
@@ -166,14 +170,16 @@ TEST_P(MixOfAMinute, StaysUnderTheCeilingNeitherSilentNorCrushed) {
   autopilot::play(engine, options, out, &hands);  // ends when the minute is recorded or the level ends
 
   const Figures fig = measure(hands);
-  std::cout << script.what << ": " << hands.frames().size() / 60.0 << " s recorded, " << fig.framesInPlay / 60.0
-            << " s in play; peak " << fig.peak << " (" << dbfs(fig.peak) << " dBFS), samples at full scale "
-            << fig.atFullScale << "; RMS in play " << dbfs(fig.rms) << " dBFS, short-term " << dbfs(fig.quietest)
-            << " .. " << dbfs(fig.loudest) << " dBFS; limiting " << 100 * fig.limitedShare
-            << "% of frames in play; siren in " << hands.heard.sirenFrames << " frames, " << hands.heard.steps
-            << " footsteps, " << hands.heard.trafficEngineFrames << " traffic-engine voice frames\n";
+  std::cout << script.what << ": " << hands.frames().size() / 60.0 << " s recorded, "
+            << fig.framesInPlay / 60.0 << " s in play; peak " << fig.peak << " (" << dbfs(fig.peak)
+            << " dBFS), samples at full scale " << fig.atFullScale << "; RMS in play " << dbfs(fig.rms)
+            << " dBFS, short-term " << dbfs(fig.quietest) << " .. " << dbfs(fig.loudest) << " dBFS; limiting "
+            << 100 * fig.limitedShare << "% of frames in play; siren in " << hands.heard.sirenFrames
+            << " frames, " << hands.heard.steps << " footsteps, " << hands.heard.trafficEngineFrames
+            << " traffic-engine voice frames\n";
 
-  ASSERT_GE(fig.framesInPlay, 5u * 60) << "the script should give at least five seconds of play\n" << out.str();
+  ASSERT_GE(fig.framesInPlay, 5u * 60) << "the script should give at least five seconds of play\n"
+                                       << out.str();
   EXPECT_LE(fig.peak, Limiter::kCeiling);
   EXPECT_EQ(fig.atFullScale, 0);
   // A healthy level for a game mix: heard in every stretch of play, never near full scale for long.
@@ -195,10 +201,10 @@ TEST_P(MixOfAMinute, StaysUnderTheCeilingNeitherSilentNorCrushed) {
 
 INSTANTIATE_TEST_SUITE_P(Scripts, MixOfAMinute,
                          ::testing::Values(Script{3, false, "level 3, driving with traffic"},
-                                           Script{8, false, "level 8, on foot, then at the wheel", false, true},
+                                           Script{8, false, "level 8, on foot, then at the wheel", false,
+                                                  true},
                                            Script{10, true, "level 10, the chase with the siren", true}),
                          [](const auto& test) { return "Level" + std::to_string(test.param.level); });
-
 
 // ---- the player's own sounds, in the shipped gameplay scene ----
 
@@ -253,7 +259,8 @@ TEST_F(PlayerSounds, TheDrivenCarsEngineIsUnpannedAndFollowsSpeedGearAndEngineVo
     car.throttle = throttle;
     const std::vector<Voice> engines = voicesOf(scene, camera, "player_engine");
     ASSERT_EQ(engines.size(), 1u);
-    EXPECT_FLOAT_EQ(engines[0].gain, VoiceCollector::kPlayerEngineLevel * (0.2f + 0.8f * std::fabs(throttle)));
+    EXPECT_FLOAT_EQ(engines[0].gain,
+                    VoiceCollector::kPlayerEngineLevel * (0.2f + 0.8f * std::fabs(throttle)));
   }
   car.idleEngineSoundVolume = car.maxEngineSoundVolume = 0;
   EXPECT_TRUE(voicesOf(scene, camera, "player_engine").empty());
@@ -293,11 +300,11 @@ TEST_F(PlayerSounds, TheHerosFootstepsComeAtThePaceOfHisWalkAndRunAndNoneStandin
   EXPECT_GT(runGain, walkGain);  // a run lands harder
   // Stopping stops them: a last step as the run comes to a halt at most, then none.
   int settling = 0;
-  for (int frame = 0; frame < 30; ++frame) settling += static_cast<int>(voicesOf(scene, camera, "footstep").size());
+  for (int frame = 0; frame < 30; ++frame)
+    settling += static_cast<int>(voicesOf(scene, camera, "footstep").size());
   EXPECT_LE(settling, 1);
   EXPECT_EQ(stepsAt(0), 0);
 }
-
 
 // ---- heard as seen: the window's own camera ----
 
@@ -336,7 +343,8 @@ TEST_F(PlayerSounds, TrafficSeenOnTheRightOfThePictureIsHeardOnTheRight) {
         EXPECT_GT(v.pan * across, 0);  // the same side
         ++checked;
       }
-      EXPECT_LE(std::fabs(v.pan), 2 * std::fabs(across) + 0.1f);  // near the middle of the picture: of the sound too
+      EXPECT_LE(std::fabs(v.pan),
+                2 * std::fabs(across) + 0.1f);  // near the middle of the picture: of the sound too
     }
   });
   EXPECT_GT(seen, 0) << "traffic in the picture";

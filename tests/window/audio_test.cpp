@@ -11,8 +11,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -150,7 +150,7 @@ TEST(EngineNote, RisesWithinAGearAndDropsAtEachChangeUp) {
     if (now.gear == last.gear) {
       EXPECT_GT(now.pitch, last.pitch);  // revving up within the gear
     } else {
-      EXPECT_EQ(now.gear, last.gear + 1);  // one gear at a time
+      EXPECT_EQ(now.gear, last.gear + 1);       // one gear at a time
       EXPECT_LT(now.pitch, last.pitch - 0.4f);  // a clear drop as the gear changes
       ++changes;
     }
@@ -180,8 +180,8 @@ TEST(PlaceSound, FartherIsQuieterAndSidesFollowTheCameraNotTheWorld) {
   // at the far distance.
   const struct {
     float metres, gain;
-  } rolloff[] = {{0, 1}, {2, 1}, {kNearMetres, 1}, {10, 0.5f}, {20, 0.25f}, {40, 0.125f},
-                 {kFarMetres, 0}, {400, 0}};
+  } rolloff[] = {{0, 1},      {2, 1},       {kNearMetres, 1}, {10, 0.5f},
+                 {20, 0.25f}, {40, 0.125f}, {kFarMetres, 0},  {400, 0}};
   for (const auto& c : rolloff) {
     const Placement p = placeSound(camera, camera.position + Vec3(0, 0, c.metres));
     EXPECT_NEAR(p.gain, c.gain, 1e-4) << c.metres;
@@ -215,7 +215,8 @@ std::pair<float, float> sides(Mixer& mixer) {
     l += static_cast<double>(out[i]) * out[i];
     r += static_cast<double>(out[i + 1]) * out[i + 1];
   }
-  return {static_cast<float>(std::sqrt(l / (out.size() / 2))), static_cast<float>(std::sqrt(r / (out.size() / 2)))};
+  return {static_cast<float>(std::sqrt(l / (out.size() / 2))),
+          static_cast<float>(std::sqrt(r / (out.size() / 2)))};
 }
 
 TEST_F(AudioTest, SourcesOnDrawnObjectsAreHeardFromTheirPlaceOthersUnpanned) {
@@ -322,11 +323,11 @@ TEST(Footsteps, ComeAtTheCadenceOfThePaceAndNoneWhenStanding) {
     float speed;
     int low, high;  // steps in ten seconds
   } cases[] = {
-      {0, 0, 0},   {0.2f, 0, 0},  {NAN, 0, 0}, {-3, 0, 0},  // standing, shuffling, nonsense
-      {1.2f, 14, 17},                                       // a stroll
-      {2, 19, 21},                                          // the hero's walk: two steps a second
-      {6, 32, 34},                                          // the hero's run: over three a second
-      {40, 35, 36},                                         // a body flung fast: the cadence is capped
+      {0, 0, 0},      {0.2f, 0, 0}, {NAN, 0, 0}, {-3, 0, 0},  // standing, shuffling, nonsense
+      {1.2f, 14, 17},                                         // a stroll
+      {2, 19, 21},                                            // the hero's walk: two steps a second
+      {6, 32, 34},                                            // the hero's run: over three a second
+      {40, 35, 36},                                           // a body flung fast: the cadence is capped
   };
   for (const auto& c : cases) {
     Footsteps steps;
@@ -412,14 +413,14 @@ TEST(Mixer, LoudVoicesTogetherNeverReachFullScale) {
     }
   }
   EXPECT_LE(peak, Limiter::kCeiling);
-  EXPECT_GT(peak, 0.8f * Limiter::kCeiling);                   // the sum is well over: the limiter worked
+  EXPECT_GT(peak, 0.8f * Limiter::kCeiling);            // the sum is well over: the limiter worked
   EXPECT_GT(std::sqrt(sum / (4.0 * out.size())), 0.1);  // and the mix is still there
 }
 
 TEST(ClipBank, ClipNamesPickTheirKindAndUnknownNamesGetTheSoftDefault) {
   const std::pair<const char*, const char*> cases[] = {
-      {"CarEngine", "engine"}, {"door_open", "door"}, {"PubMusic", "music"},  {"menu_theme", "music"},
-      {"LadyVoice", "voice"},  {"scream2", "scream"}, {"typewriter", "type"}, {"Background", "background"},
+      {"CarEngine", "engine"}, {"door_open", "door"}, {"PubMusic", "music"},     {"menu_theme", "music"},
+      {"LadyVoice", "voice"},  {"scream2", "scream"}, {"typewriter", "type"},    {"Background", "background"},
       {"doorbell", "door"},    {"bell", "bell"},      {"police_siren", "siren"}, {"footstep", "step"},
       {"whoosh", "default"},   {"", "default"}};
   for (auto [name, kind] : cases) EXPECT_EQ(ClipBank::kindOf(name), kind) << name;
