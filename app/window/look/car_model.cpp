@@ -18,7 +18,7 @@ constexpr float kPi = 3.14159265f;
 constexpr float kGravity = 9.81f;  // the physics world's, m/s²
 
 const Color kTyre{0.05f, 0.05f, 0.055f, 1};
-const Color kRim{0.72f, 0.73f, 0.75f, 1};
+const Color kRim{0.55f, 0.56f, 0.58f, 1};
 const Color kSpoke{0.28f, 0.29f, 0.31f, 1};
 const Color kTrim{0.09f, 0.09f, 0.1f, 1};
 const Color kChrome{0.8f, 0.81f, 0.84f, 1};
@@ -40,7 +40,7 @@ struct Profile {
 Profile profileOf(CarShape s) {
   switch (s) {
     case CarShape::Luxury: return {0.56f, 0.97f, 0.17f, 0.28f, 0.58f, 0.68f};
-    case CarShape::Sports: return {0.44f, 0.92f, 0.16f, 0.36f, 0.56f, 0.7f};
+    case CarShape::Sports: return {0.4f, 0.92f, 0.1f, 0.38f, 0.54f, 0.74f};
     case CarShape::Police: return {0.52f, 0.93f, 0.2f, 0.32f, 0.6f, 0.72f};
     case CarShape::Hatchback: return {0.52f, 1.0f, 0.03f, 0.1f, 0.62f, 0.74f};
     case CarShape::Van: return {0.46f, 1.0f, 0.0f, 0.0f, 0.74f, 0.84f};
@@ -180,7 +180,8 @@ bool CarLooks::append(const Renderer& renderer, const glm::mat4& world, const Lo
   }
   const float wheelY = ground + r;
   const float bodyTop = traffic ? ground + H : top;
-  const float bodyLow = driven ? bottom - std::min(0.1f, H * 0.08f) : ground + std::max(r * 0.55f, 0.12f);
+  // A driven car's sills hang a little below its collider, toward the wheels' axles.
+  const float bodyLow = driven ? bottom - std::min(0.13f, H * 0.09f) : ground + std::max(r * 0.55f, 0.12f);
   const float E = bodyTop - bodyLow;
   const float zF = zFront, zR = zRear;
   const float xC = centre.x;
@@ -382,9 +383,9 @@ bool CarLooks::append(const Renderer& renderer, const glm::mat4& world, const Lo
       mk.tyres[n] = b.add(Shape::Cylinder, hub * across * glm::scale(glm::mat4(1.0f), Vec3(2 * r, tyreW / 2, 2 * r)),
                           kTyre);
       mk.rims[n] = b.add(Shape::Cylinder,
-                         hub * across * glm::scale(glm::mat4(1.0f), Vec3(1.25f * r, tyreW / 2 + 0.01f, 1.25f * r)),
+                         hub * across * glm::scale(glm::mat4(1.0f), Vec3(1.1f * r, tyreW / 2 + 0.01f, 1.1f * r)),
                          shape == CarShape::Luxury ? kChrome : kRim);
-      mk.spokes[n] = b.add(Shape::Box, hub * glm::scale(glm::mat4(1.0f), Vec3(tyreW + 0.03f, 1.15f * r, 0.2f * r)),
+      mk.spokes[n] = b.add(Shape::Box, hub * glm::scale(glm::mat4(1.0f), Vec3(tyreW + 0.03f, 1.0f * r, 0.18f * r)),
                            kSpoke);
       ++n;
     }
