@@ -326,6 +326,22 @@ TEST_F(CarMotion, WheelsRollByTheDistanceDrivenForwardOrBackAndStandStillWhenThe
   }
 }
 
+TEST_F(CarMotion, AFrameWithAPositionThatIsNotANumberLeavesTheWheelsTurningAfterwards) {
+  GameObject& o = car("car:traffic", false);
+  drive(o, 2, 0, 10);
+  const Vec3 good = o.transform().position();
+  o.transform().setPosition({std::nanf(""), 0, 0});
+  draw(o, {0.5, 1.0f / 60, 0});
+  o.transform().setPosition(good);
+  Parts parts = drive(o, 0, 0, 2);
+  const glm::mat4 toCar = glm::inverse(worldOf(o));
+  const float before = spokeAngle(parts, marks.spokes[0], toCar);
+  ASSERT_TRUE(std::isfinite(before));
+  parts = drive(o, 0.5f, 0, 10);
+  const float turned = angleBetween(spokeAngle(parts, marks.spokes[0], glm::inverse(worldOf(o))), before);
+  EXPECT_NEAR(turned, 0.5f / ((boundsOf(parts, {marks.tyres[0]}, toCar).size().y) / 2), 0.01f);
+}
+
 TEST_F(CarMotion, TailLightsBrightenWhenBrakingOrSlowingAndHeadlightsLightAtNight) {
   auto lit = [&](const Parts& parts, const std::vector<size_t>& which) {
     float least = std::numeric_limits<float>::max();

@@ -200,7 +200,8 @@ bool CarLooks::append(const Renderer& renderer, const glm::mat4& world, const Lo
   fwd = fl > 1e-5f ? fwd / fl : Vec3(0, 0, 1);
   const float yaw = std::atan2(fwd.x, fwd.z);
   const float moved = glm::length(pos - m.position);
-  if (!m.placed || moved > std::max(6.0f, 80.0f * frame.dt)) {  // first seen, or put somewhere new
+  // First seen, put somewhere new, or a position that is not a number (a simulation blown up).
+  if (!m.placed || !std::isfinite(moved) || moved > std::max(6.0f, 80.0f * frame.dt)) {
     m.placed = true;
     m.speed = 0;
     m.brakeHold = 0;
