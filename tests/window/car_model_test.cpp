@@ -342,6 +342,28 @@ TEST_F(CarMotion, AFrameWithAPositionThatIsNotANumberLeavesTheWheelsTurningAfter
   EXPECT_NEAR(turned, 0.5f / ((boundsOf(parts, {marks.tyres[0]}, toCar).size().y) / 2), 0.01f);
 }
 
+TEST_F(CarMotion, ASecondDrawInTheSameFrameCountsNoMotion) {
+  // A renderer drawing each car twice a frame (a shadow pass, say) sees the same car as one drawing it once.
+  GameObject& o = car("car:traffic", false);
+  Parts parts = drive(o, 0, 0, 2);
+  const float radius = (boundsOf(parts, {marks.tyres[0]}, glm::inverse(worldOf(o))).size().y) / 2;
+  const float before = spokeAngle(parts, marks.spokes[0], glm::inverse(worldOf(o)));
+  float cruising = 0;
+  LookFrame frame;
+  frame.dt = 1.0f / 60;
+  for (int i = 0; i < 60; ++i) {  // 3 m at 3 m/s
+    o.transform().setPosition(o.transform().position() + o.transform().forward() * 0.05f);
+    frame.time += frame.dt;
+    draw(o, frame);
+    parts = draw(o, frame);
+    cruising = brightness(parts[marks.tailLights[0]]);
+  }
+  const float turned = angleBetween(spokeAngle(parts, marks.spokes[0], glm::inverse(worldOf(o))), before);
+  EXPECT_NEAR(turned, std::fmod(3.0f / radius + 3.14159265f, 6.2831853f) - 3.14159265f, 0.01f);
+  const float braking = brightness(drive(o, 0.02f, 0, 10)[marks.tailLights[0]]);
+  EXPECT_GT(braking, cruising * 2) << "steady when drawn twice, bright when it slows";
+}
+
 TEST_F(CarMotion, TailLightsBrightenWhenBrakingOrSlowingAndHeadlightsLightAtNight) {
   auto lit = [&](const Parts& parts, const std::vector<size_t>& which) {
     float least = std::numeric_limits<float>::max();

@@ -42,7 +42,7 @@ Profile profileOf(CarShape s) {
     case CarShape::Luxury: return {0.56f, 0.97f, 0.17f, 0.28f, 0.58f, 0.68f};
     case CarShape::Sports: return {0.4f, 0.92f, 0.1f, 0.38f, 0.54f, 0.74f};
     case CarShape::Police: return {0.52f, 0.93f, 0.2f, 0.32f, 0.6f, 0.72f};
-    case CarShape::Hatchback: return {0.52f, 1.0f, 0.03f, 0.1f, 0.62f, 0.74f};
+    case CarShape::Hatchback: return {0.52f, 0.96f, 0.05f, 0.2f, 0.62f, 0.74f};
     case CarShape::Van: return {0.46f, 1.0f, 0.0f, 0.0f, 0.74f, 0.84f};
     case CarShape::Taxi: return {0.52f, 0.9f, 0.2f, 0.32f, 0.6f, 0.72f};
     case CarShape::Pickup: return {0.5f, 1.0f, 0.42f, 0.43f, 0.62f, 0.74f};
@@ -192,6 +192,8 @@ bool CarLooks::append(const Renderer& renderer, const glm::mat4& world, const Lo
 
   // ---- motion since the last frame ----
   Motion& m = motion_[&renderer];
+  // Drawn again within the same frame (a second pass): the motion is already counted.
+  const bool again = m.placed && frame.dt > 0 && frame.time == m.seen;
   m.seen = frame.time;
   const Vec3 pos(world[3]);
   Vec3 fwd = Vec3(world * glm::vec4(0, 0, 1, 0));
@@ -201,7 +203,10 @@ bool CarLooks::append(const Renderer& renderer, const glm::mat4& world, const Lo
   const float yaw = std::atan2(fwd.x, fwd.z);
   const float moved = glm::length(pos - m.position);
   // First seen, put somewhere new, or a position that is not a number (a simulation blown up).
-  if (!m.placed || !std::isfinite(moved) || moved > std::max(6.0f, 80.0f * frame.dt)) {
+  const bool placedAnew = !m.placed || !std::isfinite(moved) || moved > std::max(6.0f, 80.0f * frame.dt);
+  if (again) {
+    // nothing moved since
+  } else if (placedAnew) {
     m.placed = true;
     m.speed = 0;
     m.brakeHold = 0;
