@@ -77,12 +77,13 @@ GameObject& makeCar(Scene& scene, uint64_t number) {
   car.addComponent<BoxCollider>().size = {1.8f, 1.4f, kCarLength};
   auto& look = car.addComponent<Renderer>();
   look.model = "car:traffic";
-  static constexpr Color kPaint[] = {{0.8f, 0.1f, 0.1f, 1},
-                                     {0.1f, 0.3f, 0.8f, 1},
-                                     {0.9f, 0.9f, 0.9f, 1},
-                                     {0.15f, 0.15f, 0.15f, 1},
-                                     {0.9f, 0.7f, 0.1f, 1}};
-  look.material->mainColor = kPaint[(number + 1) % std::size(kPaint)];
+  // The window draws traffic in five bodies by the number (hatchback, saloon, van, taxi, pick-up in
+  // turn: app/window/look/car_model.cpp); taxis are yellow, the rest take every paint in turn.
+  static constexpr Color kPaint[] = {{0.72f, 0.1f, 0.09f, 1},   {0.12f, 0.28f, 0.7f, 1}, {0.88f, 0.88f, 0.86f, 1},
+                                     {0.14f, 0.14f, 0.15f, 1},  {0.5f, 0.52f, 0.55f, 1}, {0.1f, 0.4f, 0.25f, 1},
+                                     {0.55f, 0.42f, 0.3f, 1},   {0.35f, 0.12f, 0.4f, 1}};
+  static constexpr Color kTaxi{0.95f, 0.75f, 0.1f, 1};
+  look.material->mainColor = number % 5 == 3 ? kTaxi : kPaint[(number / 5 * 11 + number * 2) % std::size(kPaint)];
   return car;
 }
 
