@@ -157,14 +157,14 @@ Pose hitReaction(float t) {
   return p;
 }
 
-// A crouch to spring from or land in, `c` 0..1 deep.
+// A crouch to spring from or land in, `c` 0..1 deep; 0 is standing still.
 Pose crouch(float c) {
-  Pose p;
+  Pose p = standing(0);
   both(p.knee, 1.2f * c);
   both(p.hipPitch, 0.75f * c);
   p.spinePitch = 0.45f * c;
   both(p.shoulderPitch, -0.5f * c);
-  both(p.elbow, 0.3f * c);
+  both(p.elbow, 0.12f + 0.2f * c);
   return p;
 }
 
@@ -209,17 +209,16 @@ Pose butterfly(float u) {
 // A high kick with the right leg, then a jumping kick with the left, leaning far back.
 Pose doubleKick(float u) {
   if (u < 0.15f) return crouch(0.5f * smooth(u / 0.15f));
-  Pose p;
+  Pose p = standing(0);
   const float k1 = arc(0.15f, 0.5f, u), k2 = arc(0.5f, 0.9f, u);
-  p.hipPitch = {1.9f * k2, 1.7f * k1 + 0.6f * k2};
+  p.hipPitch = {1.9f * k2, 1.85f * k1 + 0.6f * k2};
   p.knee = {0.1f * k2, 0.15f * k1 + 1.2f * k2};
   p.spinePitch = -0.45f * k1 - 0.3f * k2;
-  p.bodyPitch = -1.1f * k2;
+  p.bodyPitch = -0.25f * k1 - 1.1f * k2;
   p.lift = 0.3f * k2;
-  both(p.shoulderRoll, 0.9f * k1 + 1.2f * k2);
+  both(p.shoulderRoll, 0.08f + 0.9f * k1 + 1.2f * k2);
   p.headPitch = 0.3f * (k1 + k2);
-  if (u >= 0.9f) return blend(p, crouch(0.5f), 1 - smooth((u - 0.9f) / 0.1f));
-  return p;
+  return blend(p, crouch(0.5f), arc(0.85f, 1.0f, u));  // lands in a crouch
 }
 
 Pose falling(float t) {
@@ -227,10 +226,11 @@ Pose falling(float t) {
   Pose p;
   p.lie = lie;
   both(p.shoulderRoll, 0.4f + 0.8f * lie);
-  both(p.shoulderPitch, 0.9f * std::sin(kPi * u) + 0.3f * lie);
-  p.elbow = {0.3f, 0.6f};
+  both(p.shoulderPitch, 0.9f * std::sin(kPi * u));  // thrown up, then down on the ground
+  p.elbow = {0.1f + 0.2f * (1 - lie), 0.1f + 0.5f * (1 - lie)};
   p.hipRoll = {0.12f * lie, 0.18f * lie};
-  p.knee = {0.35f * lie, 0.1f * lie};
+  p.hipPitch = {0.35f * lie, 0.1f * lie};  // one knee drawn up, the shin back down to the ground
+  p.knee = {0.5f * lie, 0.12f * lie};
   p.headYaw = 0.5f * lie;
   p.headPitch = -0.3f * std::sin(kPi * u);
   return p;
@@ -552,14 +552,14 @@ void buildPerson(const Build& b, const Pose& pose, float H, const glm::mat4& fra
   if (b.longHair)
     add(Shape::Box, head * move(0, 0.065f * H, -0.055f * H) * scale(0.17f * H, 0.19f * H, 0.05f * H), b.hair);
 
-  // Onto the ground: the lower sole at y = 0, raised by the pose's jump, and nothing below the ground.
+  // Onto the ground: the lower sole at y = 0 (or, turned over, the lowest part), then up by the jump.
   float lowestFoot = 1e9f, lowest = 1e9f;
   for (size_t i = first; i < out.size(); ++i) {
     const float bottom = partHeightRange(out[i]).first;
     lowest = std::min(lowest, bottom);
     if (i == first + kFootL || i == first + kFootR) lowestFoot = std::min(lowestFoot, bottom);
   }
-  const float rise = std::max(-lowestFoot + pose.lift * H, -lowest);
+  const float rise = std::max(-lowestFoot, -lowest) + pose.lift * H;
   const glm::mat4 place = frame * move(0, rise, 0);
   for (size_t i = first; i < out.size(); ++i) out[i].transform = place * out[i].transform;
 }
