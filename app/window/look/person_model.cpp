@@ -438,10 +438,10 @@ Build buildFor(PersonKind kind, std::optional<Color> main, uint32_t seed) {
       b.girth = 0.95f;
       break;
     case PersonKind::Lady:
-      b.top = b.sleeves = b.legs = main.value_or(Color{0.55f, 0.08f, 0.18f, 1});  // the dress
+      b.top = b.legs = main.value_or(Color{0.55f, 0.08f, 0.18f, 1});  // the dress, sleeveless
       b.skirt = b.longHair = b.bareShins = true;
       b.hair = {0.42f, 0.22f, 0.1f, 1};
-      b.skin = {0.92f, 0.75f, 0.63f, 1};
+      b.skin = b.sleeves = {0.92f, 0.75f, 0.63f, 1};
       b.shoes = {0.12f, 0.02f, 0.04f, 1};
       b.shoulders = 0.215f;
       b.hips = 0.19f;
@@ -494,10 +494,13 @@ void buildPerson(const Build& b, const Pose& pose, float H, const glm::mat4& fra
                          rz(-pose.headRoll);
 
   add(Shape::Sphere, head * move(0, 0.105f * H, 0.005f * H) * scale(0.1f * H, 0.13f * H, 0.115f * H), b.skin);
-  add(Shape::Sphere, head * move(0, 0.12f * H, -0.012f * H) * scale(0.108f * H, 0.11f * H, 0.118f * H), b.hair);
+  // The hair: a cap over the crown and the back of the head, the hairline a few centimetres above the brow.
+  add(Shape::Sphere, head * move(0, 0.125f * H, -0.005f * H) * scale(0.108f * H, 0.105f * H, 0.124f * H), b.hair);
   add(Shape::Capsule, spine * move(0, 0.275f * H, 0) * scale(0.056f * H, 0.035f * H, 0.056f * H), b.skin);
   const float chest = 0.125f * H * g;
-  add(Shape::Box, spine * move(0, 0.13f * H, 0) * scale(b.shoulders * H, 0.26f * H, chest), b.top);
+  const float armThickness = 0.031f * H * g;
+  add(Shape::Box, spine * move(0, 0.13f * H, 0) * scale(b.shoulders * H - 2 * armThickness, 0.26f * H, chest),
+      b.top);
   add(Shape::Box, pelvis * move(0, 0.02f * H, 0) * scale(b.hips * H, 0.1f * H, 0.12f * H * g),
       b.skirt || b.coatTail ? b.top : b.legs);
 
@@ -506,12 +509,12 @@ void buildPerson(const Build& b, const Pose& pose, float H, const glm::mat4& fra
   std::array<glm::mat4, 2> shoulders;
   for (int i = 0; i < 2; ++i) {
     const float side = i == 0 ? -1.0f : 1.0f;
-    shoulders[i] = spine * move(side * (b.shoulders / 2 - 0.025f * g) * H, 0.245f * H, 0) *
+    shoulders[i] = spine * move(side * (b.shoulders * H / 2 - armThickness), 0.245f * H, 0) *
                    rz(side * pose.shoulderRoll[i]) * rx(-pose.shoulderPitch[i]);
     elbows[i] = shoulders[i] * move(0, -upperArm, 0) * rx(-pose.elbow[i]);
     wrists[i] = elbows[i] * move(0, -forearm, 0);
   }
-  for (int i = 0; i < 2; ++i) limb(shoulders[i], upperArm, 0.031f * H * g, b.sleeves);
+  for (int i = 0; i < 2; ++i) limb(shoulders[i], upperArm, armThickness, b.sleeves);
   for (int i = 0; i < 2; ++i) limb(elbows[i], forearm, 0.026f * H * g, b.sleeves);
   for (int i = 0; i < 2; ++i)
     add(Shape::Sphere, wrists[i] * move(0, -0.035f * H, 0) * scale(0.05f * H, 0.075f * H, 0.035f * H), b.skin);
@@ -545,12 +548,12 @@ void buildPerson(const Build& b, const Pose& pose, float H, const glm::mat4& fra
     add(Shape::Box, pelvis * move(0, -0.1f * H, 0.068f * H * g) * scale(b.hips * H * 1.05f, 0.25f * H, 0.012f * H),
         b.front);
   if (b.skirt)
-    add(Shape::Cylinder, pelvis * move(0, -0.075f * H, 0) * scale(b.hips * H * 1.45f, 0.125f * H, 0.17f * H * g),
+    add(Shape::Cylinder, pelvis * move(0, -0.075f * H, 0) * scale(b.hips * H * 1.3f, 0.125f * H, 0.16f * H * g),
         b.top);
   if (b.coatTail)
-    add(Shape::Box, pelvis * move(0, -0.055f * H, 0) * scale(b.hips * H * 1.2f, 0.2f * H, 0.135f * H * g), b.top);
+    add(Shape::Box, pelvis * move(0, -0.055f * H, 0) * scale(b.hips * H * 1.08f, 0.2f * H, 0.13f * H * g), b.top);
   if (b.longHair)
-    add(Shape::Box, head * move(0, 0.065f * H, -0.055f * H) * scale(0.17f * H, 0.19f * H, 0.05f * H), b.hair);
+    add(Shape::Box, head * move(0, 0.06f * H, -0.045f * H) * scale(0.095f * H, 0.14f * H, 0.04f * H), b.hair);
 
   // Onto the ground: the lower sole at y = 0 (or, turned over, the lowest part), then up by the jump.
   float lowestFoot = 1e9f, lowest = 1e9f;
