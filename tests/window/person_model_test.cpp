@@ -349,16 +349,31 @@ TEST_F(PersonModelTest, APedestrianTurnedRagdollFallsAndLiesOnTheGroundThenStand
   EXPECT_NEAR(boundsOf(draw(r)).hi.y, standingTop, 0.05f);
 }
 
-TEST_F(PersonModelTest, AGangsterInACarSits) {
+TEST_F(PersonModelTest, AGangsterInsideACarSitsAndOneAtItsDoorStandsWhereItsWheelsStand) {
   GameObject& car = f.object("Car");
+  car.transform().setLocalPosition({5, 1.2f, -2});
+  car.transform().setLocalRotation(angleAxis(40, kUp));
   car.addComponent<VehicleController>();
-  Renderer& r = character("person:gangster", "driver", &car);
+  car.addComponent<BoxCollider>().size = {2, 1.5f, 4.5f};
+  Renderer& driver = character("person:gangster", "driver", &car);
+  mover(driver).transform().setLocalPosition({-0.1f, -0.9f, 0.2f});
+  mover(driver).transform().setLocalRotation(Quat(1, 0, 0, 0));
+  Renderer& atDoor = character("person:gangster", "Gangster3", &car);
+  mover(atDoor).transform().setLocalPosition({-1.6f, -0.5f, 0.6f});
   f.start();
-  const Parts seated = draw(r);
+
+  const Parts seated = draw(driver);
   const Bounds b = boundsOf(seated);
-  EXPECT_LT(b.hi.y - b.lo.y, 0.8f * kHeight);
-  EXPECT_GT(b.hi.y - b.lo.y, 0.6f * kHeight);
-  EXPECT_GT(centre(seated[look::kShinL]).z - centre(seated[look::kPelvis]).z, 0);  // knees out in front
+  EXPECT_LT(b.height(), 0.8f * kHeight);
+  EXPECT_GT(b.height(), 0.6f * kHeight);
+  EXPECT_LT(b.hi.y, 1.2f + 0.75f);  // under the roof
+  // Knees out ahead of the hips, along the car's facing.
+  const Vec3 ahead = car.transform().forward();
+  EXPECT_GT(glm::dot(centre(seated[look::kShinL]) - centre(seated[look::kPelvis]), ahead), 0.2f);
+
+  const Parts standing = draw(atDoor);
+  EXPECT_NEAR(soles(standing), 1.2f - 0.75f, 0.02f);
+  EXPECT_NEAR(boundsOf(standing).height(), kHeight, 0.1f * kHeight);
 }
 
 TEST_F(PersonModelTest, KindsAreToldApartByBuildAndColour) {

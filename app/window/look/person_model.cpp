@@ -330,10 +330,15 @@ bool isRagdoll(const Animator* a) {
   return false;
 }
 
-bool inCar(const GameObject& o) {
+// The car a person belongs to: the nearest ancestor with a vehicle controller.
+const GameObject* carOf(const GameObject& o) {
   for (const GameObject* p = o.parent(); p; p = p->parent())
-    if (p->getComponent<VehicleController>()) return true;
-  return false;
+    if (p->getComponent<VehicleController>()) return p;
+  return nullptr;
+}
+
+glm::mat4 worldMatrix(const Transform& t) {
+  return glm::scale(glm::translate(glm::mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation()), t.lossyScale());
 }
 
 }  // namespace
@@ -584,7 +589,19 @@ bool PersonLooks::append(const Renderer& renderer, const glm::mat4& world, const
   Vec3 x = Vec3(world[0]) - glm::dot(Vec3(world[0]), y) * y;
   x = glm::length(x) > 1e-6f ? glm::normalize(x) : glm::normalize(glm::cross(y, Vec3(world[2])));
   const Vec3 z = glm::cross(x, y);
-  const Vec3 feet(world * glm::vec4(stance.foot, 1));
+  Vec3 feet(world * glm::vec4(stance.foot, 1));
+  // One of a car's people: inside the body's outline they sit; outside it (at the door) they stand on the
+  // ground the car's wheels stand on, the bottom of its collider.
+  bool seatedInCar = false;
+  if (const GameObject* car = carOf(object)) {
+    const BoxCollider* body = car->getComponent<BoxCollider>();
+    const glm::mat4 carWorld = worldMatrix(car->transform());
+    const Vec3 local(glm::inverse(carWorld) * glm::vec4(feet, 1));
+    const Vec3 half = body ? body->size / 2.0f : Vec3(0.9f, 0.7f, 2.1f);
+    const Vec3 mid = body ? body->center : Vec3(0, 0, 0);
+    seatedInCar = std::abs(local.x - mid.x) < half.x && std::abs(local.z - mid.z) < half.z;
+    if (!seatedInCar && body) feet = Vec3(carWorld * glm::vec4(local.x, mid.y - half.y, local.z, 1));
+  }
   const glm::mat4 personFrame(glm::vec4(x, 0), glm::vec4(y, 0), glm::vec4(z, 0), glm::vec4(feet, 1));
 
   // Motion since this person was last drawn: speed from the change of position, stride phase from the
@@ -633,7 +650,7 @@ bool PersonLooks::append(const Renderer& renderer, const glm::mat4& world, const
     } else {
       move = moveFor("", m.speed);
     }
-    if (inCar(object) && (move == Move::Stand || move == Move::Walk || move == Move::Run)) move = Move::Seated;
+    if (seatedInCar && (move == Move::Stand || move == Move::Walk || move == Move::Run)) move = Move::Seated;
   }
 
   const uint32_t seed = hashName(object.name(), object.parent() ? hashName(object.parent()->name()) : 0u);
