@@ -243,6 +243,26 @@ TEST_F(PersonModelTest, TheBodysSpeedPicksStandingWalkingOrRunningAndTheStrideFo
   for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(centre(a[i]), centre(b[i]));
 }
 
+TEST_F(PersonModelTest, ABodyThrownOutOfTheWorldDrawsNothingAndStandsAgainWhenPutBack) {
+  Renderer& r = pedestrian();
+  f.start();
+  walk(r, 1.4f, 30);
+  Transform& t = mover(r).transform();
+  t.setLocalPosition({std::nanf(""), 0, 0});
+  EXPECT_TRUE(draw(r).empty());
+  t.setLocalPosition(kAt);
+  draw(r);
+  const Parts back = draw(r);
+  ASSERT_FALSE(back.empty());
+  for (const Part& p : back)
+    for (int c = 0; c < 4; ++c)
+      for (int k = 0; k < 4; ++k) ASSERT_TRUE(std::isfinite(p.transform[c][k]));
+  EXPECT_NEAR(soles(back), kAt.y, 0.02f);
+  EXPECT_LT(std::abs(centre(back[look::kFootL]).z - centre(back[look::kFootR]).z) +
+                std::abs(centre(back[look::kFootL]).x - centre(back[look::kFootR]).x),
+            0.4f);  // standing, not striding from a measured leap
+}
+
 TEST_F(PersonModelTest, AnimatorStatesNameTheMoves) {
   const std::tuple<const char*, float, Move> cases[] = {
       {"Idle", 0, Move::Stand},

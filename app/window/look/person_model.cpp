@@ -24,6 +24,8 @@ constexpr float kFlipSeconds = 1.0f;
 constexpr float kButterflySeconds = 1.2f;
 constexpr float kDoubleKickSeconds = 1.2f;
 constexpr float kFallSeconds = 0.7f;
+// Faster than anyone runs: a body moved this fast was put somewhere else, not carried there by its legs.
+constexpr float kLeapSpeed = 15;
 
 float clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
 float smooth(float x) {
@@ -602,20 +604,21 @@ bool PersonLooks::append(const Renderer& renderer, const glm::mat4& world, const
     seatedInCar = std::abs(local.x - mid.x) < half.x && std::abs(local.z - mid.z) < half.z;
     if (!seatedInCar && body) feet = Vec3(carWorld * glm::vec4(local.x, mid.y - half.y, local.z, 1));
   }
+  if (!std::isfinite(feet.x + feet.y + feet.z)) return true;  // a body thrown out of the world: not drawn
   const glm::mat4 personFrame(glm::vec4(x, 0), glm::vec4(y, 0), glm::vec4(z, 0), glm::vec4(feet, 1));
 
   // Motion since this person was last drawn: speed from the change of position, stride phase from the
-  // distance. A frame with no clock of its own (time and dt both 0) reads the game's.
-  const double now = (frame.time > 0 || frame.dt > 0) ? frame.time : renderer.time().time();
+  // distance. A frame with no clock of its own (time 0) reads the game's.
+  const double now = frame.time > 0 ? frame.time : renderer.time().time();
   Motion& m = motion_[&renderer];
   const double since = now - m.lastTime;
-  if (m.lastTime < 0 || since > 0.5 || since < 0) {
-    m.speed = 0;
+  Vec3 step = feet - m.lastPosition;
+  step -= glm::dot(step, y) * y;
+  const float travelled = glm::length(step);
+  const float measured = since > 0 ? travelled / static_cast<float>(since) : 0;
+  if (m.lastTime < 0 || since > 0.5 || since < 0 || !std::isfinite(travelled) || measured > kLeapSpeed) {
+    m.speed = 0;  // first seen, back after a while, or placed somewhere else at once
   } else if (since > 0) {
-    Vec3 step = feet - m.lastPosition;
-    step -= glm::dot(step, y) * y;
-    const float travelled = glm::length(step);
-    const float measured = travelled / static_cast<float>(since);
     const float follow = 1 - std::exp(-static_cast<float>(since) / 0.12f);
     m.speed += (measured - m.speed) * follow;
     m.phase = std::fmod(m.phase + travelled / strideLength(height, m.speed), 1000.0f);

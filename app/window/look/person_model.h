@@ -62,13 +62,13 @@ struct Pose {
   std::array<float, 2> elbow{};          // + bends the forearm forward
   float spinePitch = 0;                  // + leans the upper body forward
   float spineRoll = 0;                   // + tilts it to the right
-  float spineYaw = 0;                    // + turns it to the left
+  float spineYaw = 0;                    // + turns it toward its right
   float headPitch = 0;                   // + looks down
   float headRoll = 0;
   float headYaw = 0;
   float bodyPitch = 0;  // the whole body about the pelvis: + tips forward (flips)
   float bodyRoll = 0;   // the whole body about the pelvis, sideways
-  float bodyYaw = 0;    // the whole body about the vertical (spins)
+  float bodyYaw = 0;    // the whole body about the vertical, + toward its right (spins)
   float lift = 0;       // height above the ground, in body heights (jumps)
   float lie = 0;        // 0 upright .. 1 lying on the back (a fall, pivoting on the feet)
 };
