@@ -478,11 +478,12 @@ std::pair<float, float> partHeightRange(const Part& part) {
 void buildPerson(const Build& b, const Pose& pose, float H, const glm::mat4& frame, Parts& out) {
   const size_t first = out.size();
   const float g = b.girth;
-  auto add = [&out](Shape shape, const glm::mat4& m, Color c) {
+  auto add = [&out](Shape shape, const glm::mat4& m, Color c, bool shadow = true) {
     Part p;
     p.shape = shape;
     p.transform = m;
     p.color = c;
+    p.castsShadow = shadow;  // details on the body's surface add nothing to its shadow
     out.push_back(p);
   };
   // A limb hanging down from joint frame `j`: a capsule `len` long and `r` thick.
@@ -524,7 +525,8 @@ void buildPerson(const Build& b, const Pose& pose, float H, const glm::mat4& fra
   for (int i = 0; i < 2; ++i) limb(shoulders[i], upperArm, armThickness, b.sleeves);
   for (int i = 0; i < 2; ++i) limb(elbows[i], forearm, 0.026f * H * g, b.sleeves);
   for (int i = 0; i < 2; ++i)
-    add(Shape::Sphere, wrists[i] * move(0, -0.035f * H, 0) * scale(0.05f * H, 0.075f * H, 0.035f * H), b.skin);
+    add(Shape::Sphere, wrists[i] * move(0, -0.035f * H, 0) * scale(0.05f * H, 0.075f * H, 0.035f * H), b.skin,
+        false);
 
   // Legs; the feet keep the body's own tilt but not the legs', so they meet the ground flat.
   std::array<glm::mat4, 2> hips, knees;
@@ -545,12 +547,15 @@ void buildPerson(const Build& b, const Pose& pose, float H, const glm::mat4& fra
         b.shoes);
   }
 
-  // Clothes over the body.
+  // The nose, so that a face reads as one from afar, and the clothes over the body.
+  const Color nose{b.skin.r * 0.9f, b.skin.g * 0.85f, b.skin.b * 0.85f, 1};
+  add(Shape::Sphere, head * move(0, 0.09f * H, 0.06f * H) * scale(0.02f * H, 0.03f * H, 0.025f * H), nose, false);
   if (b.shirtFront)
-    add(Shape::Box, spine * move(0, 0.19f * H, chest / 2) * scale(0.075f * H, 0.13f * H, 0.012f * H), b.front);
+    add(Shape::Box, spine * move(0, 0.19f * H, chest / 2) * scale(0.075f * H, 0.13f * H, 0.012f * H), b.front,
+        false);
   if (b.tie)
     add(Shape::Box, spine * move(0, 0.18f * H, chest / 2 + 0.006f * H) * scale(0.022f * H, 0.12f * H, 0.01f * H),
-        Color{0.45f, 0.05f, 0.08f, 1});
+        Color{0.45f, 0.05f, 0.08f, 1}, false);
   if (b.apron)
     add(Shape::Box, pelvis * move(0, -0.1f * H, 0.068f * H * g) * scale(b.hips * H * 1.05f, 0.25f * H, 0.012f * H),
         b.front);

@@ -106,8 +106,8 @@ struct Build {
 /// skin, hair and trousers.
 Build buildFor(PersonKind kind, std::optional<Color> main, uint32_t seed);
 
-/// Parts in the order every person has them; kind-specific extras (apron, skirt, coat hem, tie, long
-/// hair) follow from kExtras on.
+/// Parts in the order every person has them; the nose and then the extras of its kind (shirt front, tie,
+/// apron, skirt, coat hem, long hair) follow from kExtras on.
 enum PersonPart : uint8_t {
   kHead,
   kHair,
