@@ -294,14 +294,22 @@ TEST_F(PersonModelTest, EachMoveLeavesTheStandingPoseStaysAboveGroundAndEndsWher
   };
   for (const auto& [move, length] : moves) {
     SCOPED_TRACE(static_cast<int>(move));
-    float farthest = 0, lowest = 1e9f;
-    for (float t = 0; t <= length; t += length / 40) {
+    float farthest = 0, lowest = 1e9f, jump = 0;
+    Parts before = posed(move, 0);
+    // Starting from the rest of the body, not from a pose of its own.
+    if (move != Move::Dance) {
+      EXPECT_LT(departure(before), 0.06f);
+    }
+    for (float t = 1.0f / 120; t <= length; t += 1.0f / 120) {
       const Parts p = posed(move, t);
       farthest = std::max(farthest, departure(p));
       lowest = std::min(lowest, boundsOf(p).lo.y);
+      for (size_t i = 0; i < p.size(); ++i) jump = std::max(jump, glm::length(centre(p[i]) - centre(before[i])));
+      before = p;
     }
     EXPECT_GT(farthest, 0.25f);
     EXPECT_GT(lowest, -0.005f);  // nothing through the ground, airborne or not
+    EXPECT_LT(jump, 0.2f) << "no part leaps from one frame to the next";
     const bool ends = move != Move::Dance && move != Move::Listen && move != Move::Wave && move != Move::HitReaction;
     if (ends) {
       EXPECT_LT(departure(posed(move, length)), 0.06f) << "the move ends back on its feet";

@@ -147,13 +147,13 @@ Pose waving(float t) {
 
 Pose hitReaction(float t) {
   const float e = t < 0.1f ? smooth(t / 0.1f) : 1 - smooth((t - 0.1f) / 0.8f);
-  Pose p;
+  Pose p = standing(0);
   p.spinePitch = -0.45f * e;
   p.headPitch = -0.5f * e;
   p.bodyPitch = -0.12f * e;
   both(p.shoulderPitch, 0.9f * e);
-  both(p.shoulderRoll, 0.5f * e);
-  both(p.elbow, 0.7f * e);
+  both(p.shoulderRoll, 0.08f + 0.42f * e);
+  both(p.elbow, 0.12f + 0.58f * e);
   p.hipPitch = {0.2f * e, -0.35f * e};
   p.knee = {0.35f * e, 0.1f * e};
   return p;
@@ -170,57 +170,66 @@ Pose crouch(float c) {
   return p;
 }
 
-// Front flip (forward = +1) and back flip (-1): crouch, a tucked turn in the air, land.
+// Front flip (forward = +1) and back flip (-1): crouch, a tucked turn in the air, land. Each phase starts
+// in the pose the last one ended in.
 Pose flip(float u, float forward) {
   if (u < 0.2f) return crouch(smooth(u / 0.2f));
   if (u >= 0.75f) return crouch(1 - smooth((u - 0.75f) / 0.25f));
   const float a = (u - 0.2f) / 0.55f, k = std::sin(kPi * a);
-  Pose p;
+  Pose tuck = crouch(1);
+  both(tuck.knee, 2.1f);
+  both(tuck.hipPitch, 1.7f);
+  both(tuck.shoulderPitch, forward > 0 ? 0.5f : 2.4f);  // a back flip throws the arms up
+  both(tuck.elbow, 1.4f);
+  Pose p = blend(crouch(1), tuck, k);
   p.bodyPitch = forward * kTau * smooth(a);
   p.lift = 0.45f * k;
-  both(p.knee, 1.2f + 0.9f * k);
-  both(p.hipPitch, 0.75f + 0.95f * k);
-  p.spinePitch = 0.45f * k;
-  both(p.shoulderPitch, forward > 0 ? 0.9f * k : 2.6f - 1.7f * a);
-  both(p.elbow, 1.5f * k);
   return p;
 }
 
 // A spinning kick, the body near level in the air with the legs scissored.
 Pose butterfly(float u) {
-  if (u < 0.25f) {
-    Pose p = crouch(0.6f * smooth(u / 0.25f));
-    p.spinePitch = 0.8f * smooth(u / 0.25f);
-    p.bodyYaw = -0.6f * smooth(u / 0.25f);
-    both(p.shoulderRoll, 1.2f * smooth(u / 0.25f));
+  // The wind-up: bent forward, turned against the spin, arms out.
+  auto windUp = [](float c) {
+    Pose p = crouch(0.6f * c);
+    p.spinePitch = 0.8f * c;
+    p.bodyYaw = -0.6f * c;
+    both(p.shoulderRoll, 0.08f + 1.12f * c);
     return p;
-  }
-  if (u >= 0.85f) return crouch(0.6f * (1 - smooth((u - 0.85f) / 0.15f)));
+  };
+  if (u < 0.25f) return windUp(smooth(u / 0.25f));
+  if (u >= 0.85f) return windUp(1 - smooth((u - 0.85f) / 0.15f));
   const float a = (u - 0.25f) / 0.6f, k = std::sin(kPi * a);
-  Pose p;
-  p.bodyYaw = -0.6f + (kTau + 0.6f) * smooth(a);
+  Pose spread = windUp(1);
+  spread.spinePitch = 0;
+  spread.hipPitch = {0.95f, -1.1f};
+  both(spread.knee, 0.2f);
+  both(spread.shoulderRoll, 1.5f);
+  spread.headPitch = -0.6f;
+  Pose p = blend(windUp(1), spread, k);
+  p.bodyYaw = -0.6f + kTau * smooth(a);  // one whole turn: it lands as it left
   p.bodyPitch = 1.3f * k;
   p.lift = 0.35f * k;
-  p.hipPitch = {0.95f * k, -1.1f * k};
-  both(p.knee, 0.2f * k);
-  both(p.shoulderRoll, 1.5f * k + 1.2f * (1 - k));
-  p.headPitch = -0.6f * k;
   return p;
 }
 
-// A high kick with the right leg, then a jumping kick with the left, leaning far back.
+// A high kick with the right leg, then a jumping kick with the left, leaning far back; from a crouch and
+// back into one.
 Pose doubleKick(float u) {
-  if (u < 0.15f) return crouch(0.5f * smooth(u / 0.15f));
-  Pose p = standing(0);
+  const float c = 0.5f * (u < 0.15f ? smooth(u / 0.15f) : 1 - smooth((u - 0.15f) / 0.15f)) +
+                  0.5f * arc(0.85f, 1.0f, u);
+  Pose p = crouch(c);
   const float k1 = arc(0.15f, 0.5f, u), k2 = arc(0.5f, 0.9f, u);
-  p.hipPitch = {1.9f * k2, 1.85f * k1 + 0.6f * k2};
-  p.knee = {0.1f * k2, 0.15f * k1 + 1.2f * k2};
-  p.spinePitch = -0.45f * k1 - 0.3f * k2;
+  p.hipPitch[0] += 1.9f * k2;
+  p.hipPitch[1] += 1.85f * k1 + 0.6f * k2;
+  p.knee[0] += 0.1f * k2;
+  p.knee[1] += 0.15f * k1 + 1.2f * k2;
+  p.spinePitch += -0.45f * k1 - 0.3f * k2;
   p.bodyPitch = -0.25f * k1 - 1.1f * k2;
   p.lift = 0.3f * k2;
-  both(p.shoulderRoll, 0.08f + 0.9f * k1 + 1.2f * k2);
-  p.headPitch = 0.3f * (k1 + k2);
-  return blend(p, crouch(0.5f), arc(0.85f, 1.0f, u));  // lands in a crouch
+  for (float& r : p.shoulderRoll) r += 0.9f * k1 + 1.2f * k2;
+  p.headPitch += 0.3f * (k1 + k2);
+  return p;
 }
 
 Pose falling(float t) {
