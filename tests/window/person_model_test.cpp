@@ -252,7 +252,7 @@ TEST_F(PersonModelTest, ABodyThrownOutOfTheWorldDrawsNothingAndStandsAgainWhenPu
   EXPECT_TRUE(draw(r).empty());
   t.setLocalPosition(kAt);
   draw(r);
-  const Parts back = draw(r);
+  const Parts back = draw(r, 0.2);  // time to ease out of the walk
   ASSERT_FALSE(back.empty());
   for (const Part& p : back)
     for (int c = 0; c < 4; ++c)
@@ -343,7 +343,7 @@ TEST_F(PersonModelTest, TheHerosAnimatorStateAndItsTimeInStateDriveTheMove) {
   EXPECT_GT(centre(idle[look::kHead]).y, centre(idle[look::kPelvis]).y + 0.4f);
   a.play("FrontFlip");
   a.layers()[0].stateTime = 0.2 + 0.55 * 0.5;
-  const Parts over = draw(r, 0);
+  const Parts over = draw(r, 0.2);
   EXPECT_LT(centre(over[look::kHead]).y, centre(over[look::kPelvis]).y);
   // A move the scene data times at twice the length plays at half speed.
   a.layers()[0].timed.push_back({"FrontFlip", 2.0, "Idle", ""});
@@ -351,8 +351,43 @@ TEST_F(PersonModelTest, TheHerosAnimatorStateAndItsTimeInStateDriveTheMove) {
   const Parts slow = draw(r, 0);
   EXPECT_NEAR(centre(slow[look::kHead]).y, centre(over[look::kHead]).y, 0.01f);
   a.play("Idle");
-  const Parts back = draw(r, 0);
+  a.layers()[0].stateTime = 0.2;  // the move ended a while ago: eased back into standing
+  const Parts back = draw(r, 0.2);
   EXPECT_NEAR(centre(back[look::kHead]).y, centre(idle[look::kHead]).y, 0.03f);
+}
+
+TEST_F(PersonModelTest, TheLookEasesFromOneMoveIntoTheNextWhereTheAnimatorCuts) {
+  Renderer& r = character("person:dancer", "Dancer1", nullptr);
+  mover(r).getComponent<Animator>()->layers()[0].states.push_back("Standingreact");
+  f.start();
+  Animator& a = animatorOf(r);
+  a.play("Dancing");
+  Parts dancing;
+  for (int i = 0; i < 40; ++i) {
+    a.layers()[0].stateTime += kFrame;
+    dancing = draw(r);
+  }
+  auto farthest = [](const Parts& x, const Parts& y) {
+    float d = 0;
+    for (size_t i = 0; i < x.size(); ++i) d = std::max(d, glm::length(centre(x[i]) - centre(y[i])));
+    return d;
+  };
+  // Hit a frame ago: the animator has cut from the dance to the reaction, which starts upright.
+  a.play("Standingreact");
+  a.layers()[0].stateTime = kFrame;
+  Parts cut;
+  look::PersonLooks unseen;  // a look that never saw the dance shows the cut as it is
+  unseen.append(r, worldOf(r.gameObject()), {now + kFrame, static_cast<float>(kFrame), 0}, cut);
+  const Parts eased = draw(r);
+  ASSERT_GT(farthest(cut, dancing), 0.3f);
+  EXPECT_LT(farthest(eased, dancing), 0.1f);
+  // A few frames on, the reaction shows as the animator plays it.
+  a.layers()[0].stateTime = 0.2;
+  const Parts settled = draw(r, 0.2);
+  Parts truth;
+  look::PersonLooks fresh;
+  fresh.append(r, worldOf(r.gameObject()), {now, 0.2f, 0}, truth);
+  EXPECT_LT(farthest(settled, truth), 0.01f);
 }
 
 TEST_F(PersonModelTest, APedestrianTurnedRagdollFallsAndLiesOnTheGroundThenStandsWhenRevived) {
@@ -374,7 +409,7 @@ TEST_F(PersonModelTest, APedestrianTurnedRagdollFallsAndLiesOnTheGroundThenStand
   EXPECT_GT(b.hi.x - b.lo.x + b.hi.z - b.lo.z, 1.5f);  // stretched out along the ground
   animatorOf(r).setEnabled(true);
   r.gameObject().getComponent<BoxCollider>()->setEnabled(true);
-  EXPECT_NEAR(boundsOf(draw(r)).hi.y, standingTop, 0.05f);
+  EXPECT_NEAR(boundsOf(draw(r, 1)).hi.y, standingTop, 0.05f);  // switched off and on again, unseen a while
 }
 
 TEST_F(PersonModelTest, AGangsterInsideACarSitsAndOneAtItsDoorStandsWhereItsWheelsStand) {

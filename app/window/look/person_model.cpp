@@ -26,6 +26,8 @@ constexpr float kDoubleKickSeconds = 1.2f;
 constexpr float kFallSeconds = 0.7f;
 // Faster than anyone runs: a body moved this fast was put somewhere else, not carried there by its legs.
 constexpr float kLeapSpeed = 15;
+// How long the look takes to ease from one move into the next.
+constexpr float kEaseSeconds = 0.15f;
 
 float clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
 float smooth(float x) {
@@ -48,8 +50,12 @@ glm::mat4 scale(float x, float y, float z) { return glm::scale(glm::mat4(1.0f), 
 // Both limbs of a pair, left then right.
 void both(std::array<float, 2>& a, float v) { a = {v, v}; }
 
+}  // namespace
+
 Pose blend(const Pose& a, const Pose& b, float t) {
   auto m = [t](float x, float y) { return x + (y - x) * t; };
+  // A turn of the whole body by the shortest way from a's angle to b's.
+  auto turn = [t](float x, float y) { return y + std::remainder(x - y, kTau) * (1 - t); };
   auto m2 = [&m](const std::array<float, 2>& x, const std::array<float, 2>& y) {
     return std::array<float, 2>{m(x[0], y[0]), m(x[1], y[1])};
   };
@@ -66,13 +72,15 @@ Pose blend(const Pose& a, const Pose& b, float t) {
   p.headPitch = m(a.headPitch, b.headPitch);
   p.headRoll = m(a.headRoll, b.headRoll);
   p.headYaw = m(a.headYaw, b.headYaw);
-  p.bodyPitch = m(a.bodyPitch, b.bodyPitch);
-  p.bodyRoll = m(a.bodyRoll, b.bodyRoll);
-  p.bodyYaw = m(a.bodyYaw, b.bodyYaw);
+  p.bodyPitch = turn(a.bodyPitch, b.bodyPitch);
+  p.bodyRoll = turn(a.bodyRoll, b.bodyRoll);
+  p.bodyYaw = turn(a.bodyYaw, b.bodyYaw);
   p.lift = m(a.lift, b.lift);
   p.lie = m(a.lie, b.lie);
   return p;
 }
+
+namespace {
 
 Pose standing(float t) {
   Pose p;
@@ -626,12 +634,13 @@ bool PersonLooks::append(const Renderer& renderer, const glm::mat4& world, const
   const double now = frame.time > 0 ? frame.time : renderer.time().time();
   Motion& m = motion_[&renderer];
   const double since = now - m.lastTime;
+  const bool returning = m.lastTime < 0 || since > 0.5 || since < 0;  // first seen, or back after a while
   Vec3 step = feet - m.lastPosition;
   step -= glm::dot(step, y) * y;
   const float travelled = glm::length(step);
   const float measured = since > 0 ? travelled / static_cast<float>(since) : 0;
-  if (m.lastTime < 0 || since > 0.5 || since < 0 || !std::isfinite(travelled) || measured > kLeapSpeed) {
-    m.speed = 0;  // first seen, back after a while, or placed somewhere else at once
+  if (returning || !std::isfinite(travelled) || measured > kLeapSpeed) {
+    m.speed = 0;  // or placed somewhere else at once
   } else if (since > 0) {
     const float follow = 1 - std::exp(-static_cast<float>(since) / 0.12f);
     m.speed += (measured - m.speed) * follow;
@@ -643,16 +652,18 @@ bool PersonLooks::append(const Renderer& renderer, const glm::mat4& world, const
   const Animator* animator = animatorOf(object);
   Move move = Move::Stand;
   float seconds = static_cast<float>(now);
+  std::string state;
+  double begun = 0;  // how long ago the animator started a state new since the last frame
   if (isRagdoll(animator)) {
     if (m.fallenAt < 0) m.fallenAt = now;
     move = Move::Fall;
     seconds = static_cast<float>(now - m.fallenAt);
   } else {
     m.fallenAt = -1;
-    std::string state;
     if (animator && !animator->layers().empty()) {
       const Animator::Layer& layer = animator->layers().front();
       state = layer.current;
+      if (state != m.state) begun = layer.stateTime;
       move = moveFor(state, m.speed);
       if (move != Move::Stand && move != Move::Walk && move != Move::Run) {
         seconds = static_cast<float>(layer.stateTime);
@@ -675,7 +686,19 @@ bool PersonLooks::append(const Renderer& renderer, const glm::mat4& world, const
   if (move == Move::Dance) seconds += 0.37f * static_cast<float>(seed % 8);
   std::optional<Color> main;
   if (renderer.material && !renderer.material->name.empty()) main = renderer.material->mainColor;
-  buildPerson(buildFor(*kind, main, seed), poseFor(move, seconds, m.speed, m.phase), height, personFrame, out);
+  const Pose target = poseFor(move, seconds, m.speed, m.phase);
+  if (returning) {
+    m.move = move;
+    m.moveSince = now - kEaseSeconds;
+  } else if (move != m.move) {
+    m.from = m.shown;
+    m.move = move;
+    m.moveSince = now - begun;
+  }
+  m.state = state;
+  const float eased = smooth(static_cast<float>(now - m.moveSince) / kEaseSeconds);
+  m.shown = eased < 1 ? blend(m.from, target, eased) : target;
+  buildPerson(buildFor(*kind, main, seed), m.shown, height, personFrame, out);
 
   // Forget people not drawn for a while (switched off or gone) so the table stays small.
   if (motion_.size() > 256)

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -76,6 +77,9 @@ struct Pose {
 /// The pose of `move` after `seconds` in it, at `speed` m/s with the stride at `phase` (in cycles: one
 /// cycle is a left and a right step). `seconds` drives the moves and the dance; `phase` the walk.
 Pose poseFor(Move move, float seconds, float speed, float phase);
+
+/// `a` turning into `b`, `t` 0..1; whole-body turns are taken the short way round.
+Pose blend(const Pose& a, const Pose& b, float t);
 
 /// Stride length (one cycle) of a person `height` metres tall at `speed` m/s.
 float strideLength(float height, float speed);
@@ -152,6 +156,11 @@ class PersonLooks {
     float speed = 0;   // smoothed horizontal speed, m/s
     float phase = 0;   // stride cycles walked
     double fallenAt = -1;  // when it became a ragdoll; -1 while it is not one
+    // The animator cuts from state to state; the look eases from the pose last shown into the new move.
+    std::string state;  // the animator's state when last drawn
+    Move move = Move::Stand;
+    double moveSince = -1;
+    Pose from, shown;
   };
   std::unordered_map<const Renderer*, Motion> motion_;
 };
