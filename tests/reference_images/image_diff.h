@@ -39,12 +39,14 @@ struct Tolerance {
 struct ImageDiff {
   bool sameSize = false;
   size_t pixels = 0;
-  size_t changed = 0;    // pixels with any channel different at all
-  size_t differing = 0;  // pixels with a channel different by more than the threshold
-  int maxChannel = 0;    // largest channel difference anywhere
+  size_t changed = 0;      // pixels with any channel different at all
+  size_t differing = 0;    // pixels with a channel different by more than the threshold
+  int maxChannel = 0;      // largest channel difference anywhere
   double meanChannel = 0;  // mean absolute channel difference over every channel of every pixel
 
-  double differingFraction() const { return pixels ? static_cast<double>(differing) / static_cast<double>(pixels) : 1; }
+  double differingFraction() const {
+    return pixels ? static_cast<double>(differing) / static_cast<double>(pixels) : 1;
+  }
   bool within(const Tolerance& t) const { return sameSize && differingFraction() <= t.maxDifferingFraction; }
   bool identical() const { return sameSize && changed == 0; }
   std::string describe() const {

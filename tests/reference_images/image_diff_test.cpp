@@ -66,7 +66,8 @@ TEST(ImageDiff, AlphaIsNoPartOfTheImage) {
   const std::vector<uint8_t> opaque{10, 20, 30, 255, 40, 50, 60, 255};
   std::vector<uint8_t> clear = opaque;
   clear[3] = clear[7] = 0;
-  EXPECT_TRUE(compareImages(RgbImage::fromRgba(2, 1, opaque), RgbImage::fromRgba(2, 1, clear), 0).identical());
+  EXPECT_TRUE(
+      compareImages(RgbImage::fromRgba(2, 1, opaque), RgbImage::fromRgba(2, 1, clear), 0).identical());
   EXPECT_EQ(RgbImage::fromRgba(2, 1, opaque).rgb, (std::vector<uint8_t>{10, 20, 30, 40, 50, 60}));
 }
 

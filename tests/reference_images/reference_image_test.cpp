@@ -12,10 +12,9 @@
 // On a mismatch the rendered image and a picture of the difference are written to
 // CITYRUN_REFERENCE_IMAGE_OUTPUT (the build's reference_images folder), and the failure names them.
 
+#include <gtest/gtest.h>
 #include <stb_image.h>
 #include <stb_image_write.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
@@ -88,12 +87,12 @@ void expectMatchesReference(const std::string& view, const RgbImage& actual) {
             << (reference.empty() ? std::string("no reference yet") : diff.describe()) << "\n";
   if (regenerating()) {
     if (matches) {
-      std::cout << "reference image " << view << ": " << (diff.identical() ? "unchanged" : "within tolerance, kept")
-                << "\n";
+      std::cout << "reference image " << view << ": "
+                << (diff.identical() ? "unchanged" : "within tolerance, kept") << "\n";
     } else {
       ASSERT_TRUE(writePng(refPath, actual)) << "cannot write " << refPath;
-      std::cout << "reference image " << view << ": " << (reference.empty() ? "new" : "CHANGED") << ", written to "
-                << refPath.string() << "\n";
+      std::cout << "reference image " << view << ": " << (reference.empty() ? "new" : "CHANGED")
+                << ", written to " << refPath.string() << "\n";
     }
     return;
   }
@@ -114,9 +113,10 @@ void expectMatchesReference(const std::string& view, const RgbImage& actual) {
     ADD_FAILURE() << view << ": no reference image " << refPath << "; the rendered image is " << rendered
                   << "; bash tools/reference_images.sh makes the references";
   } else {
-    ADD_FAILURE() << view << " does not match " << refPath << ": " << diff.describe() << " (allowed: "
-                  << 100.0 * kTolerance.maxDifferingFraction << "% beyond " << kTolerance.channelThreshold
-                  << "). Rendered: " << rendered << "; difference: " << picture;
+    ADD_FAILURE() << view << " does not match " << refPath << ": " << diff.describe()
+                  << " (allowed: " << 100.0 * kTolerance.maxDifferingFraction << "% beyond "
+                  << kTolerance.channelThreshold << "). Rendered: " << rendered
+                  << "; difference: " << picture;
   }
 }
 
@@ -178,12 +178,6 @@ class ReferenceView : public ::testing::Test {
   }
   Gamplay* director() { return Gamplay::instance.get(); }
   Scene& scene() { return *f.engine.current(); }
-  GameObject& object(const Ref<GameObject>& ref, const char* field) {
-    GameObject* o = ref.get();
-    EXPECT_NE(o, nullptr) << "the director's " << field << " is not set";
-    if (!o) throw std::runtime_error(field);
-    return *o;
-  }
   GameObject* named(const std::string& name) {
     GameObject* found = nullptr;
     scene().visit([&](GameObject& o) {
@@ -204,26 +198,18 @@ class ReferenceView : public ::testing::Test {
     return RgbImage::fromRgba(session->width(), session->height(), session->pixels());
   }
 
-  /// The hero (`Gangster1`) on, standing at the level's on-foot marker and facing along it.
-  CharacterController& heroAtMarker() {
-    Gamplay& d = *director();
-    GameObject& hero = object(d.Gangster1, "Gangster1");
-    const int L = Level_Selection::LevelNO;
-    Transform* marker = d.GangsterpositioninLevels.size() > static_cast<size_t>(L)
-                            ? d.GangsterpositioninLevels[static_cast<size_t>(L)].get()
-                            : nullptr;
-    EXPECT_NE(marker, nullptr) << "no on-foot marker for level " << L + 1;
+  /// `hero` on, standing still at the level's on-foot marker and facing along it.
+  void heroAtMarker(GameObject& hero, CharacterController& controller) {
+    const size_t L = static_cast<size_t>(Level_Selection::LevelNO);
+    const auto& markers = director()->GangsterpositioninLevels;
+    Transform* marker = markers.size() > L ? markers[L].get() : nullptr;
+    ASSERT_NE(marker, nullptr) << "no on-foot marker for level " << L + 1;
     hero.setActive(true);
-    if (marker) {
-      hero.transform().setPosition(marker->position());
-      hero.transform().setRotation(marker->rotation());
-    }
-    auto* controller = hero.getComponent<CharacterController>();
-    EXPECT_NE(controller, nullptr);
-    controller->setEnabled(true);
-    controller->moveInput = Vec3{0, 0, 0};
-    controller->run = false;
-    return *controller;
+    hero.transform().setPosition(marker->position());
+    hero.transform().setRotation(marker->rotation());
+    controller.setEnabled(true);
+    controller.moveInput = Vec3{0, 0, 0};
+    controller.run = false;
   }
   /// The camera 4 m from the hero, 40 degrees off its facing, at a tall person's eye height, looking at
   /// its feet: the hero stands in the upper half of the image, clear of the story's captions.
@@ -239,7 +225,8 @@ class ReferenceView : public ::testing::Test {
 
 TEST_F(ReferenceView, StreetByDay) {
   level(5);  // midday
-  GameObject& car = object(director()->Car, "Car");
+  ASSERT_TRUE(director()->Car.get());
+  GameObject& car = *director()->Car;
   // From behind and above the player's car, down the street it stands in.
   const Vec3 pos = car.transform().position(), fwd = turned(car.transform().forward(), 0);
   aim(pos - fwd * 9.0f + Vec3{0, 4.5f, 0}, pos + fwd * 25.0f);
@@ -283,7 +270,8 @@ TEST_F(ReferenceView, PubAtNight) {
 
 TEST_F(ReferenceView, CarCloseUp) {
   level(3);  // afternoon
-  GameObject& car = object(director()->Car, "Car");
+  ASSERT_TRUE(director()->Car.get());
+  GameObject& car = *director()->Car;
   const Vec3 pos = car.transform().position(), fwd = turned(car.transform().forward(), 0);
   // Three-quarters from the front, 6.5 m off and a little above the roof, looking at the ground under
   // it: the car stands in the upper half of the image, clear of the story's captions.
@@ -300,16 +288,22 @@ TEST_F(ReferenceView, HeroInEachMainPose) {
     const char* state;  // animator state on layer 0
     float move;         // 0 stands; otherwise walks (or runs) ahead at this input
     bool run;
-    double seconds;     // into the pose when the image is taken
+    double seconds;  // into the pose when the image is taken
   };
   const Pose poses[] = {
-      {"hero_standing", "Idle", 0, false, 0.5},        {"hero_walking", "Idle", 1, false, 0.8},
-      {"hero_running", "Idle", 1, true, 0.8},           {"hero_dancing", "Dancing", 0, false, 0.6},
-      {"hero_kick", "InvertedDoublekick", 0, false, 0.35}, {"hero_hit", "Standingreact", 0, false, 0.2},
+      {"hero_standing", "Idle", 0, false, 0.5},
+      {"hero_walking", "Idle", 1, false, 0.8},
+      {"hero_running", "Idle", 1, true, 0.8},
+      {"hero_dancing", "Dancing", 0, false, 0.6},
+      {"hero_kick", "InvertedDoublekick", 0, false, 0.35},
+      {"hero_hit", "Standingreact", 0, false, 0.2},
   };
-  GameObject& hero = object(director()->Gangster1, "Gangster1");
+  ASSERT_TRUE(director()->Gangster1.get());
+  GameObject& hero = *director()->Gangster1;
   auto* animator = hero.getComponent<Animator>();
+  auto* controller = hero.getComponent<CharacterController>();
   ASSERT_NE(animator, nullptr);
+  ASSERT_NE(controller, nullptr);
   ASSERT_FALSE(animator->layers().empty());
   // The hero's own animator has the idle and the four moves; the dancers' and the hit reaction's states
   // are given to it too, so the hero's build shows every pose.
@@ -317,7 +311,7 @@ TEST_F(ReferenceView, HeroInEachMainPose) {
     if (!animator->hasState(state)) animator->layers()[0].states.emplace_back(state);
   for (const Pose& p : poses) {
     SCOPED_TRACE(p.view);
-    CharacterController& controller = heroAtMarker();
+    ASSERT_NO_FATAL_FAILURE(heroAtMarker(hero, *controller));
     const Vec3 facing = turned(hero.transform().forward(), 0);
     animator->play("Idle", 0);
     aimAtHero(hero, facing);
@@ -327,19 +321,20 @@ TEST_F(ReferenceView, HeroInEachMainPose) {
     const Vec3 start = hero.transform().position();
     const int n = static_cast<int>(std::lround(p.seconds / kFrame));
     for (int i = 0; i < n; ++i) {
-      controller.moveInput = facing * p.move;
-      controller.run = p.run;
+      controller->moveInput = facing * p.move;
+      controller->run = p.run;
       aimAtHero(hero, facing);
       session->frame(kFrame);
     }
     // A walk or a run is shown by the body's speed: it must really have gone ahead at about its pace.
     if (p.move > 0) {
-      const float pace = p.run ? controller.runSpeed : controller.walkSpeed;
-      EXPECT_GT(glm::length(hero.transform().position() - start), 0.5f * pace * static_cast<float>(p.seconds));
+      const float pace = p.run ? controller->runSpeed : controller->walkSpeed;
+      EXPECT_GT(glm::length(hero.transform().position() - start),
+                0.5f * pace * static_cast<float>(p.seconds));
     }
     expectMatchesReference(p.view, shot());
-    controller.moveInput = Vec3{0, 0, 0};
-    controller.run = false;
+    controller->moveInput = Vec3{0, 0, 0};
+    controller->run = false;
   }
 }
 
@@ -348,12 +343,16 @@ TEST_F(ReferenceView, WinPanel) {
   director()->HomeNathaliyan();  // level 3's last goal: the house cut-scene, then the level-won ending
   advance(20);
   ASSERT_TRUE(director()->WinPanel.get() && director()->WinPanel->activeInHierarchy());
-  expectMatchesReference("win_panel", RgbImage::fromRgba(session->width(), session->height(), session->pixels()));
+  expectMatchesReference("win_panel",
+                         RgbImage::fromRgba(session->width(), session->height(), session->pixels()));
 }
 
 // The interface has a clock of its own (the loading spinner turns with it); it must run on the frame
 // lengths, or no image with the spinner could be compared.
-RgbImage loadingPanel(std::chrono::milliseconds pause) {
+struct Spinner {
+  RgbImage now, later;  // `later`: a quarter second of frames on
+};
+Spinner loadingPanel(std::chrono::milliseconds pause) {
   ScriptFixture f(ReferenceView::options());
   useShippedScenes(f.engine);
   WindowOptions options;
@@ -371,20 +370,27 @@ RgbImage loadingPanel(std::chrono::milliseconds pause) {
   Gamplay::instance->HomeNathaliyan();  // the house cut-scene, then the loading panel before the win
   for (int i = 0; i < 70; ++i) session.frame(0.25);
   EXPECT_TRUE(Gamplay::instance->Loading->activeInHierarchy());
+  auto image = [&] { return RgbImage::fromRgba(session.width(), session.height(), session.pixels()); };
+  Spinner spinner;
   for (int i = 0; i < 20; ++i) {
     session.frame(kFrame);
     std::this_thread::sleep_for(pause);
   }
+  spinner.now = image();
+  for (int i = 0; i < 15; ++i) session.frame(kFrame);
+  spinner.later = image();
   Level_Selection::LevelNO = 0;
-  return RgbImage::fromRgba(session.width(), session.height(), session.pixels());
+  return spinner;
 }
 
 TEST(ReferenceImageClock, TheInterfaceDrawsTheSameFramesHoweverLongTheyTakeOnTheWallClock) {
-  const RgbImage quick = loadingPanel(std::chrono::milliseconds(0));
-  const RgbImage slow = loadingPanel(std::chrono::milliseconds(15));  // 0.3 s more: a third of a turn
-  ASSERT_FALSE(quick.empty());
-  const ImageDiff diff = compareImages(quick, slow, 0);
-  EXPECT_TRUE(diff.identical()) << diff.describe();
+  const Spinner quick = loadingPanel(std::chrono::milliseconds(0));
+  const Spinner slow = loadingPanel(std::chrono::milliseconds(15));  // 0.3 s more: a third of a turn
+  ASSERT_FALSE(quick.now.empty());
+  const ImageDiff same = compareImages(quick.now, slow.now, 0);
+  EXPECT_TRUE(same.identical()) << same.describe();
+  // ... and the spinner still turns with the frames.
+  EXPECT_GT(compareImages(quick.now, quick.later, 16).differing, 0u);
 }
 
 }  // namespace
