@@ -236,34 +236,17 @@ TEST_F(ReferenceView, StreetByDay) {
 
 TEST_F(ReferenceView, PubAtNight) {
   level(1);  // night; the pub is level 1's place
-  GameObject* pub = named("Pub");
-  ASSERT_NE(pub, nullptr) << "no object named Pub";
-  // The pub's upright pieces bound the building; its flat ones (the forecourt) lie where it is reached
-  // from. The view looks at the building from across its forecourt.
-  Vec3 lo{1e9f}, hi{-1e9f}, ground{0};
-  int flat = 0;
-  std::function<void(GameObject&)> bound = [&](GameObject& o) {
-    if (o.getComponent<Renderer>()) {
-      const Vec3 c = o.transform().position(), half = o.transform().lossyScale() * 0.5f;
-      if (half.y < 0.1f) {
-        ground += c;
-        ++flat;
-      } else {
-        lo = glm::min(lo, c - half);
-        hi = glm::max(hi, c + half);
-      }
-    }
-    for (Transform* child : o.transform().children()) bound(child->gameObject());
-  };
-  bound(*pub);
-  ASSERT_LT(lo.x, hi.x) << "the pub has no walls";
-  ASSERT_GT(flat, 0) << "the pub has no forecourt";
-  const Vec3 centre = (lo + hi) * 0.5f;
-  ground /= static_cast<float>(flat);
-  Vec3 out{ground.x - centre.x, 0, ground.z - centre.z};
-  out = glm::normalize(out);
-  const float reach = 0.5f * glm::length(Vec3{hi.x - lo.x, 0, hi.z - lo.z});
-  aim(Vec3{centre.x, 3.0f, centre.z} + out * (reach + 14.0f), Vec3{centre.x, 2.0f, centre.z});
+  // The director's pub and its door: the view is of the pub's front, from across the street outside the
+  // door, a little to one side.
+  GameObject* pub = director()->pub.get();
+  GameObject* door = director()->PubDoor.get();
+  ASSERT_TRUE(pub && door);
+  const Vec3 centre = pub->transform().position(), front = door->transform().position();
+  const Vec3 out = turned(front - centre, 0);
+  ASSERT_GT(glm::length(Vec3{front.x - centre.x, 0, front.z - centre.z}), 0.5f)
+      << "the door is not at a wall";
+  const Vec3 at{front.x, 2.0f, front.z};
+  aim(at + turned(out, 25) * 18.0f + Vec3{0, 1.5f, 0}, at);
   frames(3);
   expectMatchesReference("pub_night", shot());
 }
