@@ -40,5 +40,6 @@ awk '
     printf "\n%d of %d views changed.\n", changed, n
   }' "$log"
 echo
-git status --short -- tests/reference_images/
-echo "Look at each changed image (and git diff --stat) before committing it."
+git status --short -- 'tests/reference_images/*.png'
+echo "Look at each changed image before committing it: the new one in tests/reference_images/, the old one"
+echo "(NAME.old.png) and the difference (NAME.diff.png: red beyond the tolerance) in build/default/app/reference_images/."

@@ -7,7 +7,8 @@
 // reference, and why, is in docs/reference_images.md.
 //
 //   CITYRUN_REGENERATE_REFERENCE_IMAGES=1  writes each view whose image changed beyond the tolerance (or
-//                                           has none) over its reference instead of failing;
+//                                           has none) over its reference instead of failing, and leaves
+//                                           the old image and the difference in the output folder;
 //                                           bash tools/reference_images.sh does this and lists them.
 // On a mismatch the rendered image and a picture of the difference are written to
 // CITYRUN_REFERENCE_IMAGE_OUTPUT (the build's reference_images folder), and the failure names them.
@@ -85,27 +86,37 @@ void expectMatchesReference(const std::string& view, const RgbImage& actual) {
   const bool matches = !reference.empty() && diff.within(kTolerance);
   std::cout << "reference image " << view << ": "
             << (reference.empty() ? std::string("no reference yet") : diff.describe()) << "\n";
+  const std::filesystem::path out(CITYRUN_REFERENCE_IMAGE_OUTPUT);
+  const std::filesystem::path rendered = out / (view + ".png"), picture = out / (view + ".diff.png"),
+                              old = out / (view + ".old.png");
+  // The folder holds only the views that failed (or, regenerating, changed) in the last run.
+  for (const auto& stale : {rendered, picture, old}) {
+    std::error_code ignored;
+    std::filesystem::remove(stale, ignored);
+  }
+  const bool comparable = !reference.empty() && diff.sameSize;
   if (regenerating()) {
     if (matches) {
       std::cout << "reference image " << view << ": "
                 << (diff.identical() ? "unchanged" : "within tolerance, kept") << "\n";
-    } else {
-      ASSERT_TRUE(writePng(refPath, actual)) << "cannot write " << refPath;
-      std::cout << "reference image " << view << ": " << (reference.empty() ? "new" : "CHANGED")
-                << ", written to " << refPath.string() << "\n";
+      return;
     }
+    // The old image and the difference stay beside the build's output to look at before committing.
+    if (!reference.empty()) {
+      EXPECT_TRUE(writePng(old, reference)) << "cannot write " << old;
+    }
+    if (comparable) {
+      EXPECT_TRUE(writePng(picture, diffImage(reference, actual, kTolerance.channelThreshold)))
+          << "cannot write " << picture;
+    }
+    ASSERT_TRUE(writePng(refPath, actual)) << "cannot write " << refPath;
+    std::cout << "reference image " << view << ": " << (reference.empty() ? "new" : "CHANGED")
+              << ", written to " << refPath.string() << "\n";
     return;
   }
-  const std::filesystem::path out(CITYRUN_REFERENCE_IMAGE_OUTPUT);
-  const std::filesystem::path rendered = out / (view + ".png"), picture = out / (view + ".diff.png");
-  if (matches) {  // the folder holds only the views that failed in the last run
-    std::error_code ignored;
-    std::filesystem::remove(rendered, ignored);
-    std::filesystem::remove(picture, ignored);
-    return;
-  }
+  if (matches) return;
   EXPECT_TRUE(writePng(rendered, actual)) << "cannot write " << rendered;
-  if (!reference.empty() && diff.sameSize) {
+  if (comparable) {
     EXPECT_TRUE(writePng(picture, diffImage(reference, actual, kTolerance.channelThreshold)))
         << "cannot write " << picture;
   }
