@@ -21,7 +21,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -33,7 +32,6 @@
 #include "director/Gamplay.h"
 #include "platform/animator.h"
 #include "platform/packages.h"
-#include "platform/render.h"
 #include "platform/scene.h"
 #include "shell/Level_Selection.h"
 #include "tests/reference_images/image_diff.h"
@@ -189,14 +187,6 @@ class ReferenceView : public ::testing::Test {
   }
   Gamplay* director() { return Gamplay::instance.get(); }
   Scene& scene() { return *f.engine.current(); }
-  GameObject* named(const std::string& name) {
-    GameObject* found = nullptr;
-    scene().visit([&](GameObject& o) {
-      if (!found && o.name() == name) found = &o;
-    });
-    return found;
-  }
-
   /// Places the test's camera at `eye` looking at `target` (made, and so switched on last, on first use).
   void aim(Vec3 eye, Vec3 target) {
     if (!camera_.get()) camera_ = &scene().createObject(kCameraName);
@@ -326,6 +316,7 @@ TEST_F(ReferenceView, HeroInEachMainPose) {
       EXPECT_GT(glm::length(hero.transform().position() - start),
                 0.5f * pace * static_cast<float>(p.seconds));
     }
+    EXPECT_EQ(animator->current(0), p.state) << "the pose ended before its image";
     expectMatchesReference(p.view, shot());
     controller->moveInput = Vec3{0, 0, 0};
     controller->run = false;
