@@ -317,6 +317,7 @@ bool WindowSession::frame(double seconds) {
   replay::Recorder* recorder = options_.recorder;
   if (recorder) recorder->beginFrame(seconds);
   handleEvents();
+  frameSeconds_ = seconds;
   // Keys typed into an input field are not also driving keys.
   if (!options_.showOnly)
     input_->poll(width_ > 0 && pointerX_ >= 0 ? pointerX_ / static_cast<float>(width_) : 0.5f,
@@ -372,6 +373,9 @@ void WindowSession::render(bool toWindow) {
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGuiIO& io = ImGui::GetIO();
+  // The interface's clock (its spinner) runs on the frame lengths the engine is given, not the backend's
+  // wall clock, so a scripted run draws the same interface every time.
+  io.DeltaTime = static_cast<float>(std::max(frameSeconds_, 1e-4));
   // The backend takes the display size from the window; the interface is laid out in drawable pixels.
   io.DisplaySize = ImVec2(static_cast<float>(width_), static_cast<float>(height_));
   io.DisplayFramebufferScale = ImVec2(1, 1);

@@ -143,6 +143,7 @@ class WindowSession {
   bool minimised_ = false;
   bool drawn_ = false;  // a frame has been drawn into the offscreen image
   int width_ = 0, height_ = 0;
+  double frameSeconds_ = 1.0 / 60;  // the length of the frame being run, the interface's clock step
   std::string error_;
   std::unique_ptr<Platform> platform_;
   std::unique_ptr<SceneRenderer> renderer_;
