@@ -315,13 +315,18 @@ TEST_F(ShippedCity, FurnitureStandsOnThePavementsKerbSideClearOfLanesRoutesPlace
   EXPECT_GT(kinds["Seat"], 5) << "benches";
 }
 
-TEST_F(ShippedCity, ThePlacesDecorStandsClearOfEveryRoute) {
+TEST_F(ShippedCity, ThePlacesDecorStandsClearOfEveryRouteAndOfTheStoryObjectsAroundIt) {
   const auto decor = in("Landmarks");
   ASSERT_FALSE(decor.empty());
   for (const Part* p : decor) {
     if (p->bottom() >= kOverhead) continue;
     for (const Segment& s : *routes)
       EXPECT_GE(rectSegment(p->footprint(), s), kRouteMargin) << p->path << " near the route to " << s.what;
+    // A door, a marker, a prop or a camera's point: not buried in a wall or a hedge.
+    for (const Place& pl : *places) {
+      if (pl.rect.x0 != pl.rect.x1 || pl.rect.z0 != pl.rect.z1) continue;
+      EXPECT_GE(rectRect(p->footprint(), pl.rect), 1.0f) << p->path << " on " << pl.path;
+    }
   }
 }
 

@@ -194,14 +194,23 @@ class Keeper:
             return f"the story place {place}"
         return None
 
+    def point_clash(self, rect):
+        """A story object without an extent (a door, a marker, a prop) within a metre of the rectangle."""
+        return next((p for p in self.places if p[0] == p[1] and p[2] == p[3] and rect_rect_distance(rect, p) < 1.0),
+                    None)
+
     def refuse(self, parts, furniture):
         """Stops the generator when a part on the ground comes within its margin of a route or place."""
         for o in parts:
             rect, bottom = footprint(o)
             if bottom >= OVERHEAD:
                 continue
-            clash = self.furniture_clash(rect) if furniture else (
-                f"the route {self.route_clash(rect)}" if self.route_clash(rect) else None)
+            if furniture:
+                clash = self.furniture_clash(rect)
+            elif self.route_clash(rect):
+                clash = f"the route {self.route_clash(rect)}"
+            else:
+                clash = self.point_clash(rect) and f"the story object at {self.point_clash(rect)[0::2]}"
             if clash:
                 raise SystemExit(f"{o['name']} at {o['position']} lies within its margin of {clash}")
 
@@ -320,9 +329,12 @@ def pavements(gives_way, routes):
             lo, hi = min(inner, outer), max(inner, outer)
             band = (along0, along1, lo, hi) if axis == "X" else (lo, hi, along0, along1)
             cuts = []
+            # A place reaching into the half of the pavement by the kerb cuts it; one that only touches
+            # its back (a wall along the lot's edge) stands on it.
+            front_lo, front_hi = (inner, inner + PAVEMENT_WIDTH / 2) if side > 0 else (inner - PAVEMENT_WIDTH / 2, inner)
             for x0, x1, z0, z1 in gives_way:
                 r0, r1, s0, s1 = (z0, z1, x0, x1) if axis == "X" else (x0, x1, z0, z1)
-                if r1 > lo and r0 < hi:
+                if r1 > front_lo and r0 < front_hi:
                     cuts.append((s0, s1))
             for (ax, az), (bx, bz) in routes:
                 if rect_segment_distance(band, ((ax, az), (bx, bz))) > CROSSING_CLEAR:
@@ -431,7 +443,7 @@ def furniture(keeper, paving, rng):
                 if any(keeper.furniture_clash(r) or not on_pavement(r, paving) for r in grounded):
                     skipped += 1
                     continue
-                group["children"].append({"name": tag, "children": parts})
+                group["children"] += parts  # flat: every frame's walks over the scene pass each object
     return {"name": "Furniture", "children": [lamps, trees, benches]}, skipped
 
 
@@ -476,7 +488,7 @@ def facade_decor(lots, rng):
                 awning = [face[0] + along[0] * centre + dx * 0.9, 3.55, face[1] + along[1] * centre + dz * 0.9]
                 parts.append(box(f"{name}Awning", awning, [1.8 if dx else width + 0.6, 0.15, 1.8 if dz else width + 0.6],
                                  rng.choice(AWNINGS), False))
-        group["children"].append({"name": name, "children": parts})
+        group["children"] += parts
     return group
 
 
@@ -496,7 +508,9 @@ def landmarks():
         box("CorniceEast", [74, 4.7, 64], [1.2, 0.4, 24.8], "city_pub_trim", False),
         box("CorniceSouth", [64, 4.7, 52], [20.8, 0.4, 1.2], "city_pub_trim", False),
         box("CorniceNorth", [64, 4.7, 76], [20.8, 0.4, 1.2], "city_pub_trim", False),
-        box("Awning", [52.8, 3.3, 58], [1.8, 0.15, 7.0], "city_pub_awning", False),
+        box("Awning", [52.7, 3.3, 58], [2.0, 0.15, 7.4], "city_pub_awning", False),
+        box("AwningValance", [51.72, 3.05, 58], [0.06, 0.5, 7.4], "city_pub_awning", False, digits=3),
+        box("NeonLintel", [53.64, 4.0, 58], [0.06, 0.08, 5.6], neon, False, "lamp", digits=3),
         box("NeonName", [53.62, 3.9, 68.5], [0.06, 0.3, 8.0], neon, False, "lamp", digits=3),
         box("NeonUnder", [53.62, 3.55, 68.5], [0.06, 0.06, 8.4], neon, False, "lamp", digits=3),
         box("WindowWest", [53.64, 1.9, 68.5], [0.08, 1.6, 7.0], "city_shop_glass", False, "glass", digits=3),
@@ -519,24 +533,24 @@ def landmarks():
         box("Porch", [15.4, 3.4, 84], [1.2, 0.2, 5.0], "city_villa_trim", False),
         pillar("PorchPostSouth", 15.2, 81.8, 3.3, "city_villa_trim", 0.3),
         pillar("PorchPostNorth", 15.2, 86.2, 3.3, "city_villa_trim", 0.3),
-        box("Lawn", [31.2, 0.03, 60.8], [29, 0.06, 10], "city_lawn", False, "grass", digits=3),
-        box("WallSouthWest", [22.75, 0.7, 55.5], [12.5, 1.4, 0.5], "city_villa_wall", False, "plaster"),
-        box("WallSouthEast", [39.25, 0.7, 55.5], [13.5, 1.4, 0.5], "city_villa_wall", False, "plaster"),
-        box("WallEast", [46, 0.7, 73.75], [0.5, 1.4, 36.5], "city_villa_wall", False, "plaster"),
-        box("WallWest", [16.5, 0.7, 60.75], [0.5, 1.4, 10.5], "city_villa_wall", False, "plaster"),
-        pillar("GatePostWest", 28.8, 55.5, 2.0),
-        pillar("GatePostEast", 32.7, 55.5, 2.0),
-        box("Gate", [30.75, 0.9, 55.5], [3.2, 1.4, 0.08], "city_gate_iron", False, digits=3),
-        box("HedgeWest", [18.5, 0.6, 62], [1.2, 1.2, 7.5], "city_hedge", False, "foliage"),
-        box("HedgeEast", [44, 0.6, 62], [1.2, 1.2, 7.5], "city_hedge", False, "foliage"),
-        box("FountainBasin", [30.75, 0.3, 61], [3.2, 0.3, 3.2], "city_gate_stone", False, shape="cylinder"),
-        box("FountainWater", [30.75, 0.58, 61], [2.8, 0.04, 2.8], "city_water", False, shape="cylinder", digits=3),
-        box("FountainJet", [30.75, 1.0, 61], [0.3, 0.6, 0.3], "city_gate_stone", False, shape="cylinder"),
+        # The garden, south of the house; the showroom car at (30, 55) waits outside its gate.
+        box("Lawn", [31.2, 0.03, 62], [29, 0.06, 7.6], "city_lawn", False, "grass", digits=3),
+        box("WallSouthWest", [22.75, 0.7, 58], [12.5, 1.4, 0.5], "city_villa_wall", False, "plaster"),
+        box("WallSouthEast", [39.25, 0.7, 58], [13.5, 1.4, 0.5], "city_villa_wall", False, "plaster"),
+        box("WallEast", [46, 0.7, 75], [0.5, 1.4, 34], "city_villa_wall", False, "plaster"),
+        box("WallWest", [16.5, 0.7, 62], [0.5, 1.4, 8], "city_villa_wall", False, "plaster"),
+        pillar("GatePostWest", 28.8, 58, 2.0),
+        pillar("GatePostEast", 32.7, 58, 2.0),
+        box("Gate", [30.75, 0.9, 58], [3.2, 1.4, 0.08], "city_gate_iron", False, digits=3),
+        box("HedgeWest", [18.5, 0.6, 62.4], [1.2, 1.2, 6.2], "city_hedge", False, "foliage"),
+        box("HedgeEast", [44, 0.6, 62.4], [1.2, 1.2, 6.2], "city_hedge", False, "foliage"),
+        box("FountainBasin", [30.75, 0.3, 62.4], [3.0, 0.3, 3.0], "city_gate_stone", False, shape="cylinder"),
+        box("FountainWater", [30.75, 0.58, 62.4], [2.6, 0.04, 2.6], "city_water", False, shape="cylinder", digits=3),
+        box("FountainJet", [30.75, 1.0, 62.4], [0.3, 0.6, 0.3], "city_gate_stone", False, shape="cylinder"),
     ]
     villa = group("VillaGarden", villa_parts)
     # The bank: x 40..66, z -90..-66, 14 m high, its steps on the west at x 36..40, z -85..-75.
     bank_parts = [box("Cornice", [53, 14.35, -78], [26.8, 0.7, 24.8], "city_bank_trim", False),
-                  box("LowerStep", [35.6, 0.08, -80], [1.2, 0.16, 11.0], "city_bank_trim", False),
                   box("Pediment", [38.6, 9.6, -80], [3.2, 0.8, 11.6], "city_bank_trim", False),
                   box("Sign", [39.92, 11.4, -80], [0.12, 1.3, 8.0], "city_bank_sign", False, digits=3),
                   box("SignFrame", [39.95, 11.4, -80], [0.08, 1.6, 8.6], "city_bank_trim", False, digits=3)]
@@ -563,7 +577,10 @@ def landmarks():
     ])
     # Brenlow's house: x -50..-28, z 58..82, its drive to the east at x -28..-8, z 54..74.
     brenlow = group("BrenlowGate", [
-        pillar("PostNorth", -27.6, 75.6, 1.8),
+        box("Door", [-27.94, 1.3, 65.5], [0.12, 2.6, 1.6], "city_door", False, digits=3),
+        box("Porch", [-27.1, 2.9, 65.5], [1.8, 0.15, 3.4], "city_villa_trim", False),
+        pillar("GatePostSouth", -9.2, 52.6, 1.6),
+        pillar("GatePostNorth", -9.2, 75.4, 1.6),
         box("HedgeSouth", [-39, 0.6, 56.9], [22, 1.2, 1.2], "city_hedge", False, "foliage"),
         box("Cornice", [-39, 7.25, 70], [22.6, 0.5, 24.6], "city_villa_trim", False),
     ])
@@ -756,8 +773,7 @@ def main():
     fronts = facade_decor(lots, decor_rng)
     places_decor = landmarks()
     for group in street["children"]:
-        for piece in group["children"]:
-            keeper.refuse(piece["children"], furniture=True)
+        keeper.refuse(group["children"], furniture=True)
     for place in places_decor["children"]:
         keeper.refuse(place["children"], furniture=False)
 
@@ -766,7 +782,8 @@ def main():
     scene = {"materials": materials_table(), "objects": [city]}
     write_scene(scene, OUT)
     counts = {g["name"]: count_renderers(g) for g in city["children"]}
-    pieces = {g["name"]: len(g["children"]) for g in street["children"]}
+    stems = {"Lamps": "Pole", "Trees": "Trunk", "Benches": "Seat"}
+    pieces = {g["name"]: sum(o["name"].endswith(stems[g["name"]]) for o in g["children"]) for g in street["children"]}
     print(f"{OUT}: {len(buildings['children'])} buildings, {len(lanes['children'])} lanes, "
           f"{pieces['Lamps']} lamps, {pieces['Trees']} trees, {pieces['Benches']} benches "
           f"({skipped} furniture slots left empty near a route or place)")
