@@ -123,8 +123,9 @@ class ShippedCity : public ::testing::Test {
         part.surface = r ? r->surface : "";
         part.shape = r ? r->shape : "";
         part.centre = p;
-        // Unit box and sphere are 1 across; the unit cylinder is 1 across and 2 tall.
-        part.size = glm::abs(s) * Vec3(1, part.shape == "cylinder" || part.shape == "capsule" ? 2 : 1, 1);
+        // Unit box and sphere are 1 across; the unit cylinder is 1 across and 2 tall; a plane is flat.
+        const float tall = part.shape == "cylinder" || part.shape == "capsule" ? 2 : part.shape == "plane" ? 0 : 1;
+        part.size = glm::abs(s) * Vec3(1, tall, 1);
         part.solid = o.getComponent<Collider>() != nullptr;
         parts->push_back(part);
         return;
@@ -242,7 +243,8 @@ TEST_F(ShippedCity, PaintLiesOnTheRoadsWithEdgeLinesACentreLineAndCrossings) {
     EXPECT_GE(m->bottom(), roadTop - 1e-4f) << m->path << " sinks into the asphalt";
     EXPECT_LE(m->top(), 0.06f) << m->path;
   }
-  // Every stretch of road between two junctions: two solid edge lines and a dashed centre line.
+  // Every stretch of road between two junctions: a dashed centre line, and where it has kerb stones (the
+  // streets the story uses) two solid edge lines.
   std::vector<float> roadX, roadZ;  // the x roads' z, the z roads' x
   for (const Part* r : in("Roads")) (r->size.x > r->size.z ? roadX : roadZ).push_back(r->size.x > r->size.z ? r->centre.z : r->centre.x);
   std::sort(roadX.begin(), roadX.end());
@@ -250,12 +252,16 @@ TEST_F(ShippedCity, PaintLiesOnTheRoadsWithEdgeLinesACentreLineAndCrossings) {
   ASSERT_GE(roadX.size(), 2u);
   ASSERT_EQ(roadX, roadZ) << "a square grid";
   const float width = in("Roads")[0]->size.x < in("Roads")[0]->size.z ? in("Roads")[0]->size.x : in("Roads")[0]->size.z;
-  int crossings = 0;
+  int crossings = 0, edged = 0;
   for (int axis = 0; axis < 2; ++axis)
     for (float c : roadX)
       for (size_t j = 0; j + 1 < roadX.size(); ++j) {
         const float a = roadX[j] + width / 2, b = roadX[j + 1] - width / 2;
-        int edges = 0, dashes = 0;
+        int edges = 0, dashes = 0, kerbs = 0;
+        for (const Part* k : in("Pavements")) {
+          const float along = axis == 0 ? k->centre.x : k->centre.z, across = (axis == 0 ? k->centre.z : k->centre.x) - c;
+          kerbs += k->surface.empty() && along > a && along < b && std::abs(std::abs(across) - width / 2) < 0.5f;
+        }
         for (const Part* m : paint) {
           const float along = axis == 0 ? m->centre.x : m->centre.z, across = (axis == 0 ? m->centre.z : m->centre.x) - c;
           const float length = axis == 0 ? m->size.x : m->size.z, thick = axis == 0 ? m->size.z : m->size.x;
@@ -264,8 +270,9 @@ TEST_F(ShippedCity, PaintLiesOnTheRoadsWithEdgeLinesACentreLineAndCrossings) {
           if (length < 5 && std::abs(across) < 0.2f) ++dashes;
         }
         SCOPED_TRACE(::testing::Message() << (axis == 0 ? "x" : "z") << " road at " << c << ", " << a << ".." << b);
-        EXPECT_EQ(edges, 2);
+        EXPECT_EQ(edges, kerbs > 0 ? 2 : 0);
         EXPECT_GE(dashes, 3);
+        edged += edges == 2;
       }
   // Crossings: stripes across the arms of a junction, each arm striped over most of the road's width.
   for (float x : roadZ)
@@ -286,6 +293,7 @@ TEST_F(ShippedCity, PaintLiesOnTheRoadsWithEdgeLinesACentreLineAndCrossings) {
       if (arms == 4) ++crossings;
     }
   EXPECT_GE(crossings, 4) << "junctions with a crossing on every arm";
+  EXPECT_GE(edged, 20) << "stretches with edge lines";
 }
 
 TEST_F(ShippedCity, FurnitureStandsOnThePavementsKerbSideClearOfLanesRoutesPlacesAndWalkingLines) {

@@ -167,7 +167,7 @@ def footprint(o):
     """The ground rectangle of a generated part and its bottom height."""
     (x, y, z), (sx, sy, sz) = o["position"], o["scale"]
     shape = o["components"][0]["shape"]
-    half_y = sy if shape in ("cylinder", "capsule") else sy / 2
+    half_y = sy if shape in ("cylinder", "capsule") else 0 if shape == "plane" else sy / 2
     return (x - sx / 2, x + sx / 2, z - sz / 2, z + sz / 2), y - half_y
 
 
@@ -239,8 +239,8 @@ PAVEMENT_WIDTH = 5.5     # metres from the road's edge to the lots (the building
 PAVEMENT_TOP = 0.10      # metres: drawn only, the bodies walk on the ground under it
 KERB_WIDTH = 0.3
 KERB_TOP = 0.12
-MARK_Y = 0.035           # centre height of the road paint, just above both road strips
-MARK_THICK = 0.01
+MARK_Y = 0.04            # height of the road paint, 1.5 cm over the upper road strip; drawn as planes
+MARK_THICK = 1           # (a plane's y scale: it has no thickness; boxes would draw four unseen sides)
 EDGE_OFFSET = 7.4        # metres from the centre line to the solid edge lines
 EDGE_WIDTH = 0.15
 DASH = 3.0               # metres of paint in a dash of the centre line
@@ -275,17 +275,19 @@ def size_at(axis, length, width, height):
 
 
 def markings():
-    """Edge lines and a dashed centre line on every segment, zebra crossings at the central junctions."""
+    """A dashed centre line on every segment, solid edge lines on the segments near the story's streets,
+    zebra crossings at the central junctions."""
     group = {"name": "Markings", "children": []}
     paint = group["children"]
     for axis, i, j in segments():
         c = i * SPACING
         a, b = j * SPACING + ROAD_WIDTH / 2, (j + 1) * SPACING - ROAD_WIDTH / 2
         tag = f"{axis}{i}_{j}"
-        for side in (-1, 1):
-            paint.append(box(f"Edge{tag}{'N' if side > 0 else 'S'}", at(axis, (a + b) / 2, c + side * EDGE_OFFSET, MARK_Y),
-                             size_at(axis, b - a, EDGE_WIDTH, MARK_THICK), "city_marking", False, "marking", digits=3))
         near = max(abs(i), abs(j), abs(j + 1)) <= NEAR
+        # Out towards the barrier the pavements draw the road's edge: no edge lines, sparser dashes.
+        for side in ((-1, 1) if near else ()):
+            paint.append(box(f"Edge{tag}{'N' if side > 0 else 'S'}", at(axis, (a + b) / 2, c + side * EDGE_OFFSET, MARK_Y),
+                             size_at(axis, b - a, EDGE_WIDTH, MARK_THICK), "city_marking", False, "marking", "plane", 3))
         period = DASH_PERIOD if near else DASH_PERIOD_FAR
         start, end = a + (ZEBRA_FAR - ROAD_WIDTH / 2) + 1.5, b - (ZEBRA_FAR - ROAD_WIDTH / 2) - 1.5
         count = int((end - start - DASH) // period) + 1
@@ -293,7 +295,7 @@ def markings():
         for k in range(count):
             u = start + spare / 2 + DASH / 2 + k * period
             paint.append(box(f"Dash{tag}_{k}", at(axis, u, c, MARK_Y), size_at(axis, DASH, EDGE_WIDTH, MARK_THICK),
-                             "city_marking", False, "marking", digits=3))
+                             "city_marking", False, "marking", "plane", 3))
     stripes = int((ROAD_WIDTH - 2) // ZEBRA_PITCH) + 1
     for i in range(-ZEBRA_EXTENT, ZEBRA_EXTENT + 1):
         for j in range(-ZEBRA_EXTENT, ZEBRA_EXTENT + 1):
@@ -303,13 +305,13 @@ def markings():
                 for k in range(stripes):
                     across = (k - (stripes - 1) / 2) * ZEBRA_PITCH
                     if dx:   # the arm runs along x: stripes lie along x, spread over z
-                        centre = [cx + dx * mid, MARK_Y + 0.005, cz + across]
+                        centre = [cx + dx * mid, MARK_Y + 0.005, cz + across]  # over the edge lines
                         size = [ZEBRA_FAR - ZEBRA_NEAR, MARK_THICK, ZEBRA_STRIPE]
                     else:
                         centre = [cx + across, MARK_Y + 0.005, cz + dz * mid]
                         size = [ZEBRA_STRIPE, MARK_THICK, ZEBRA_FAR - ZEBRA_NEAR]
                     paint.append(box(f"Zebra{i}_{j}_{arm}_{k}", centre, size, "city_marking", False, "marking",
-                                     digits=3))
+                                     "plane", 3))
     return group
 
 
@@ -534,7 +536,7 @@ def landmarks():
         pillar("PorchPostSouth", 15.2, 81.8, 3.3, "city_villa_trim", 0.3),
         pillar("PorchPostNorth", 15.2, 86.2, 3.3, "city_villa_trim", 0.3),
         # The garden, south of the house; the showroom car at (30, 55) waits outside its gate.
-        box("Lawn", [31.2, 0.03, 62], [29, 0.06, 7.6], "city_lawn", False, "grass", digits=3),
+        box("Lawn", [31.2, 0.03, 62], [29, 1, 7.6], "city_lawn", False, "grass", "plane", 3),
         box("WallSouthWest", [22.75, 0.7, 58], [12.5, 1.4, 0.5], "city_villa_wall", False, "plaster"),
         box("WallSouthEast", [39.25, 0.7, 58], [13.5, 1.4, 0.5], "city_villa_wall", False, "plaster"),
         box("WallEast", [46, 0.7, 75], [0.5, 1.4, 34], "city_villa_wall", False, "plaster"),
