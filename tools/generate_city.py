@@ -2,7 +2,11 @@
 """Writes scenes/gamplay/city.json: the ground, a grid of roads with traffic lanes, blocks of
 buildings that keep clear of every place the story uses (every other object of the "Gamplay" scene,
 and the autopilot's routes between its markers), and a solid barrier around it all so that nothing
-drives off the edge of the ground.
+drives off the edge of the ground. Drawn only, with no collider: road paint and crossings, kerbed
+pavements, the buildings' cornices, doors and shop fronts, street lamps, trees and benches, and decor
+that makes the story's places recognisable. Every renderer names the surface the window textures it
+with. Furniture and decor keep their margins from the routes, the pedestrians' walking lines and the
+story's places; the script stops with a message rather than write a layout that breaks one.
 
 Run by hand after moving story places: python3 tools/generate_city.py. The output is committed; the
 build does not run this script. The layout is the same on every run (fixed seed).
@@ -266,7 +270,7 @@ def segments():
 
 
 def at(axis, along, across, y):
-    """World centre of a point `along` a road of `axis` at `across` from its centre line (c added by caller)."""
+    """World position `along` a road of `axis`, at the world coordinate `across` on the other axis."""
     return [along, y, across] if axis == "X" else [across, y, along]
 
 
