@@ -39,10 +39,9 @@
 #include "app/lib/replay.h"
 #include "app/window/screen_rect.h"
 #include "app/window/story_text.h"
+#include "app/window/theme.h"
 #include "app/window/touch.h"
 #include "platform/ref.h"
-
-struct ImFont;
 
 namespace cr {
 
@@ -71,12 +70,18 @@ struct UiLayout {
     ScreenRect label;     // where its label's ink goes (zero size when it has none)
     std::string hold;     // the hold kind of a hold control, empty otherwise
     bool marked = false;  // the chosen control mode
+    float labelPx = 0;    // the label's pixel size (a slider's or field's value text), 0 when none
+    std::string icon;     // the icon on it (icons::nameOf), empty when none
+    ScreenRect iconRect;  // where the icon went
   };
   struct Text {
     std::string path;
     std::string text;
     ScreenRect rect;  // the object's rect
     ScreenRect ink;   // where the lines were drawn
+    float px = 0;     // the pixel size they were drawn at
+    std::string icon;     // the icon before it, empty when none
+    ScreenRect iconRect;  // where the icon went
   };
   float width = 0, height = 0;
   UiPlacement placement;
@@ -93,9 +98,8 @@ struct UiFrame {
 
 class UiLayer {
  public:
-  /// `font` is the font texts are drawn in (nullptr: ImGui's current font); `fontPixels` its size.
-  explicit UiLayer(Log& log, ImFont* font = nullptr, float fontPixels = 13)
-      : log_(log), font_(font), fontPixels_(fontPixels) {}
+  /// `fonts`: the theme's font ladder texts are drawn from (nullptr: ImGui's current font at any size).
+  explicit UiLayer(Log& log, const theme::Fonts* fonts = nullptr) : log_(log), fonts_(fonts) {}
 
   /// Draws the interface of `scene` for a window of `width` x `height` pixels, then runs the actions the
   /// player triggered. Call between ImGui::NewFrame() and ImGui::Render().
@@ -127,8 +131,8 @@ class UiLayer {
   void run(const std::string& what, const std::function<void()>& action);
 
   Log& log_;
-  ImFont* font_;
-  float fontPixels_;
+  const theme::Fonts* fonts_;
+  theme::Fonts noFonts_;  // empty: every pick is ImGui's current font
   UiLayout layout_;
   TouchHolds holds_;
   float wheelDegrees_ = 0;    // the on-screen wheel's turn while held
