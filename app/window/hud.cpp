@@ -222,8 +222,7 @@ void Hud::draw(Scene& scene, const CameraView& view, float width, float height,
     list.AddTriangle(tip, left, right, kOutline, 1.5f * k);
   }
 
-  // The speed readout, while driving: the number and its unit on one line, in the top of its rect, so
-  // that a banner along the bottom of a 16:9 window leaves it clear.
+  // The speed readout, while driving: the number and its unit on one line, in its plate.
   if (driving && controlled.car) {
     const std::string text = speedText(controlled.car->currentSpeedKmh());
     if (!text.empty()) {

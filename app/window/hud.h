@@ -85,10 +85,11 @@ class Hud {
     float x, y, w, h;
   };
   static constexpr Rect kMapRect{16, 136, 200, 200};
-  static constexpr Rect kSpeedRect{540, 610, 200, 90};
+  static constexpr Rect kSpeedRect{16, 344, 200, 56};
   static constexpr Rect kObjectiveRect{340, 124, 600, 40};
-  /// The speed plate fills only the top of its rect: at 1280 x 720 a bottom banner covers y >= 666.
-  static constexpr float kSpeedPlateHeight = 54;
+  /// The speed plate fills its rect, under the map: clear of the strip along the bottom where a level's
+  /// typewriter line is told while the player already drives, and of every panel's buttons.
+  static constexpr float kSpeedPlateHeight = kSpeedRect.h;
   /// World units from the map's centre to its edge (half the side of the square shown).
   static constexpr float kMapRangeMetres = 120;
   /// The largest speed the readout shows, km/h; faster reads as this.

@@ -126,19 +126,23 @@ void car(const Pen& g, float x, float y, float k) {
 }
 
 void pedal(const Pen& g, float halfW, float halfH) {
-  g.box(-halfW, -halfH, halfW, halfH, 0.2f);
-  const int grooves = halfH > 0.6f ? 4 : 2;
-  for (int i = 0; i < grooves; ++i) {
-    const float y = -halfH * 0.6f + static_cast<float>(i) * (1.2f * halfH / static_cast<float>(grooves - 1));
-    g.list.AddLine(g.p(-halfW * 0.6f, y), g.p(halfW * 0.6f, y), g.back, g.t * 0.8f);
+  // A pedal seen from the driver's seat: narrower at the top, with grip ribs, on its hinge.
+  g.list.AddQuadFilled(g.p(-halfW * 0.78f, -halfH), g.p(halfW * 0.78f, -halfH), g.p(halfW, halfH * 0.8f),
+                       g.p(-halfW, halfH * 0.8f), g.ink);
+  const int ribs = halfH > 0.6f ? 4 : 3;
+  for (int i = 0; i < ribs; ++i) {
+    const float f = (static_cast<float>(i) + 0.7f) / static_cast<float>(ribs);
+    const float y = -halfH + f * halfH * 1.8f, half = halfW * (0.78f + 0.22f * f) * 0.65f;
+    g.list.AddLine(g.p(-half, y - 0.05f), g.p(half, y - 0.05f), g.back, g.t * 0.8f);
   }
+  g.box(-halfW * 0.35f, halfH * 0.8f, halfW * 0.35f, halfH * 0.8f + 0.14f);
 }
 
 void kick(const Pen& g, bool twice) {
   // Standing leg down, the other kicked out level; arms out for balance.
   g.figure(-0.25f, 0.05f, -0.4f, 0.9f, 0.7f, 0.0f, -0.7f, -0.05f, 0.15f, -0.6f);
-  g.arc(0.35f, 0.05f, 0.55f, -kPi * 0.35f, kPi * 0.05f, 0.7f);
-  if (twice) g.arc(0.35f, 0.05f, 0.78f, -kPi * 0.3f, kPi * 0.02f, 0.7f);
+  g.arc(0.3f, 0.05f, 0.5f, -kPi * 0.35f, kPi * 0.05f, 0.7f);
+  if (twice) g.arc(0.3f, 0.05f, 0.66f, -kPi * 0.3f, kPi * 0.02f, 0.7f);
 }
 
 void flip(const Pen& g, bool twice) {
@@ -156,8 +160,8 @@ void flip(const Pen& g, bool twice) {
 Icon iconFor(const std::string& objectName, const std::string& label, const std::string& hold) {
   const std::string n = lowered(objectName), l = lowered(label);
   // Hold controls by what they hold.
-  if (hold == "gas") return Icon::Gas;
-  if (hold == "brake") return Icon::Brake;
+  if (hold == "gas" || (hold.empty() && l == "gas")) return Icon::Gas;
+  if (hold == "brake" || (hold.empty() && l == "brake")) return Icon::Brake;
   if (hold == "left") return Icon::Left;
   if (hold == "right") return Icon::Right;
   if (hold == "wheel") return Icon::Wheel;

@@ -678,8 +678,8 @@ void UiLayer::draw(Scene& scene, float width, float height, const UiFrame& frame
 
     // Sliders and fields write their value at the body size (less on a thin control), from the font
     // rasterised nearest that size.
-    const float widgetPx = std::max(theme::kMinTextPixels,
-                                    std::min(theme::pixels(Type::Body, place.scale), size.y * 0.62f));
+    const float widgetPx = theme::pixels(
+        theme::pixels(Type::Body, place.scale) <= size.y * 0.62f ? Type::Body : Type::Small, place.scale);
     ImFont* widgetFont = fonts.forPixels(widgetPx);
     ImGui::PushFont(widgetFont);
     ImGui::SetWindowFontScale(widgetPx / widgetFont->FontSize);
