@@ -33,7 +33,7 @@ struct Rgba {
 
 // The palette.
 inline constexpr Rgba kBackdrop{0.06f, 0.08f, 0.13f, 1.0f};    // behind full-screen menus
-inline constexpr Rgba kCard{0.07f, 0.09f, 0.14f, 0.92f};       // panels and plates
+inline constexpr Rgba kCard{0.07f, 0.09f, 0.14f, 0.95f};       // panels and plates
 inline constexpr Rgba kCardEdge{0.98f, 0.70f, 0.20f, 0.85f};   // a panel's rim, the highlight colour
 inline constexpr Rgba kAccent{0.15f, 0.45f, 0.80f, 0.96f};     // buttons
 inline constexpr Rgba kMarked{0.96f, 0.62f, 0.12f, 1.0f};      // the chosen option, a held stick

@@ -323,14 +323,16 @@ TextInk drawText(ImDrawList* list, const theme::Fonts& fonts, const UIText& text
   return {{at.x, at.y, one.x, one.y}, px};
 }
 
-/// The icon a text carries before it: the volume labels and the coin counts.
+/// The icon a text carries before it: the volume labels, and coins before a coin count or its label
+/// (drawn only where it has room, so a tight label leaves it to the count beside it).
 icons::Icon textIcon(const GameObject& o, const std::string& text) {
   const std::string name = lowered(o.name()), said = lowered(text);
   const bool label = name.size() >= 5 && name.compare(name.size() - 5, 5, "label") == 0;
+  if (name.find("coin") != std::string::npos || (label && said.find("coins") != std::string::npos))
+    return icons::Icon::Coins;
   if (!label) return icons::Icon::None;
   if (name.find("music") != std::string::npos) return icons::Icon::Music;
   if (name.find("sound") != std::string::npos) return icons::Icon::Sound;
-  if (name.find("coin") != std::string::npos || said.find("coins") != std::string::npos) return icons::Icon::Coins;
   return icons::Icon::None;
 }
 
