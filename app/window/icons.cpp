@@ -129,7 +129,7 @@ void pedal(const Pen& g, float halfW, float halfH) {
   // A pedal seen from the driver's seat: narrower at the top, with grip ribs, on its hinge.
   g.list.AddQuadFilled(g.p(-halfW * 0.78f, -halfH), g.p(halfW * 0.78f, -halfH), g.p(halfW, halfH * 0.8f),
                        g.p(-halfW, halfH * 0.8f), g.ink);
-  const int ribs = halfH > 0.6f ? 4 : 3;
+  const int ribs = 3;
   for (int i = 0; i < ribs; ++i) {
     const float f = (static_cast<float>(i) + 0.7f) / static_cast<float>(ribs);
     const float y = -halfH + f * halfH * 1.8f, half = halfW * (0.78f + 0.22f * f) * 0.65f;
@@ -274,7 +274,7 @@ void draw(ImDrawList& list, Icon icon, ImVec2 centre, float side, uint32_t ink, 
       g.tri(-0.9f, -0.6f, -0.05f, 0, -0.9f, 0.6f);
       g.tri(-0.05f, -0.6f, 0.8f, 0, -0.05f, 0.6f);
       break;
-    case Icon::Gas: pedal(g, 0.42f, 0.85f); break;
+    case Icon::Gas: pedal(g, 0.5f, 0.85f); break;
     case Icon::Brake: pedal(g, 0.7f, 0.48f); break;
     case Icon::Left: g.tri(-0.75f, 0, 0.45f, -0.8f, 0.45f, 0.8f); break;
     case Icon::Right: g.tri(0.75f, 0, -0.45f, -0.8f, -0.45f, 0.8f); break;
@@ -295,15 +295,15 @@ void draw(ImDrawList& list, Icon icon, ImVec2 centre, float side, uint32_t ink, 
       g.list.AddLine(g.p(-0.45f, -0.25f), g.p(0.42f, 0.75f), back, g.t * 1.4f);
       g.list.AddRectFilled(g.p(0.12f, 0.3f), g.p(0.42f, 0.55f), back);
       break;
-    case Icon::ExitCar:
-      car(g, -0.15f, 0.2f, 0.85f);
-      g.line(0.35f, -0.7f, 0.9f, -0.7f, 1.1f);
-      g.head(0.92f, -0.7f, 0, 0.2f);
+    case Icon::ExitCar:  // an arrow rising out of the car's roof
+      car(g, -0.1f, 0.4f, 0.9f);
+      g.line(0.05f, -0.1f, 0.6f, -0.65f, 1.1f);
+      g.head(0.62f, -0.67f, -kPi / 4, 0.26f);
       break;
-    case Icon::EnterCar:
-      car(g, 0.1f, 0.2f, 0.85f);
-      g.line(-0.95f, -0.7f, -0.3f, -0.7f, 1.1f);
-      g.head(-0.25f, -0.7f, 0, 0.2f);
+    case Icon::EnterCar:  // an arrow coming down into the car's roof
+      car(g, 0.1f, 0.4f, 0.9f);
+      g.line(-0.7f, -0.85f, -0.15f, -0.3f, 1.1f);
+      g.head(-0.1f, -0.25f, kPi / 4, 0.26f);
       break;
     case Icon::Kick: kick(g, false); break;
     case Icon::Kick2: kick(g, true); break;

@@ -294,6 +294,17 @@ TextInk drawText(ImDrawList* list, const theme::Fonts& fonts, const UIText& text
                  float scale) {
   const ImVec2 size(max.x - min.x, max.y - min.y);
   const ImU32 ink = rgba(text.color);
+  // Light text gets a soft dark shadow, so that it reads over a bright sky as well as on a card.
+  const bool light = 0.3f * text.color.r + 0.59f * text.color.g + 0.11f * text.color.b > 0.5f;
+  const ImU32 shadow = theme::kShadow.withAlpha(0.55f * text.color.a).u32();
+  auto put = [&](float linePx, ImVec2 at, const std::string& line) {
+    ImFont* font = fonts.forPixels(linePx);
+    if (light) {
+      const float d = std::max(1.0f, linePx / 18);
+      list->AddText(font, linePx, ImVec2(at.x + d, at.y + d), shadow, line.c_str());
+    }
+    list->AddText(font, linePx, at, ink, line.c_str());
+  };
   float px = theme::textPixels(text.fontSize, scale);
   ImVec2 one = extentOf(fonts, px, text.text, 0);
   if (one.x > size.x && one.x > 0) {
@@ -310,7 +321,7 @@ TextInk drawText(ImDrawList* list, const theme::Fonts& fonts, const UIText& text
       float y = min.y + (size.y - height) / 2;
       for (const std::string& line : lines) {
         const ImVec2 e = extentOf(fonts, tryPx, line, 0);
-        list->AddText(fonts.forPixels(tryPx), tryPx, ImVec2(min.x + (size.x - e.x) / 2, y), ink, line.c_str());
+        put(tryPx, ImVec2(min.x + (size.x - e.x) / 2, y), line);
         y += e.y;
       }
       return {{min.x + (size.x - widest) / 2, min.y + (size.y - height) / 2, widest, height}, tryPx};
@@ -319,7 +330,7 @@ TextInk drawText(ImDrawList* list, const theme::Fonts& fonts, const UIText& text
     one = extentOf(fonts, px, text.text, 0);
   }
   const ImVec2 at(min.x + (size.x - one.x) / 2, min.y + (size.y - one.y) / 2);
-  list->AddText(fonts.forPixels(px), px, at, ink, text.text.c_str());
+  put(px, at, text.text);
   return {{at.x, at.y, one.x, one.y}, px};
 }
 
