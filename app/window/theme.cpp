@@ -20,9 +20,10 @@ Rgba Rgba::shade(float factor, float alpha) const {
 }
 
 Type typeFor(float sceneSize) {
+  // The nearest step; halfway between two, the smaller.
   size_t step = 0;
-  for (size_t i = 0; i < kTypeSizes.size(); ++i)
-    if (sceneSize >= kTypeSizes[i]) step = i;
+  for (size_t i = 1; i < kTypeSizes.size(); ++i)
+    if (std::fabs(sceneSize - kTypeSizes[i]) < std::fabs(sceneSize - kTypeSizes[step])) step = i;
   return static_cast<Type>(step);
 }
 

@@ -3,8 +3,8 @@
 // caption and the HUD draw with.
 //
 // Type scale: five sizes on the 1280 x 720 reference screen. A text's size in the scene data picks the
-// largest step not above it (so a text that fitted its rect before still fits), and the step scales with
-// the window like the rects do, never below kMinTextPixels: at 800 x 600 the smallest step is still read.
+// nearest step (a text too long for its rect at that step wraps, then steps down), and the step scales
+// with the window like the rects do, never below kMinTextPixels: at 800 x 600 the smallest step is read.
 //
 // Fonts: one typeface rasterised at start-up at a ladder of pixel sizes (Fonts::kLadder). A text is
 // drawn from the smallest rasterised size at or above its pixel size, so glyphs are only ever shrunk a
@@ -61,7 +61,7 @@ inline constexpr std::array<float, 5> kTypeSizes{22, 28, 36, 48, 72};  // refere
 /// No text is drawn smaller than this many window pixels, at any window size.
 inline constexpr float kMinTextPixels = 14;
 
-/// The step for a size asked for in the scene data: the largest step at or below it (Small below all).
+/// The step for a size asked for in the scene data: the nearest one, the smaller when halfway.
 Type typeFor(float sceneSize);
 /// Window pixels of a step on a reference screen scaled by `scale`: at least kMinTextPixels.
 float pixels(Type type, float scale);

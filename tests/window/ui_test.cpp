@@ -281,15 +281,15 @@ TEST_F(UiTest, ScreenshotsAreWrittenAsPngFiles) {
   EXPECT_FALSE(session->saveScreenshot((folder.path() / "missing" / "x.png").string()));
 }
 
-TEST(TypeScale, SceneSizesStepDownToTheScaleWhichFollowsTheWindowButNeverBelowTheMinimum) {
+TEST(TypeScale, SceneSizesTakeTheNearestStepWhichFollowsTheWindowButNeverFallsBelowTheMinimum) {
   using theme::Type;
   struct Case {
     float sceneSize;
     Type type;
   };
-  const Case steps[] = {{0, Type::Small},       {12, Type::Small},    {22, Type::Small},  {27.9f, Type::Small},
-                        {28, Type::Body},       {35, Type::Body},     {36, Type::Heading}, {47, Type::Heading},
-                        {48, Type::Title},      {71, Type::Title},    {72, Type::Display}, {400, Type::Display}};
+  const Case steps[] = {{0, Type::Small},     {22, Type::Small},    {25, Type::Small},   {25.1f, Type::Body},
+                        {28, Type::Body},     {32, Type::Body},     {32.1f, Type::Heading}, {42, Type::Heading},
+                        {44, Type::Title},    {60, Type::Title},    {64, Type::Display},  {400, Type::Display}};
   for (const Case& c : steps) EXPECT_EQ(theme::typeFor(c.sceneSize), c.type) << c.sceneSize;
   // The reference screen at 800 x 600 is scaled by 0.625, at 1920 x 1080 by 1.5.
   EXPECT_FLOAT_EQ(theme::pixels(Type::Small, 0.625f), theme::kMinTextPixels);  // 13.75 held at the minimum
@@ -298,6 +298,7 @@ TEST(TypeScale, SceneSizesStepDownToTheScaleWhichFollowsTheWindowButNeverBelowTh
   EXPECT_FLOAT_EQ(theme::pixels(Type::Title, 0), theme::kMinTextPixels);
   EXPECT_FLOAT_EQ(theme::pixels(Type::Title, std::nanf("")), theme::kMinTextPixels);
   EXPECT_FLOAT_EQ(theme::textPixels(30, 1), 28);
+  EXPECT_FLOAT_EQ(theme::textPixels(std::nanf(""), 1), 22);  // a size that is not a number: the smallest
   // Steps rise: a larger step never draws smaller.
   for (float scale : {0.3f, 0.625f, 1.0f, 1.5f, 3.0f})
     for (int t = 1; t < 5; ++t)
