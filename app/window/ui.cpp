@@ -9,6 +9,8 @@
 #include <cctype>
 #include <cmath>
 #include <exception>
+#include <map>
+#include <tuple>
 #include <numbers>
 
 #include "app/window/control.h"
@@ -193,10 +195,11 @@ std::optional<Label> fitLabel(const theme::Fonts& fonts, const std::string& text
   return std::nullopt;
 }
 
-/// Draws a label centred in [min, max]; returns where its ink went.
+/// Draws a label centred in [min, max] (only measures it when `list` is null); returns where its ink went.
 ScreenRect drawLabel(ImDrawList* list, const theme::Fonts& fonts, const Label& l, ImVec2 min, ImVec2 max, ImU32 ink) {
   const ImVec2 size(max.x - min.x, max.y - min.y);
   const float top = min.y + (size.y - l.extent.y) / 2;
+  if (!list) return {min.x + (size.x - l.extent.x) / 2, top, l.extent.x, l.extent.y};
   const ImVec2 a = extentOf(fonts, l.px, l.first, 0);
   ImFont* font = fonts.forPixels(l.px);
   list->AddText(font, l.px, ImVec2(min.x + (size.x - a.x) / 2, top), ink, l.first.c_str());
@@ -215,15 +218,21 @@ struct FaceContent {
 };
 
 /// A button's icon and label inside [min, max]: side by side on a wide button, the icon above the label
-/// on a square or tall one, the label alone when the icon would squeeze it below the minimum size.
+/// on a square or tall one, the label alone when the icon would squeeze it below the minimum size. The
+/// label takes no step of the type scale above `cap` pixels (0: no cap), so that a row of buttons reads
+/// at one size. With a null `list` it only lays them out.
 FaceContent drawContent(ImDrawList* list, const theme::Fonts& fonts, icons::Icon icon, const std::string& text,
-                        ImVec2 min, ImVec2 max, float scale, ImU32 ink, ImU32 back) {
+                        ImVec2 min, ImVec2 max, float scale, ImU32 ink, ImU32 back, float cap = 0) {
   FaceContent out;
+  auto capped = [&](Type t) {
+    while (cap > 0 && t > Type::Small && theme::pixels(t, scale) > cap + 0.01f) t = static_cast<Type>(static_cast<int>(t) - 1);
+    return t;
+  };
   const float w = max.x - min.x, h = max.y - min.y;
   const float pad = std::max(2.0f, 0.08f * std::min(w, h));
   const float gap = theme::kGap * scale;
   auto drawIcon = [&](ImVec2 c, float side) {
-    icons::draw(*list, icon, c, side, ink, back);
+    if (list) icons::draw(*list, icon, c, side, ink, back);
     out.icon = {c.x - side / 2, c.y - side / 2, side, side};
   };
   if (text.empty()) {
@@ -234,7 +243,7 @@ FaceContent drawContent(ImDrawList* list, const theme::Fonts& fonts, icons::Icon
   if (icon != icons::Icon::None) {
     if (w >= 1.45f * h) {
       const float side = h * 0.5f;
-      if (auto l = fitLabel(fonts, text, ImVec2(whole.x - side - gap, whole.y), Type::Body, scale)) {
+      if (auto l = fitLabel(fonts, text, ImVec2(whole.x - side - gap, whole.y), capped(Type::Body), scale)) {
         const float left = min.x + (w - (side + gap + l->extent.x)) / 2;
         drawIcon(ImVec2(left + side / 2, min.y + h / 2), side);
         out.label = drawLabel(list, fonts, *l, ImVec2(left + side + gap, min.y), ImVec2(left + side + gap + l->extent.x, max.y), ink);
@@ -243,7 +252,7 @@ FaceContent drawContent(ImDrawList* list, const theme::Fonts& fonts, icons::Icon
       }
     } else {
       const float side = std::min(w * 0.5f, h * 0.4f);
-      if (auto l = fitLabel(fonts, text, ImVec2(whole.x, whole.y - side - gap), Type::Small, scale)) {
+      if (auto l = fitLabel(fonts, text, ImVec2(whole.x, whole.y - side - gap), capped(Type::Small), scale)) {
         const float top = min.y + (h - (side + gap * 0.5f + l->extent.y)) / 2;
         drawIcon(ImVec2(min.x + w / 2, top + side / 2), side);
         const float labelTop = top + side + gap * 0.5f;
@@ -254,7 +263,7 @@ FaceContent drawContent(ImDrawList* list, const theme::Fonts& fonts, icons::Icon
     }
   }
   // The label alone: large on a big button (a level's number), the body size otherwise.
-  const Type largest = h >= 100 * scale && w >= 100 * scale ? Type::Title : Type::Body;
+  const Type largest = capped(h >= 100 * scale && w >= 100 * scale ? Type::Title : Type::Body);
   std::optional<Label> l = fitLabel(fonts, text, whole, largest, scale);
   if (!l) l = measured(fonts, theme::kMinTextPixels, text, {});  // it cannot fit: the layout shows it spill
   out.label = drawLabel(list, fonts, *l, min, max, ink);
@@ -475,6 +484,28 @@ void UiLayer::draw(Scene& scene, float width, float height, const UiFrame& frame
                        r.y + r.h >= UiPlacement::kReferenceHeight;
     if (whole && image->color.a >= 0.99f) cover = index;
   });
+  // A row of buttons reads at one size: the buttons under one parent at the same top and height take no
+  // larger a label than the smallest any of them needs.
+  using Row = std::tuple<const GameObject*, int, int>;
+  auto rowOf = [](const GameObject& o, const UIRect& r) {
+    return Row{o.parent(), static_cast<int>(std::lround(r.y)), static_cast<int>(std::lround(r.h))};
+  };
+  std::map<Row, float> rowCaps;
+  index = 0;
+  scene.visit([&](GameObject& o) {
+    if (++index < cover || !o.activeInHierarchy() || !layers.applies(o)) return;
+    const UIElement* element = o.getComponent<UIElement>();
+    const Button* b = o.getComponent<Button>();
+    if (!element || !b || !b->enabled() || !b->hold.empty() || b->label.empty() || o.getComponent<UIText>()) return;
+    if (const Image* im = o.getComponent<Image>(); im && im->enabled() && lowered(im->sprite).rfind("avatar", 0) == 0)
+      return;
+    const UIRect& r = element->rect;
+    const FaceContent fit = drawContent(nullptr, fonts, icons::iconFor(o.name(), b->label), b->label,
+                                        ImVec2(place.x(r.x), place.y(r.y)),
+                                        ImVec2(place.x(r.x + r.w), place.y(r.y + r.h)), place.scale, 0, 0);
+    const auto [row, fresh] = rowCaps.emplace(rowOf(o, r), fit.labelPx);
+    if (!fresh) row->second = std::min(row->second, fit.labelPx);
+  });
   index = 0;
 
   ImGui::SetNextWindowPos(ImVec2(0, 0));
@@ -676,8 +707,10 @@ void UiLayer::draw(Scene& scene, float width, float height, const UiFrame& frame
         }
       } else if (!hasTextComponent) {
         const icons::Icon icon = icons::iconFor(o.name(), button->label);
-        const FaceContent content = drawContent(list, fonts, icon, button->label, min, max, place.scale,
-                                                theme::kInk.u32(), (marked ? theme::kMarked : face).u32());
+        const auto row = rowCaps.find(rowOf(o, r));
+        const FaceContent content =
+            drawContent(list, fonts, icon, button->label, min, max, place.scale, theme::kInk.u32(),
+                        (marked ? theme::kMarked : face).u32(), row == rowCaps.end() ? 0 : row->second);
         c.label = content.label;
         c.labelPx = content.labelPx;
         if (content.icon.w > 0) {

@@ -9,11 +9,15 @@
 // Objects draw in hierarchy order, later ones on top; on one object the Image comes first, then its
 // control, then its text.
 //
-// The look is the game's own theme: panels are dark translucent cards with rounded corners, texts light,
-// buttons accent-coloured with rounded corners, and every label is scaled (or split over two lines) to
-// fit its control. No picture files exist: an image is drawn as a shape chosen by its picture name (a
-// background gradient, a portrait for "avatar..." pictures, a ring for "joystick", a spinner for
-// "spinner"), or else as a card in its colour (the theme's card colour when the colour is plain white).
+// The look is the game's own theme (theme.h: one palette, a five-step type scale, one spacing): panels
+// are dark cards with rounded corners and a soft shadow, texts light, buttons accent-coloured with
+// rounded corners and an icon drawn from shapes (icons.h) beside or above their label. Every text takes
+// its step of the type scale, never below the minimum pixel size; a label is stepped down (or split over
+// two lines) to fit its control, a row of buttons reads at one size, and a button too tight for its icon
+// and a readable label shows the label alone. No picture files exist: an image is drawn as a shape chosen
+// by its picture name (a background gradient with a skyline, a generated portrait for "avatar..."
+// pictures (portrait.h), a ring for "joystick", a spinner for "spinner"), or else as a card in its colour
+// (the theme's card colour when the colour is plain white).
 //
 // The on-screen controls of the two control layers are drawn only while they apply: the driving layer's
 // (`drivocavas`) while the player drives a car, the on-foot layer's (`walkothings`) while the hero is on

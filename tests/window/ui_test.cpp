@@ -509,5 +509,26 @@ TEST_F(UiTest, AButtonsIconAndLabelShareItWithoutTouchingAndATightButtonKeepsIts
   }
 }
 
+TEST_F(UiTest, ARowOfButtonsReadsAtOneSizeWhileAButtonOnItsOwnKeepsItsOwn) {
+  GameObject& panel = f.object("SettingsPanel");
+  const char* row[] = {"Buttons", "Tilt", "Steering wheel"};
+  float x = 100;
+  for (const char* label : row) {
+    control<Button>(label, {x, 300, 200, 60}, &panel).label = label;
+    x += 240;
+  }
+  control<Button>("Alone", {100, 420, 200, 60}, &panel).label = "Tilt";  // another row: its own size
+  f.start();
+  session->frame(kFrame);
+  const UiLayout& l = session->ui().lastLayout();
+  ASSERT_EQ(l.controls.size(), 4u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_GE(l.controls[i].labelPx, theme::kMinTextPixels);
+    EXPECT_FLOAT_EQ(l.controls[i].labelPx, l.controls[0].labelPx) << row[i];
+  }
+  // The long label holds its row down; the same word on its own reads larger.
+  EXPECT_GT(l.controls[3].labelPx, l.controls[1].labelPx);
+}
+
 }  // namespace
 }  // namespace cr::testing
