@@ -258,7 +258,9 @@ void Hud::draw(Scene& scene, const CameraView& view, float width, float height,
     const float room = max.x - min.x - 2 * pad;
     // The body size, else the small one, else shrunk to the plate but never below the minimum.
     float size = theme::pixels(theme::Type::Body, k);
-    auto extent = [&](float px) { return fonts.forPixels(px)->CalcTextSizeA(px, FLT_MAX, 0, goal->text.c_str()); };
+    auto extent = [&](float px) {
+      return fonts.forPixels(px)->CalcTextSizeA(px, FLT_MAX, 0, goal->text.c_str());
+    };
     ImVec2 ts = extent(size);
     if (ts.x > room) {
       size = theme::pixels(theme::Type::Small, k);

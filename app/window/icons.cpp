@@ -27,8 +27,8 @@ bool has(const std::string& s, const char* part) { return s.find(part) != std::s
 struct Pen {
   ImDrawList& list;
   ImVec2 c;
-  float s;   // half the side
-  float t;   // stroke width
+  float s;  // half the side
+  float t;  // stroke width
   ImU32 ink, back;
 
   ImVec2 p(float x, float y) const { return ImVec2(c.x + x * s, c.y + y * s); }
@@ -68,8 +68,9 @@ struct Pen {
   /// An arrowhead at (x, y) pointing along angle a.
   void head(float x, float y, float a, float size) const {
     const float dx = std::cos(a), dy = std::sin(a);
-    tri(x + dx * size, y + dy * size, x - dx * size * 0.6f - dy * size * 0.8f, y - dy * size * 0.6f + dx * size * 0.8f,
-        x - dx * size * 0.6f + dy * size * 0.8f, y - dy * size * 0.6f - dx * size * 0.8f);
+    tri(x + dx * size, y + dy * size, x - dx * size * 0.6f - dy * size * 0.8f,
+        y - dy * size * 0.6f + dx * size * 0.8f, x - dx * size * 0.6f + dy * size * 0.8f,
+        y - dy * size * 0.6f - dx * size * 0.8f);
   }
   /// A stick figure: head at (x, y - 0.55), hips at (x, y + 0.15); limbs given as end points.
   void figure(float x, float y, float lx, float ly, float rx, float ry, float alx, float aly, float arx,
@@ -202,43 +203,80 @@ Icon iconFor(const std::string& objectName, const std::string& label, const std:
 
 const char* nameOf(Icon icon) {
   switch (icon) {
-    case Icon::None: return "none";
-    case Icon::Pause: return "pause";
-    case Icon::Play: return "play";
-    case Icon::Settings: return "settings";
-    case Icon::Music: return "music";
-    case Icon::Sound: return "sound";
-    case Icon::Home: return "home";
-    case Icon::Restart: return "restart";
-    case Icon::Skip: return "skip";
-    case Icon::Speed: return "speed";
-    case Icon::Gas: return "gas";
-    case Icon::Brake: return "brake";
-    case Icon::Left: return "left";
-    case Icon::Right: return "right";
-    case Icon::Joystick: return "joystick";
-    case Icon::Wheel: return "wheel";
-    case Icon::SeatBelt: return "seat belt";
-    case Icon::ExitCar: return "exit car";
-    case Icon::EnterCar: return "enter car";
-    case Icon::Kick: return "kick";
-    case Icon::Kick2: return "kick 2";
-    case Icon::Flip: return "flip";
-    case Icon::Flip2: return "flip 2";
-    case Icon::Door: return "door";
-    case Icon::Dance: return "dance";
-    case Icon::StopDance: return "stop dance";
-    case Icon::Coins: return "coins";
-    case Icon::Next: return "next";
-    case Icon::Back: return "back";
-    case Icon::Quit: return "quit";
-    case Icon::Yes: return "yes";
-    case Icon::No: return "no";
-    case Icon::Profile: return "profile";
-    case Icon::Tilt: return "tilt";
-    case Icon::Buttons: return "buttons";
-    case Icon::MoreGames: return "more games";
-    case Icon::Privacy: return "privacy";
+    case Icon::None:
+      return "none";
+    case Icon::Pause:
+      return "pause";
+    case Icon::Play:
+      return "play";
+    case Icon::Settings:
+      return "settings";
+    case Icon::Music:
+      return "music";
+    case Icon::Sound:
+      return "sound";
+    case Icon::Home:
+      return "home";
+    case Icon::Restart:
+      return "restart";
+    case Icon::Skip:
+      return "skip";
+    case Icon::Speed:
+      return "speed";
+    case Icon::Gas:
+      return "gas";
+    case Icon::Brake:
+      return "brake";
+    case Icon::Left:
+      return "left";
+    case Icon::Right:
+      return "right";
+    case Icon::Joystick:
+      return "joystick";
+    case Icon::Wheel:
+      return "wheel";
+    case Icon::SeatBelt:
+      return "seat belt";
+    case Icon::ExitCar:
+      return "exit car";
+    case Icon::EnterCar:
+      return "enter car";
+    case Icon::Kick:
+      return "kick";
+    case Icon::Kick2:
+      return "kick 2";
+    case Icon::Flip:
+      return "flip";
+    case Icon::Flip2:
+      return "flip 2";
+    case Icon::Door:
+      return "door";
+    case Icon::Dance:
+      return "dance";
+    case Icon::StopDance:
+      return "stop dance";
+    case Icon::Coins:
+      return "coins";
+    case Icon::Next:
+      return "next";
+    case Icon::Back:
+      return "back";
+    case Icon::Quit:
+      return "quit";
+    case Icon::Yes:
+      return "yes";
+    case Icon::No:
+      return "no";
+    case Icon::Profile:
+      return "profile";
+    case Icon::Tilt:
+      return "tilt";
+    case Icon::Buttons:
+      return "buttons";
+    case Icon::MoreGames:
+      return "more games";
+    case Icon::Privacy:
+      return "privacy";
   }
   return "none";
 }
@@ -247,15 +285,24 @@ void draw(ImDrawList& list, Icon icon, ImVec2 centre, float side, uint32_t ink, 
   if (icon == Icon::None || !(side >= 2) || !std::isfinite(centre.x) || !std::isfinite(centre.y)) return;
   const Pen g{list, centre, side / 2, std::max(1.5f, side * 0.09f), ink, back};
   switch (icon) {
-    case Icon::None: break;
+    case Icon::None:
+      break;
     case Icon::Pause:
       g.box(-0.55f, -0.7f, -0.15f, 0.7f, 0.1f);
       g.box(0.15f, -0.7f, 0.55f, 0.7f, 0.1f);
       break;
-    case Icon::Play: g.tri(-0.5f, -0.75f, 0.75f, 0, -0.5f, 0.75f); break;
-    case Icon::Settings: gear(g); break;
-    case Icon::Music: note(g, 0, 1); break;
-    case Icon::Sound: speaker(g); break;
+    case Icon::Play:
+      g.tri(-0.5f, -0.75f, 0.75f, 0, -0.5f, 0.75f);
+      break;
+    case Icon::Settings:
+      gear(g);
+      break;
+    case Icon::Music:
+      note(g, 0, 1);
+      break;
+    case Icon::Sound:
+      speaker(g);
+      break;
     case Icon::Home:
       g.tri(-0.95f, -0.02f, 0, -0.85f, 0.95f, -0.02f);
       g.box(-0.62f, -0.1f, 0.62f, 0.8f);
@@ -263,7 +310,8 @@ void draw(ImDrawList& list, Icon icon, ImVec2 centre, float side, uint32_t ink, 
       break;
     case Icon::Restart:
       g.arc(0, 0, 0.62f, -kPi * 0.35f, kPi * 1.35f, 1.1f);
-      g.head(0.62f * std::cos(-kPi * 0.35f), 0.62f * std::sin(-kPi * 0.35f), -kPi * 0.35f - kPi / 2 + kPi, 0.32f);
+      g.head(0.62f * std::cos(-kPi * 0.35f), 0.62f * std::sin(-kPi * 0.35f), -kPi * 0.35f - kPi / 2 + kPi,
+             0.32f);
       break;
     case Icon::Skip:
       g.tri(-0.85f, -0.65f, 0.05f, 0, -0.85f, 0.65f);
@@ -274,10 +322,18 @@ void draw(ImDrawList& list, Icon icon, ImVec2 centre, float side, uint32_t ink, 
       g.tri(-0.9f, -0.6f, -0.05f, 0, -0.9f, 0.6f);
       g.tri(-0.05f, -0.6f, 0.8f, 0, -0.05f, 0.6f);
       break;
-    case Icon::Gas: pedal(g, 0.5f, 0.85f); break;
-    case Icon::Brake: pedal(g, 0.7f, 0.48f); break;
-    case Icon::Left: g.tri(-0.75f, 0, 0.45f, -0.8f, 0.45f, 0.8f); break;
-    case Icon::Right: g.tri(0.75f, 0, -0.45f, -0.8f, -0.45f, 0.8f); break;
+    case Icon::Gas:
+      pedal(g, 0.5f, 0.85f);
+      break;
+    case Icon::Brake:
+      pedal(g, 0.7f, 0.48f);
+      break;
+    case Icon::Left:
+      g.tri(-0.75f, 0, 0.45f, -0.8f, 0.45f, 0.8f);
+      break;
+    case Icon::Right:
+      g.tri(0.75f, 0, -0.45f, -0.8f, -0.45f, 0.8f);
+      break;
     case Icon::Joystick:
       g.oval(0, 0.62f, 0.8f, 0.25f);
       g.line(0, 0.55f, 0, -0.3f, 1.4f);
@@ -291,7 +347,8 @@ void draw(ImDrawList& list, Icon icon, ImVec2 centre, float side, uint32_t ink, 
       break;
     case Icon::SeatBelt:
       g.dot(0, -0.62f, 0.24f);
-      g.list.AddRectFilled(g.p(-0.55f, -0.3f), g.p(0.55f, 0.9f), ink, 0.3f * g.s, ImDrawFlags_RoundCornersTop);
+      g.list.AddRectFilled(g.p(-0.55f, -0.3f), g.p(0.55f, 0.9f), ink, 0.3f * g.s,
+                           ImDrawFlags_RoundCornersTop);
       g.list.AddLine(g.p(-0.45f, -0.25f), g.p(0.42f, 0.75f), back, g.t * 1.4f);
       g.list.AddRectFilled(g.p(0.12f, 0.3f), g.p(0.42f, 0.55f), back);
       break;
@@ -305,10 +362,18 @@ void draw(ImDrawList& list, Icon icon, ImVec2 centre, float side, uint32_t ink, 
       g.line(-0.7f, -0.85f, -0.15f, -0.3f, 1.1f);
       g.head(-0.1f, -0.25f, kPi / 4, 0.26f);
       break;
-    case Icon::Kick: kick(g, false); break;
-    case Icon::Kick2: kick(g, true); break;
-    case Icon::Flip: flip(g, false); break;
-    case Icon::Flip2: flip(g, true); break;
+    case Icon::Kick:
+      kick(g, false);
+      break;
+    case Icon::Kick2:
+      kick(g, true);
+      break;
+    case Icon::Flip:
+      flip(g, false);
+      break;
+    case Icon::Flip2:
+      flip(g, true);
+      break;
     case Icon::Door:
       g.frame(-0.55f, -0.9f, 0.55f, 0.9f, 0.05f);
       g.list.AddQuadFilled(g.p(-0.45f, -0.8f), g.p(0.3f, -0.68f), g.p(0.3f, 0.95f), g.p(-0.45f, 0.85f), ink);
@@ -355,7 +420,8 @@ void draw(ImDrawList& list, Icon icon, ImVec2 centre, float side, uint32_t ink, 
       break;
     case Icon::Profile:
       g.dot(0, -0.38f, 0.36f);
-      g.list.AddRectFilled(g.p(-0.72f, 0.12f), g.p(0.72f, 0.9f), ink, 0.5f * g.s, ImDrawFlags_RoundCornersTop);
+      g.list.AddRectFilled(g.p(-0.72f, 0.12f), g.p(0.72f, 0.9f), ink, 0.5f * g.s,
+                           ImDrawFlags_RoundCornersTop);
       break;
     case Icon::Tilt: {
       // A phone turned a little, with the turn's arrows.

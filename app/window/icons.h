@@ -53,12 +53,12 @@ enum class Icon {
 
 /// Every icon but None, for tests and previews.
 inline constexpr Icon kAll[] = {
-    Icon::Pause,    Icon::Play,      Icon::Settings, Icon::Music,   Icon::Sound,  Icon::Home,     Icon::Restart,
-    Icon::Skip,     Icon::Speed,     Icon::Gas,      Icon::Brake,   Icon::Left,   Icon::Right,    Icon::Joystick,
-    Icon::Wheel,    Icon::SeatBelt,  Icon::ExitCar,  Icon::EnterCar, Icon::Kick,  Icon::Kick2,    Icon::Flip,
-    Icon::Flip2,    Icon::Door,      Icon::Dance,    Icon::StopDance, Icon::Coins, Icon::Next,     Icon::Back,
-    Icon::Quit,     Icon::Yes,       Icon::No,       Icon::Profile, Icon::Tilt,   Icon::Buttons,  Icon::MoreGames,
-    Icon::Privacy};
+    Icon::Pause,     Icon::Play,     Icon::Settings, Icon::Music,    Icon::Sound,     Icon::Home,
+    Icon::Restart,   Icon::Skip,     Icon::Speed,    Icon::Gas,      Icon::Brake,     Icon::Left,
+    Icon::Right,     Icon::Joystick, Icon::Wheel,    Icon::SeatBelt, Icon::ExitCar,   Icon::EnterCar,
+    Icon::Kick,      Icon::Kick2,    Icon::Flip,     Icon::Flip2,    Icon::Door,      Icon::Dance,
+    Icon::StopDance, Icon::Coins,    Icon::Next,     Icon::Back,     Icon::Quit,      Icon::Yes,
+    Icon::No,        Icon::Profile,  Icon::Tilt,     Icon::Buttons,  Icon::MoreGames, Icon::Privacy};
 
 /// The icon a control shows, chosen by its object's name, else its label, else its hold kind; None when
 /// nothing fits (the level numbers, the avatar choices).

@@ -35,9 +35,11 @@ void oval(ImDrawList& list, ImVec2 c, float rx, float ry, ImU32 colour, float fr
 }
 
 constexpr ImU32 kSkins[] = {IM_COL32(247, 214, 186, 255), IM_COL32(224, 176, 136, 255),
-                            IM_COL32(190, 134, 92, 255), IM_COL32(141, 92, 60, 255), IM_COL32(98, 64, 44, 255)};
-constexpr ImU32 kHairs[] = {IM_COL32(36, 26, 20, 255),   IM_COL32(92, 58, 30, 255),  IM_COL32(196, 150, 80, 255),
-                            IM_COL32(150, 60, 30, 255),  IM_COL32(20, 20, 24, 255),  IM_COL32(160, 160, 168, 255)};
+                            IM_COL32(190, 134, 92, 255), IM_COL32(141, 92, 60, 255),
+                            IM_COL32(98, 64, 44, 255)};
+constexpr ImU32 kHairs[] = {IM_COL32(36, 26, 20, 255),   IM_COL32(92, 58, 30, 255),
+                            IM_COL32(196, 150, 80, 255), IM_COL32(150, 60, 30, 255),
+                            IM_COL32(20, 20, 24, 255),   IM_COL32(160, 160, 168, 255)};
 constexpr ImU32 kEyes[] = {IM_COL32(70, 44, 26, 255), IM_COL32(50, 100, 160, 255), IM_COL32(60, 120, 70, 255),
                            IM_COL32(30, 30, 30, 255)};
 
@@ -94,18 +96,18 @@ void drawPortrait(ImDrawList& list, ImVec2 min, ImVec2 max, const PortraitLook& 
   }
   // Long hair falls behind the head and shoulders.
   if (l.hairStyle == 1)
-    list.AddRectFilled(ImVec2(head.x - rx * 1.2f, head.y - ry * 0.6f), ImVec2(head.x + rx * 1.2f, head.y + ry * 1.5f),
-                       l.hair, rx * 0.6f);
+    list.AddRectFilled(ImVec2(head.x - rx * 1.2f, head.y - ry * 0.6f),
+                       ImVec2(head.x + rx * 1.2f, head.y + ry * 1.5f), l.hair, rx * 0.6f);
   // Shoulders and clothes.
   const ImVec2 chest(cx, min.y + h * 1.1f);
-  list.AddRectFilled(ImVec2(cx - rx * 0.42f, head.y + ry * 0.6f), ImVec2(cx + rx * 0.42f, head.y + ry * 1.45f),
-                     darker(l.skin, 0.88f));
+  list.AddRectFilled(ImVec2(cx - rx * 0.42f, head.y + ry * 0.6f),
+                     ImVec2(cx + rx * 0.42f, head.y + ry * 1.45f), darker(l.skin, 0.88f));
   list.AddCircleFilled(chest, u * 0.44f, l.clothes, 48);
   const float neckY = head.y + ry * 1.25f;
   switch (l.outfit) {
     case 0:  // a jacket open over a light shirt
-      list.AddTriangleFilled(ImVec2(cx - rx * 0.5f, neckY), ImVec2(cx + rx * 0.5f, neckY), ImVec2(cx, neckY + u * 0.2f),
-                             IM_COL32(240, 240, 235, 255));
+      list.AddTriangleFilled(ImVec2(cx - rx * 0.5f, neckY), ImVec2(cx + rx * 0.5f, neckY),
+                             ImVec2(cx, neckY + u * 0.2f), IM_COL32(240, 240, 235, 255));
       list.AddTriangleFilled(ImVec2(cx - rx * 0.5f, neckY), ImVec2(cx - rx * 1.1f, neckY + u * 0.05f),
                              ImVec2(cx - rx * 0.05f, neckY + u * 0.22f), darker(l.clothes, 0.7f));
       list.AddTriangleFilled(ImVec2(cx + rx * 0.5f, neckY), ImVec2(cx + rx * 1.1f, neckY + u * 0.05f),
@@ -113,10 +115,10 @@ void drawPortrait(ImDrawList& list, ImVec2 min, ImVec2 max, const PortraitLook& 
       break;
     case 1:  // a hoodie: the hood round the neck and its strings
       list.AddCircle(ImVec2(cx, neckY + u * 0.02f), rx * 0.95f, darker(l.clothes, 0.75f), 24, u * 0.05f);
-      list.AddLine(ImVec2(cx - rx * 0.3f, neckY + u * 0.06f), ImVec2(cx - rx * 0.3f, neckY + u * 0.2f), l.trim,
-                   std::max(1.0f, u * 0.015f));
-      list.AddLine(ImVec2(cx + rx * 0.3f, neckY + u * 0.06f), ImVec2(cx + rx * 0.3f, neckY + u * 0.2f), l.trim,
-                   std::max(1.0f, u * 0.015f));
+      list.AddLine(ImVec2(cx - rx * 0.3f, neckY + u * 0.06f), ImVec2(cx - rx * 0.3f, neckY + u * 0.2f),
+                   l.trim, std::max(1.0f, u * 0.015f));
+      list.AddLine(ImVec2(cx + rx * 0.3f, neckY + u * 0.06f), ImVec2(cx + rx * 0.3f, neckY + u * 0.2f),
+                   l.trim, std::max(1.0f, u * 0.015f));
       break;
     default:  // a round-neck shirt with a trim
       list.PathArcTo(ImVec2(cx, neckY - u * 0.01f), rx * 0.62f, 0.15f * kPi, 0.85f * kPi, 16);
@@ -129,16 +131,18 @@ void drawPortrait(ImDrawList& list, ImVec2 min, ImVec2 max, const PortraitLook& 
   if (l.hairStyle == 3) {
     oval(list, head, rx, ry, l.skin);
     // A cap: crown and brim in the trim colour.
-    oval(list, ImVec2(head.x, head.y - ry * 0.42f), rx * 1.06f, ry * 0.62f, darker(l.trim, 0.8f), kPi, 2 * kPi);
-    list.AddRectFilled(ImVec2(head.x - rx * 1.08f, head.y - ry * 0.46f), ImVec2(head.x + rx * 1.5f, head.y - ry * 0.3f),
-                       darker(l.trim, 0.65f), ry * 0.08f);
+    oval(list, ImVec2(head.x, head.y - ry * 0.42f), rx * 1.06f, ry * 0.62f, darker(l.trim, 0.8f), kPi,
+         2 * kPi);
+    list.AddRectFilled(ImVec2(head.x - rx * 1.08f, head.y - ry * 0.46f),
+                       ImVec2(head.x + rx * 1.5f, head.y - ry * 0.3f), darker(l.trim, 0.65f), ry * 0.08f);
   } else {
     oval(list, ImVec2(head.x, head.y - ry * 0.3f), rx * 1.07f, ry * 0.78f, l.hair);
     if (l.hairStyle == 2)
       for (int i = 0; i < 7; ++i) {
         const float a = kPi * (1.05f + 0.9f * static_cast<float>(i) / 6);
-        list.AddCircleFilled(ImVec2(head.x + rx * 1.02f * std::cos(a), head.y - ry * 0.32f + ry * 0.78f * std::sin(a)),
-                             rx * 0.3f, l.hair, 12);
+        list.AddCircleFilled(
+            ImVec2(head.x + rx * 1.02f * std::cos(a), head.y - ry * 0.32f + ry * 0.78f * std::sin(a)),
+            rx * 0.3f, l.hair, 12);
       }
     if (l.hairStyle == 4)
       oval(list, ImVec2(head.x + rx * 0.25f, head.y - ry * 0.95f), rx * 0.75f, ry * 0.28f, l.hair);
@@ -153,8 +157,9 @@ void drawPortrait(ImDrawList& list, ImVec2 min, ImVec2 max, const PortraitLook& 
     oval(list, eye, rx * 0.2f, ry * 0.11f, IM_COL32(250, 250, 250, 255));
     list.AddCircleFilled(eye, ry * 0.09f, l.eyes, 12);
     list.AddCircleFilled(eye, ry * 0.045f, IM_COL32(15, 15, 15, 255), 8);
-    list.AddLine(ImVec2(eye.x - rx * 0.22f, eye.y - ry * 0.2f), ImVec2(eye.x + rx * 0.22f, eye.y - ry * 0.24f),
-                 darker(l.hair, 0.85f), std::max(1.0f, ry * 0.07f));
+    list.AddLine(ImVec2(eye.x - rx * 0.22f, eye.y - ry * 0.2f),
+                 ImVec2(eye.x + rx * 0.22f, eye.y - ry * 0.24f), darker(l.hair, 0.85f),
+                 std::max(1.0f, ry * 0.07f));
   }
   if (l.glasses)
     for (float side : {-1.0f, 1.0f}) {

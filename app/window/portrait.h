@@ -15,8 +15,8 @@ namespace cr {
 struct PortraitLook {
   bool blank = false;  // no avatar chosen: a plain silhouette
   uint32_t background = 0, skin = 0, hair = 0, eyes = 0, clothes = 0, trim = 0;  // ImGui packed colours
-  int hairStyle = 0;   // 0 short, 1 long, 2 curls, 3 shaved with a cap, 4 swept quiff
-  int outfit = 0;      // 0 jacket with lapels, 1 hoodie, 2 round-neck shirt
+  int hairStyle = 0;  // 0 short, 1 long, 2 curls, 3 shaved with a cap, 4 swept quiff
+  int outfit = 0;     // 0 jacket with lapels, 1 hoodie, 2 round-neck shirt
   bool beard = false;
   bool glasses = false;
 

@@ -32,22 +32,22 @@ struct Rgba {
 };
 
 // The palette.
-inline constexpr Rgba kBackdrop{0.06f, 0.08f, 0.13f, 1.0f};    // behind full-screen menus
-inline constexpr Rgba kCard{0.07f, 0.09f, 0.14f, 0.95f};       // panels and plates
-inline constexpr Rgba kCardEdge{0.98f, 0.70f, 0.20f, 0.85f};   // a panel's rim, the highlight colour
-inline constexpr Rgba kAccent{0.15f, 0.45f, 0.80f, 0.96f};     // buttons
-inline constexpr Rgba kMarked{0.96f, 0.62f, 0.12f, 1.0f};      // the chosen option, a held stick
-inline constexpr Rgba kGo{0.16f, 0.58f, 0.32f, 0.94f};         // the gas pedal
-inline constexpr Rgba kStop{0.74f, 0.20f, 0.18f, 0.94f};       // the brake pedal
-inline constexpr Rgba kInk{0.96f, 0.97f, 1.0f, 1.0f};          // text and icons on cards and buttons
-inline constexpr Rgba kInkDim{0.78f, 0.81f, 0.88f, 0.92f};     // secondary text (units)
-inline constexpr Rgba kDisabled{0.35f, 0.37f, 0.42f, 0.8f};    // a button that cannot be pressed
-inline constexpr Rgba kField{0.16f, 0.19f, 0.27f, 0.95f};      // slider tracks, text fields
-inline constexpr Rgba kShadow{0.0f, 0.0f, 0.0f, 0.28f};        // drop shadow under cards and buttons
-inline constexpr Rgba kGold{1.0f, 0.80f, 0.22f, 1.0f};         // coins, the objective's place
-inline constexpr Rgba kPlayerMark{0.35f, 0.78f, 1.0f, 1.0f};   // the player on the map
-inline constexpr Rgba kRoad{0.46f, 0.49f, 0.53f, 1.0f};        // roads on the map
-inline constexpr Rgba kOutline{0.04f, 0.04f, 0.04f, 0.9f};     // outlines of marks on the map
+inline constexpr Rgba kBackdrop{0.06f, 0.08f, 0.13f, 1.0f};   // behind full-screen menus
+inline constexpr Rgba kCard{0.07f, 0.09f, 0.14f, 0.95f};      // panels and plates
+inline constexpr Rgba kCardEdge{0.98f, 0.70f, 0.20f, 0.85f};  // a panel's rim, the highlight colour
+inline constexpr Rgba kAccent{0.15f, 0.45f, 0.80f, 0.96f};    // buttons
+inline constexpr Rgba kMarked{0.96f, 0.62f, 0.12f, 1.0f};     // the chosen option, a held stick
+inline constexpr Rgba kGo{0.16f, 0.58f, 0.32f, 0.94f};        // the gas pedal
+inline constexpr Rgba kStop{0.74f, 0.20f, 0.18f, 0.94f};      // the brake pedal
+inline constexpr Rgba kInk{0.96f, 0.97f, 1.0f, 1.0f};         // text and icons on cards and buttons
+inline constexpr Rgba kInkDim{0.78f, 0.81f, 0.88f, 0.92f};    // secondary text (units)
+inline constexpr Rgba kDisabled{0.35f, 0.37f, 0.42f, 0.8f};   // a button that cannot be pressed
+inline constexpr Rgba kField{0.16f, 0.19f, 0.27f, 0.95f};     // slider tracks, text fields
+inline constexpr Rgba kShadow{0.0f, 0.0f, 0.0f, 0.28f};       // drop shadow under cards and buttons
+inline constexpr Rgba kGold{1.0f, 0.80f, 0.22f, 1.0f};        // coins, the objective's place
+inline constexpr Rgba kPlayerMark{0.35f, 0.78f, 1.0f, 1.0f};  // the player on the map
+inline constexpr Rgba kRoad{0.46f, 0.49f, 0.53f, 1.0f};       // roads on the map
+inline constexpr Rgba kOutline{0.04f, 0.04f, 0.04f, 0.9f};    // outlines of marks on the map
 
 // Spacing and corners, reference pixels (scale them with the placement).
 inline constexpr float kRadius = 14;       // cards
@@ -72,7 +72,7 @@ float textPixels(float sceneSize, float scale);
 class Fonts {
  public:
   /// The pixel sizes the typeface is rasterised at, each about 12 % above the one before.
-  static constexpr std::array<float, 19> kLadder{14, 16, 18, 20, 22, 25, 28,  32,  36, 40,
+  static constexpr std::array<float, 19> kLadder{14, 16, 18, 20, 22, 25, 28, 32,  36, 40,
                                                  45, 51, 57, 64, 72, 81, 91, 102, 115};
 
   /// Adds the ladder to `atlas` from the TrueType file at `path`; when it cannot be read, ImGui's own

@@ -10,8 +10,8 @@
 #include <cmath>
 #include <exception>
 #include <map>
-#include <tuple>
 #include <numbers>
+#include <tuple>
 
 #include "app/window/control.h"
 #include "app/window/icons.h"
@@ -44,7 +44,8 @@ std::string lowered(const std::string& s) {
 
 ScreenRect box(ImVec2 min, ImVec2 max) { return {min.x, min.y, max.x - min.x, max.y - min.y}; }
 
-UiLayout::Control controlAt(std::string path, std::string text, ScreenRect rect, std::string hold, bool marked) {
+UiLayout::Control controlAt(std::string path, std::string text, ScreenRect rect, std::string hold,
+                            bool marked) {
   UiLayout::Control c;
   c.path = std::move(path);
   c.text = std::move(text);
@@ -77,10 +78,11 @@ void drawGradient(ImDrawList* list, ImVec2 min, ImVec2 max, const Rgba& base) {
 }
 
 /// A card: a soft shadow, the face, and the theme's rim when it is a panel.
-void drawCard(ImDrawList* list, ImVec2 min, ImVec2 max, const Rgba& face, float round, bool rim, float scale) {
+void drawCard(ImDrawList* list, ImVec2 min, ImVec2 max, const Rgba& face, float round, bool rim,
+              float scale) {
   const float d = theme::kShadowOffset * scale;
-  list->AddRectFilled(ImVec2(min.x + d, min.y + 2 * d), ImVec2(max.x + d, max.y + 2 * d), theme::kShadow.u32(),
-                      round);
+  list->AddRectFilled(ImVec2(min.x + d, min.y + 2 * d), ImVec2(max.x + d, max.y + 2 * d),
+                      theme::kShadow.u32(), round);
   list->AddRectFilled(min, max, face.u32(), round);
   if (rim) list->AddRect(min, max, theme::kCardEdge.u32(), round, 0, std::max(1.0f, 2 * scale));
 }
@@ -183,20 +185,24 @@ std::optional<Label> fitLabel(const theme::Fonts& fonts, const std::string& text
     const float px = theme::pixels(static_cast<Type>(step), scale);
     if (Label one = measured(fonts, px, text, {}); fits(one)) return one;
     if (split != std::string::npos)
-      if (Label two = measured(fonts, px, text.substr(0, split), text.substr(split + 1)); fits(two)) return two;
+      if (Label two = measured(fonts, px, text.substr(0, split), text.substr(split + 1)); fits(two))
+        return two;
   }
   const float smallest = theme::pixels(Type::Small, scale);
   const Label one = measured(fonts, smallest, text, {});
-  const float px = std::max(theme::kMinTextPixels, smallest * std::min(room.x / one.extent.x, room.y / one.extent.y));
+  const float px =
+      std::max(theme::kMinTextPixels, smallest * std::min(room.x / one.extent.x, room.y / one.extent.y));
   if (Label shrunk = measured(fonts, px, text, {}); fits(shrunk)) return shrunk;
   if (split != std::string::npos)
-    if (Label two = measured(fonts, theme::kMinTextPixels, text.substr(0, split), text.substr(split + 1)); fits(two))
+    if (Label two = measured(fonts, theme::kMinTextPixels, text.substr(0, split), text.substr(split + 1));
+        fits(two))
       return two;
   return std::nullopt;
 }
 
 /// Draws a label centred in [min, max] (only measures it when `list` is null); returns where its ink went.
-ScreenRect drawLabel(ImDrawList* list, const theme::Fonts& fonts, const Label& l, ImVec2 min, ImVec2 max, ImU32 ink) {
+ScreenRect drawLabel(ImDrawList* list, const theme::Fonts& fonts, const Label& l, ImVec2 min, ImVec2 max,
+                     ImU32 ink) {
   const ImVec2 size(max.x - min.x, max.y - min.y);
   const float top = min.y + (size.y - l.extent.y) / 2;
   if (!list) return {min.x + (size.x - l.extent.x) / 2, top, l.extent.x, l.extent.y};
@@ -221,11 +227,13 @@ struct FaceContent {
 /// on a square or tall one, the label alone when the icon would squeeze it below the minimum size. The
 /// label takes no step of the type scale above `cap` pixels (0: no cap), so that a row of buttons reads
 /// at one size. With a null `list` it only lays them out.
-FaceContent drawContent(ImDrawList* list, const theme::Fonts& fonts, icons::Icon icon, const std::string& text,
-                        ImVec2 min, ImVec2 max, float scale, ImU32 ink, ImU32 back, float cap = 0) {
+FaceContent drawContent(ImDrawList* list, const theme::Fonts& fonts, icons::Icon icon,
+                        const std::string& text, ImVec2 min, ImVec2 max, float scale, ImU32 ink, ImU32 back,
+                        float cap = 0) {
   FaceContent out;
   auto capped = [&](Type t) {
-    while (cap > 0 && t > Type::Small && theme::pixels(t, scale) > cap + 0.01f) t = static_cast<Type>(static_cast<int>(t) - 1);
+    while (cap > 0 && t > Type::Small && theme::pixels(t, scale) > cap + 0.01f)
+      t = static_cast<Type>(static_cast<int>(t) - 1);
     return t;
   };
   const float w = max.x - min.x, h = max.y - min.y;
@@ -246,7 +254,8 @@ FaceContent drawContent(ImDrawList* list, const theme::Fonts& fonts, icons::Icon
       if (auto l = fitLabel(fonts, text, ImVec2(whole.x - side - gap, whole.y), capped(Type::Body), scale)) {
         const float left = min.x + (w - (side + gap + l->extent.x)) / 2;
         drawIcon(ImVec2(left + side / 2, min.y + h / 2), side);
-        out.label = drawLabel(list, fonts, *l, ImVec2(left + side + gap, min.y), ImVec2(left + side + gap + l->extent.x, max.y), ink);
+        out.label = drawLabel(list, fonts, *l, ImVec2(left + side + gap, min.y),
+                              ImVec2(left + side + gap + l->extent.x, max.y), ink);
         out.labelPx = l->px;
         return out;
       }
@@ -256,7 +265,8 @@ FaceContent drawContent(ImDrawList* list, const theme::Fonts& fonts, icons::Icon
         const float top = min.y + (h - (side + gap * 0.5f + l->extent.y)) / 2;
         drawIcon(ImVec2(min.x + w / 2, top + side / 2), side);
         const float labelTop = top + side + gap * 0.5f;
-        out.label = drawLabel(list, fonts, *l, ImVec2(min.x, labelTop), ImVec2(max.x, labelTop + l->extent.y), ink);
+        out.label =
+            drawLabel(list, fonts, *l, ImVec2(min.x, labelTop), ImVec2(max.x, labelTop + l->extent.y), ink);
         out.labelPx = l->px;
         return out;
       }
@@ -272,7 +282,8 @@ FaceContent drawContent(ImDrawList* list, const theme::Fonts& fonts, icons::Icon
 }
 
 /// `text` broken into lines no wider than `width` at `px`, at spaces where it can.
-std::vector<std::string> wrapLines(const theme::Fonts& fonts, float px, const std::string& text, float width) {
+std::vector<std::string> wrapLines(const theme::Fonts& fonts, float px, const std::string& text,
+                                   float width) {
   std::vector<std::string> lines;
   const char* at = text.c_str();
   const char* end = at + text.size();
@@ -369,11 +380,12 @@ void drawFace(ImDrawList* list, ImVec2 min, ImVec2 max, Rgba face, bool hovered,
     c = face.shade(1.2f);
   // A soft shadow, then the face with a lighter top half, then the rim.
   const float d = theme::kShadowOffset * scale;
-  list->AddRectFilled(ImVec2(min.x + d * 0.6f, min.y + d), ImVec2(max.x + d * 0.6f, max.y + d), theme::kShadow.u32(),
-                      round);
+  list->AddRectFilled(ImVec2(min.x + d * 0.6f, min.y + d), ImVec2(max.x + d * 0.6f, max.y + d),
+                      theme::kShadow.u32(), round);
   list->AddRectFilled(min, max, c.u32(), round);
-  list->AddRectFilled(ImVec2(min.x + round * 0.3f, min.y + 1), ImVec2(max.x - round * 0.3f, (min.y + max.y) / 2),
-                      theme::kInk.withAlpha(0.07f).u32(), round, ImDrawFlags_RoundCornersTop);
+  list->AddRectFilled(ImVec2(min.x + round * 0.3f, min.y + 1),
+                      ImVec2(max.x - round * 0.3f, (min.y + max.y) / 2), theme::kInk.withAlpha(0.07f).u32(),
+                      round, ImDrawFlags_RoundCornersTop);
   list->AddRect(min, max, marked ? theme::kInk.u32() : c.shade(1.5f, 0.6f).u32(), round, 0,
                 marked ? std::max(2.0f, 3 * scale) : std::max(1.0f, scale));
 }
@@ -496,8 +508,10 @@ void UiLayer::draw(Scene& scene, float width, float height, const UiFrame& frame
     if (++index < cover || !o.activeInHierarchy() || !layers.applies(o)) return;
     const UIElement* element = o.getComponent<UIElement>();
     const Button* b = o.getComponent<Button>();
-    if (!element || !b || !b->enabled() || !b->hold.empty() || b->label.empty() || o.getComponent<UIText>()) return;
-    if (const Image* im = o.getComponent<Image>(); im && im->enabled() && lowered(im->sprite).rfind("avatar", 0) == 0)
+    if (!element || !b || !b->enabled() || !b->hold.empty() || b->label.empty() || o.getComponent<UIText>())
+      return;
+    if (const Image* im = o.getComponent<Image>();
+        im && im->enabled() && lowered(im->sprite).rfind("avatar", 0) == 0)
       return;
     const UIRect& r = element->rect;
     const FaceContent fit = drawContent(nullptr, fonts, icons::iconFor(o.name(), b->label), b->label,
@@ -634,7 +648,8 @@ void UiLayer::draw(Scene& scene, float width, float height, const UiFrame& frame
             }
             if (!image) drawRing(list, centre, radius, std::max(2.0f, radius * 0.1f));
             list->AddCircleFilled(ImVec2(centre.x + dx * radius * 0.6f, centre.y - dy * radius * 0.6f),
-                                  radius * 0.35f, (held ? theme::kMarked : theme::kAccent.withAlpha(0.9f)).u32(), 32);
+                                  radius * 0.35f,
+                                  (held ? theme::kMarked : theme::kAccent.withAlpha(0.9f)).u32(), 32);
           }
         } else {
           const Rgba face = kind == "gas"     ? theme::kGo

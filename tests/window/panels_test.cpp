@@ -140,8 +140,10 @@ bool onTheScale(float px, float scale) {
 void expectReadable(const UiLayout& l, const HudFrame& hud, const std::string& where) {
   const float scale = l.placement.scale;
   for (const UiLayout::Text& t : l.texts) {
-    EXPECT_GE(t.px, theme::kMinTextPixels) << where << ": too small to read: " << t.path << " \"" << t.text << "\"";
-    EXPECT_TRUE(onTheScale(t.px, scale)) << where << ": " << t.path << " at " << t.px << " px, off the type scale";
+    EXPECT_GE(t.px, theme::kMinTextPixels)
+        << where << ": too small to read: " << t.path << " \"" << t.text << "\"";
+    EXPECT_TRUE(onTheScale(t.px, scale))
+        << where << ": " << t.path << " at " << t.px << " px, off the type scale";
     if (t.iconRect.w > 0) {
       EXPECT_TRUE(t.rect.contains(t.iconRect, 0.5f)) << where << ": icon out of " << t.path;
       EXPECT_FALSE(t.iconRect.overlaps(t.ink)) << where << ": icon over the text of " << t.path;
@@ -152,7 +154,8 @@ void expectReadable(const UiLayout& l, const HudFrame& hud, const std::string& w
     const bool drawnLabel = !c.text.empty() && c.hold != "wheel" && c.hold != "joystick" && !arrow;
     if (drawnLabel || c.labelPx > 0) {
       EXPECT_GE(c.labelPx, theme::kMinTextPixels) << where << ": label too small: " << describe(c);
-      EXPECT_TRUE(onTheScale(c.labelPx, scale)) << where << ": label at " << c.labelPx << " px: " << describe(c);
+      EXPECT_TRUE(onTheScale(c.labelPx, scale))
+          << where << ": label at " << c.labelPx << " px: " << describe(c);
     }
     if (c.iconRect.w > 0) {
       EXPECT_TRUE(c.rect.contains(c.iconRect, 0.5f)) << where << ": icon out of " << describe(c);
@@ -306,7 +309,8 @@ TEST_P(PanelsTest, EachPanelShowsItsTextsOnALayoutThatKeepsApartAndClearOfBanner
     const UiLayout& l = w.layout();
     shoot(w, c.name, size);
     for (const std::string& t : c.texts) EXPECT_TRUE(hasText(l, t)) << c.name << ": no \"" << t << "\"";
-    const std::string where = std::string(c.name) + " at " + std::to_string(size.w) + "x" + std::to_string(size.h);
+    const std::string where =
+        std::string(c.name) + " at " + std::to_string(size.w) + "x" + std::to_string(size.h);
     expectSoundLayout(l, where, std::string(c.scene) == "Gamplay");
     expectReadable(l, w.session->hud().last(), where);
   }
@@ -426,7 +430,8 @@ TEST_P(PanelsTest, OnlyTheControlsOfTheMomentShowAndTheyKeepApart) {
       EXPECT_NE(control(w.layout(), "/" + name), nullptr) << name << " not shown";
     for (const std::string& name : c.hidden)
       EXPECT_EQ(control(w.layout(), "/" + name), nullptr) << name << " shown";
-    const std::string where = std::string(c.name) + " at " + std::to_string(size.w) + "x" + std::to_string(size.h);
+    const std::string where =
+        std::string(c.name) + " at " + std::to_string(size.w) + "x" + std::to_string(size.h);
     expectSoundLayout(w.layout(), where, true);
     expectReadable(w.layout(), w.session->hud().last(), where);
   }

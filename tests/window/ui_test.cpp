@@ -2,23 +2,21 @@
 
 #include "app/window/ui.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
-#include <string>
-#include <vector>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 #include <imgui.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "app/window/icons.h"
 #include "app/window/portrait.h"
@@ -287,9 +285,9 @@ TEST(TypeScale, SceneSizesTakeTheNearestStepWhichFollowsTheWindowButNeverFallsBe
     float sceneSize;
     Type type;
   };
-  const Case steps[] = {{0, Type::Small},     {22, Type::Small},    {25, Type::Small},   {25.1f, Type::Body},
-                        {28, Type::Body},     {32, Type::Body},     {32.1f, Type::Heading}, {42, Type::Heading},
-                        {44, Type::Title},    {60, Type::Title},    {64, Type::Display},  {400, Type::Display}};
+  const Case steps[] = {{0, Type::Small},  {22, Type::Small}, {25, Type::Small},      {25.1f, Type::Body},
+                        {28, Type::Body},  {32, Type::Body},  {32.1f, Type::Heading}, {42, Type::Heading},
+                        {44, Type::Title}, {60, Type::Title}, {64, Type::Display},    {400, Type::Display}};
   for (const Case& c : steps) EXPECT_EQ(theme::typeFor(c.sceneSize), c.type) << c.sceneSize;
   // The reference screen at 800 x 600 is scaled by 0.625, at 1920 x 1080 by 1.5.
   EXPECT_FLOAT_EQ(theme::pixels(Type::Small, 0.625f), theme::kMinTextPixels);  // 13.75 held at the minimum
@@ -335,25 +333,44 @@ TEST(Icons, TheShippedControlsShowTheIconOfWhatTheyDo) {
     Icon icon;
   };
   const Case cases[] = {
-      {"PauseButton", "Pause", "", Icon::Pause},         {"Resume", "Resume", "", Icon::Play},
-      {"Settings", "Settings", "", Icon::Settings},      {"MusicLabel", "Music", "", Icon::Music},
-      {"SoundLabel", "Sound", "", Icon::Sound},          {"Home", "Home", "", Icon::Home},
-      {"Restart", "Restart", "", Icon::Restart},         {"skipbtn", "Skip", "", Icon::Skip},
-      {"doublesppedbtn", "x3", "", Icon::Speed},         {"Accelerate", "Gas", "gas", Icon::Gas},
-      {"Brake", "Brake", "brake", Icon::Brake},          {"SteerLeft", "Left", "left", Icon::Left},
-      {"SteerRight", "Right", "right", Icon::Right},     {"Joystick", "", "joystick", Icon::Joystick},
-      {"SteeringWheel", "", "wheel", Icon::Wheel},       {"SteeringWheel", "Steering wheel", "", Icon::Wheel},
-      {"Steering", "Steering", "", Icon::Wheel},         {"Seatbeltbtn", "Seat belt", "", Icon::SeatBelt},
-      {"CarExitbtn", "Exit", "", Icon::ExitCar},         {"CarEnterButton", "Enter", "", Icon::EnterCar},
-      {"ZemradaDoor", "Get in", "", Icon::EnterCar},     {"Butterflykickbtn", "Kick", "", Icon::Kick},
-      {"InvertedDoublekickbtn", "Kick 2", "", Icon::Kick2}, {"Flipbtn", "Flip", "", Icon::Flip},
-      {"flipsecbrn", "Flip 2", "", Icon::Flip2},         {"HouseDoorbtn", "House door", "", Icon::Door},
-      {"PubDoorbtn", "Pub door", "", Icon::Door},        {"dancigbtn", "Dance", "", Icon::Dance},
-      {"dancingoffbtn", "Stop dance", "", Icon::StopDance}, {"CoinsLabel", "Coins", "", Icon::Coins},
-      {"nextbtn", "Next", "", Icon::Next},               {"Exit", "Exit", "", Icon::Quit},
-      {"Yes", "Yes", "", Icon::Yes},                     {"No", "No", "", Icon::No},
-      {"Tilt", "Tilt", "", Icon::Tilt},                  {"TouchButtons", "Buttons", "", Icon::Buttons},
-      {"Level3", "3", "", Icon::None},                   {"Avatar1", "2", "", Icon::None},
+      {"PauseButton", "Pause", "", Icon::Pause},
+      {"Resume", "Resume", "", Icon::Play},
+      {"Settings", "Settings", "", Icon::Settings},
+      {"MusicLabel", "Music", "", Icon::Music},
+      {"SoundLabel", "Sound", "", Icon::Sound},
+      {"Home", "Home", "", Icon::Home},
+      {"Restart", "Restart", "", Icon::Restart},
+      {"skipbtn", "Skip", "", Icon::Skip},
+      {"doublesppedbtn", "x3", "", Icon::Speed},
+      {"Accelerate", "Gas", "gas", Icon::Gas},
+      {"Brake", "Brake", "brake", Icon::Brake},
+      {"SteerLeft", "Left", "left", Icon::Left},
+      {"SteerRight", "Right", "right", Icon::Right},
+      {"Joystick", "", "joystick", Icon::Joystick},
+      {"SteeringWheel", "", "wheel", Icon::Wheel},
+      {"SteeringWheel", "Steering wheel", "", Icon::Wheel},
+      {"Steering", "Steering", "", Icon::Wheel},
+      {"Seatbeltbtn", "Seat belt", "", Icon::SeatBelt},
+      {"CarExitbtn", "Exit", "", Icon::ExitCar},
+      {"CarEnterButton", "Enter", "", Icon::EnterCar},
+      {"ZemradaDoor", "Get in", "", Icon::EnterCar},
+      {"Butterflykickbtn", "Kick", "", Icon::Kick},
+      {"InvertedDoublekickbtn", "Kick 2", "", Icon::Kick2},
+      {"Flipbtn", "Flip", "", Icon::Flip},
+      {"flipsecbrn", "Flip 2", "", Icon::Flip2},
+      {"HouseDoorbtn", "House door", "", Icon::Door},
+      {"PubDoorbtn", "Pub door", "", Icon::Door},
+      {"dancigbtn", "Dance", "", Icon::Dance},
+      {"dancingoffbtn", "Stop dance", "", Icon::StopDance},
+      {"CoinsLabel", "Coins", "", Icon::Coins},
+      {"nextbtn", "Next", "", Icon::Next},
+      {"Exit", "Exit", "", Icon::Quit},
+      {"Yes", "Yes", "", Icon::Yes},
+      {"No", "No", "", Icon::No},
+      {"Tilt", "Tilt", "", Icon::Tilt},
+      {"TouchButtons", "Buttons", "", Icon::Buttons},
+      {"Level3", "3", "", Icon::None},
+      {"Avatar1", "2", "", Icon::None},
   };
   for (const Case& c : cases)
     EXPECT_EQ(icons::iconFor(c.name, c.label, c.hold), c.icon)
@@ -412,8 +429,12 @@ TEST_F(UiTest, EveryIconDrawsItsOwnShapeInsideItsSquareAtEverySize) {
     }
   }
   // Nothing at all for no icon, a side too small to draw in, or a centre that is not a number.
-  EXPECT_TRUE(drawn([&](ImDrawList& l) { icons::draw(l, icons::Icon::None, {10, 10}, 40, ink, back); }).vertices.empty());
-  EXPECT_TRUE(drawn([&](ImDrawList& l) { icons::draw(l, icons::Icon::Home, {10, 10}, 0.5f, ink, back); }).vertices.empty());
+  EXPECT_TRUE(drawn([&](ImDrawList& l) {
+                icons::draw(l, icons::Icon::None, {10, 10}, 40, ink, back);
+              }).vertices.empty());
+  EXPECT_TRUE(drawn([&](ImDrawList& l) {
+                icons::draw(l, icons::Icon::Home, {10, 10}, 0.5f, ink, back);
+              }).vertices.empty());
   EXPECT_TRUE(drawn([&](ImDrawList& l) {
                 icons::draw(l, icons::Icon::Home, {std::nanf(""), 10}, 40, ink, back);
               }).vertices.empty());
@@ -427,7 +448,8 @@ TEST_F(UiTest, AvatarPortraitsAreTheSameForTheSameAvatarAndDifferBetweenAvatars)
   EXPECT_EQ(portraitNumber("avatar_2_menu"), 2);
   EXPECT_EQ(portraitNumber("avatar_menu_default"), -1);
   EXPECT_TRUE(portraitLook(-1).blank);
-  EXPECT_EQ(portraitLook(portraitNumber("avatar_profile_default")), portraitLook(portraitNumber("avatar_menu_default")));
+  EXPECT_EQ(portraitLook(portraitNumber("avatar_profile_default")),
+            portraitLook(portraitNumber("avatar_menu_default")));
   std::vector<Drawing> faces;
   for (int n = -1; n <= 9; ++n) {
     SCOPED_TRACE(n);
@@ -473,12 +495,12 @@ TEST_F(UiTest, AButtonsIconAndLabelShareItWithoutTouchingAndATightButtonKeepsIts
     UIRect rect;
     Icon icon;
   };
-  const Case cases[] = {{"Restart", "Restart", {20, 20, 200, 70}, Always},  // wide: side by side
-                        {"Flipbtn", "Flip", {240, 20, 100, 90}, Always},    // square: icon above
-                        {"Accelerate", "Gas", {360, 20, 110, 210}, Always}, // tall: icon above
+  const Case cases[] = {{"Restart", "Restart", {20, 20, 200, 70}, Always},   // wide: side by side
+                        {"Flipbtn", "Flip", {240, 20, 100, 90}, Always},     // square: icon above
+                        {"Accelerate", "Gas", {360, 20, 110, 210}, Always},  // tall: icon above
                         {"Seatbeltbtn", "Seat belt", {500, 20, 120, 70}, Always},
                         {"Home", "Restart", {640, 20, 100, 40}, NotAt800},
-                        {"Level3", "3", {760, 20, 150, 140}, Never}};      // a number, no icon
+                        {"Level3", "3", {760, 20, 150, 140}, Never}};  // a number, no icon
   for (const Case& c : cases) control<Button>(c.name, c.rect).label = c.label;
   f.start();
   for (const std::pair<int, int>& size : {std::pair{1280, 720}, std::pair{800, 600}, std::pair{1920, 1080}}) {
