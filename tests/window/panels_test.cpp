@@ -169,6 +169,10 @@ void expectReadable(const UiLayout& l, const HudFrame& hud, const std::string& w
     EXPECT_TRUE(onTheScale(t.px, scale) || t.px < theme::pixels(theme::Type::Heading, scale))
         << where << ": HUD text " << t.text << " at " << t.px << " px";
     EXPECT_TRUE(t.plate.contains(t.ink, 1.0f)) << where << ": HUD text spills off its plate: " << t.text;
+    // A HUD plate covers no text of the interface (it is drawn over them).
+    for (const UiLayout::Text& u : l.texts)
+      EXPECT_FALSE(t.plate.overlaps(u.ink))
+          << where << ": the HUD's plate of " << t.text << " covers " << u.path;
   }
 }
 
