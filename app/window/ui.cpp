@@ -251,7 +251,8 @@ FaceContent drawContent(ImDrawList* list, const theme::Fonts& fonts, icons::Icon
   if (icon != icons::Icon::None) {
     if (w >= 1.45f * h) {
       const float side = h * 0.5f;
-      if (auto l = fitLabel(fonts, text, ImVec2(whole.x - side - gap, whole.y), capped(Type::Body), scale)) {
+      if (auto l = fitLabel(fonts, text, ImVec2(whole.x - side - gap, whole.y),
+                            capped(h >= 80 * scale ? Type::Heading : Type::Body), scale)) {
         const float left = min.x + (w - (side + gap + l->extent.x)) / 2;
         drawIcon(ImVec2(left + side / 2, min.y + h / 2), side);
         out.label = drawLabel(list, fonts, *l, ImVec2(left + side + gap, min.y),
