@@ -19,15 +19,11 @@
 namespace cr {
 namespace {
 
-constexpr ImU32 kPlate = IM_COL32(12, 14, 20, 205);
-constexpr ImU32 kPlateEdge = IM_COL32(255, 255, 255, 60);
-constexpr ImU32 kText = IM_COL32(245, 245, 240, 255);
-constexpr ImU32 kTextDim = IM_COL32(200, 205, 215, 230);
-constexpr ImU32 kRoad =
-    IM_COL32(118, 124, 136, 255);  // opaque: the two lanes of a road and crossings do not add up
-constexpr ImU32 kPlayer = IM_COL32(90, 200, 255, 255);
-constexpr ImU32 kGoal = IM_COL32(255, 200, 40, 255);
-constexpr ImU32 kOutline = IM_COL32(10, 10, 10, 230);
+// The roads are opaque: the two lanes of a road and crossings do not add up.
+const ImU32 kRoad = theme::kRoad.u32();
+const ImU32 kPlayer = theme::kPlayerMark.u32();
+const ImU32 kGoal = theme::kGold.u32();
+const ImU32 kOutline = theme::kOutline.u32();
 constexpr float kLaneWidthMetres = 8;  // a lane's paved width: two lanes make a road
 
 bool on(const Ref<GameObject>& o) {
@@ -48,9 +44,11 @@ bool groundHeading(const Quat& rotation, float& fx, float& fz) {
 ImVec2 im(MapProjection::Point p) { return {p.x, p.y}; }
 
 void plate(ImDrawList& list, ImVec2 min, ImVec2 max, float rounding) {
-  list.AddRectFilled(min, max, kPlate, rounding);
-  list.AddRect(min, max, kPlateEdge, rounding);
+  list.AddRectFilled(min, max, theme::kCard.withAlpha(0.82f).u32(), rounding);
+  list.AddRect(min, max, theme::kInk.withAlpha(0.25f).u32(), rounding);
 }
+
+ScreenRect box(ImVec2 min, ImVec2 max) { return {min.x, min.y, max.x - min.x, max.y - min.y}; }
 
 }  // namespace
 
@@ -136,7 +134,7 @@ void Hud::draw(Scene& scene, const CameraView& view, float width, float height,
   const UiPlacement place = placement ? *placement : UiPlacement::fit(width, height);
   auto rectMin = [&](const Rect& r) { return ImVec2(place.x(r.x), place.y(r.y)); };
   auto rectMax = [&](const Rect& r) { return ImVec2(place.x(r.x + r.w), place.y(r.y + r.h)); };
-  ImFont* font = font_ ? font_ : ImGui::GetFont();
+  const theme::Fonts& fonts = fonts_ ? *fonts_ : noFonts_;
   const float k = place.scale;
 
   ImDrawList& list = *ImGui::GetForegroundDrawList();
@@ -162,7 +160,7 @@ void Hud::draw(Scene& scene, const CameraView& view, float width, float height,
     last_.mapCentreX = map.centreX;
     last_.mapCentreY = map.centreY;
 
-    plate(list, min, max, 8 * k);
+    plate(list, min, max, theme::kRadiusSmall * k);
     // A body whose place is not a number has no map around it: the plate stays empty.
     const bool placed = std::isfinite(at.x) && std::isfinite(at.z);
     list.PushClipRect(min, max, true);
@@ -224,25 +222,31 @@ void Hud::draw(Scene& scene, const CameraView& view, float width, float height,
     list.AddTriangle(tip, left, right, kOutline, 1.5f * k);
   }
 
-  // The speed readout, while driving: the number and its unit on one line, in the top of its rect, so
-  // that a banner along the bottom of a 16:9 window leaves it clear.
+  // The speed readout, while driving: the number and its unit on one line, in its plate.
   if (driving && controlled.car) {
     const std::string text = speedText(controlled.car->currentSpeedKmh());
     if (!text.empty()) {
       const ImVec2 min = rectMin(kSpeedRect),
                    max(rectMax(kSpeedRect).x, place.y(kSpeedRect.y + kSpeedPlateHeight));
-      plate(list, min, max, 10 * k);
+      plate(list, min, max, theme::kRadiusSmall * k);
       const std::string number = text.substr(0, text.find(' '));
       const char* unit = " km/h";
-      const float big = 42 * k, small = 20 * k;
-      const ImVec2 ns = font->CalcTextSizeA(big, FLT_MAX, 0, number.c_str());
-      const ImVec2 us = font->CalcTextSizeA(small, FLT_MAX, 0, unit);
+      // The number at the heading size, as large as the plate's height allows; the unit at the small one.
+      const float big = std::min(theme::pixels(theme::Type::Heading, k), (max.y - min.y) / 1.2f);
+      const float small = theme::pixels(theme::Type::Small, k);
+      ImFont* bigFont = fonts.forPixels(big);
+      ImFont* smallFont = fonts.forPixels(small);
+      const ImVec2 ns = bigFont->CalcTextSizeA(big, FLT_MAX, 0, number.c_str());
+      const ImVec2 us = smallFont->CalcTextSizeA(small, FLT_MAX, 0, unit);
       const float left = (min.x + max.x - ns.x - us.x) / 2;
       const float top = (min.y + max.y - ns.y) / 2;
-      list.AddText(font, big, ImVec2(left, top), kText, number.c_str());
+      list.AddText(bigFont, big, ImVec2(left, top), theme::kInk.u32(), number.c_str());
       // The unit shares the number's baseline (text sizes are line heights; the baseline sits at about
       // 0.8 of a line).
-      list.AddText(font, small, ImVec2(left + ns.x, top + ns.y * 0.8f - us.y * 0.8f), kTextDim, unit);
+      const ImVec2 unitAt(left + ns.x, top + ns.y * 0.8f - us.y * 0.8f);
+      list.AddText(smallFont, small, unitAt, theme::kInkDim.u32(), unit);
+      last_.texts.push_back({number, big, {left, top, ns.x, ns.y}, box(min, max)});
+      last_.texts.push_back({unit, small, {unitAt.x, unitAt.y, us.x, us.y}, box(min, max)});
       last_.speed = text;
     }
   }
@@ -250,19 +254,29 @@ void Hud::draw(Scene& scene, const CameraView& view, float width, float height,
   // The objective line, shrunk to fit its plate when it is long.
   if (goal && !goal->text.empty()) {
     const ImVec2 min = rectMin(kObjectiveRect), max = rectMax(kObjectiveRect);
-    const float pad = 12 * k;
-    float size = 24 * k;
-    ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0, goal->text.c_str());
+    const float pad = 1.5f * theme::kGap * k;
     const float room = max.x - min.x - 2 * pad;
+    // The body size, else the small one, else shrunk to the plate but never below the minimum.
+    float size = theme::pixels(theme::Type::Body, k);
+    auto extent = [&](float px) {
+      return fonts.forPixels(px)->CalcTextSizeA(px, FLT_MAX, 0, goal->text.c_str());
+    };
+    ImVec2 ts = extent(size);
+    if (ts.x > room) {
+      size = theme::pixels(theme::Type::Small, k);
+      ts = extent(size);
+    }
     if (ts.x > room && ts.x > 0) {
-      size *= room / ts.x;
-      ts = font->CalcTextSizeA(size, FLT_MAX, 0, goal->text.c_str());
+      size = std::max(theme::kMinTextPixels, size * room / ts.x);
+      ts = extent(size);
     }
     // The plate hugs the text, centred in its rect.
     const float mid = (min.x + max.x) / 2;
     const ImVec2 pmin(mid - ts.x / 2 - pad, min.y), pmax(mid + ts.x / 2 + pad, max.y);
-    plate(list, pmin, pmax, 8 * k);
-    list.AddText(font, size, ImVec2(mid - ts.x / 2, (min.y + max.y - ts.y) / 2), kText, goal->text.c_str());
+    plate(list, pmin, pmax, theme::kRadiusSmall * k);
+    const ImVec2 at(mid - ts.x / 2, (min.y + max.y - ts.y) / 2);
+    list.AddText(fonts.forPixels(size), size, at, theme::kInk.u32(), goal->text.c_str());
+    last_.texts.push_back({goal->text, size, {at.x, at.y, ts.x, ts.y}, box(pmin, pmax)});
     last_.objective = goal->text;
   }
 }

@@ -24,11 +24,11 @@
 
 #include "app/window/control.h"
 #include "app/window/renderer.h"
+#include "app/window/screen_rect.h"
+#include "app/window/theme.h"
 #include "app/window/ui.h"
 #include "platform/math.h"
 #include "platform/ref.h"
-
-struct ImFont;
 
 namespace cr {
 
@@ -47,6 +47,13 @@ struct HudFrame {
   float markerX = 0, markerY = 0;
   float mapCentreX = 0, mapCentreY = 0;  // where the player stands on the map
   size_t roadSegments = 0;               // road segments drawn on the map
+  struct Text {
+    std::string text;
+    float px = 0;      // the pixel size it was drawn at
+    ScreenRect ink;    // where it went
+    ScreenRect plate;  // the plate it sits on
+  };
+  std::vector<Text> texts;  // every text drawn, for the readability checks
 };
 
 /// The square map's view of the ground around the player: world (x, z) to window pixels. The world is
@@ -78,17 +85,18 @@ class Hud {
     float x, y, w, h;
   };
   static constexpr Rect kMapRect{16, 136, 200, 200};
-  static constexpr Rect kSpeedRect{540, 610, 200, 90};
+  static constexpr Rect kSpeedRect{16, 344, 200, 56};
   static constexpr Rect kObjectiveRect{340, 124, 600, 40};
-  /// The speed plate fills only the top of its rect: at 1280 x 720 a bottom banner covers y >= 666.
-  static constexpr float kSpeedPlateHeight = 54;
+  /// The speed plate fills its rect, under the map: clear of the strip along the bottom where a level's
+  /// typewriter line is told while the player already drives, and of every panel's buttons.
+  static constexpr float kSpeedPlateHeight = kSpeedRect.h;
   /// World units from the map's centre to its edge (half the side of the square shown).
   static constexpr float kMapRangeMetres = 120;
   /// The largest speed the readout shows, km/h; faster reads as this.
   static constexpr float kTopSpeedKmh = 999;
 
-  /// `font`: the font texts are drawn in (nullptr: ImGui's current one), at any size.
-  explicit Hud(ImFont* font = nullptr) : font_(font) {}
+  /// `fonts`: the theme's font ladder (nullptr: ImGui's current font at any size).
+  explicit Hud(const theme::Fonts* fonts = nullptr) : fonts_(fonts) {}
 
   /// Draws the HUD of `scene` for a window of `width` x `height` pixels, the 3-D view being `view`, on
   /// the reference screen placed as the interface placed it this frame (`place`; by default fitted to the
@@ -114,7 +122,8 @@ class Hud {
   /// Refreshes the cache below when `scene`'s director is not the one it was gathered for.
   void gather(Scene& scene, const Gamplay& director);
 
-  ImFont* font_;
+  const theme::Fonts* fonts_;
+  theme::Fonts noFonts_;
   HudFrame last_;
   Ref<Gamplay> gatheredFor_;  // the director whose scene the cache below belongs to
   std::vector<Segment> roads_;

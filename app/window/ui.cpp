@@ -9,9 +9,14 @@
 #include <cctype>
 #include <cmath>
 #include <exception>
+#include <map>
 #include <numbers>
+#include <tuple>
 
 #include "app/window/control.h"
+#include "app/window/icons.h"
+#include "app/window/portrait.h"
+#include "app/window/theme.h"
 #include "director/Gamplay.h"
 #include "engine/driving_input.h"
 #include "platform/cutscene.h"
@@ -24,21 +29,11 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-// The theme.
-const ImVec4 kCard(0.07f, 0.09f, 0.14f, 0.90f);
-const ImVec4 kCardEdge(0.98f, 0.70f, 0.20f, 0.85f);
-const ImVec4 kAccent(0.15f, 0.45f, 0.80f, 0.96f);
-const ImVec4 kAccentMarked(0.96f, 0.62f, 0.12f, 1.0f);
-const ImVec4 kInk(0.96f, 0.97f, 1.0f, 1.0f);
-const ImVec4 kBackdrop(0.06f, 0.08f, 0.13f, 1.0f);
+using theme::Rgba;
+using theme::Type;
 
-ImU32 u32(const ImVec4& c) { return ImGui::ColorConvertFloat4ToU32(c); }
-ImU32 rgba(const Color& c) { return u32(ImVec4(c.r, c.g, c.b, c.a)); }
-ImVec4 vec(const Color& c) { return ImVec4(c.r, c.g, c.b, c.a); }
-ImVec4 shade(const ImVec4& c, float factor, float alpha = -1) {
-  return ImVec4(std::min(c.x * factor, 1.0f), std::min(c.y * factor, 1.0f), std::min(c.z * factor, 1.0f),
-                alpha < 0 ? c.w : alpha);
-}
+ImU32 rgba(const Color& c) { return Rgba{c.r, c.g, c.b, c.a}.u32(); }
+Rgba fromColor(const Color& c) { return {c.r, c.g, c.b, c.a}; }
 bool plainWhite(const Color& c) { return c.r >= 0.99f && c.g >= 0.99f && c.b >= 0.99f && c.a >= 0.99f; }
 
 std::string lowered(const std::string& s) {
@@ -49,47 +44,52 @@ std::string lowered(const std::string& s) {
 
 ScreenRect box(ImVec2 min, ImVec2 max) { return {min.x, min.y, max.x - min.x, max.y - min.y}; }
 
-/// The first digit in a picture name, as a small number that varies a portrait (0 when none).
-int pictureNumber(const std::string& name) {
-  for (char c : name)
-    if (c >= '0' && c <= '9') return c - '0';
-  return 0;
+UiLayout::Control controlAt(std::string path, std::string text, ScreenRect rect, std::string hold,
+                            bool marked) {
+  UiLayout::Control c;
+  c.path = std::move(path);
+  c.text = std::move(text);
+  c.rect = rect;
+  c.hold = std::move(hold);
+  c.marked = marked;
+  return c;
 }
 
-void drawGradient(ImDrawList* list, ImVec2 min, ImVec2 max, const ImVec4& base) {
-  const ImU32 top = u32(shade(base, 1.6f, 1)), bottom = u32(shade(base, 0.55f, 1));
+void drawGradient(ImDrawList* list, ImVec2 min, ImVec2 max, const Rgba& base) {
+  const ImU32 top = base.shade(1.6f, 1).u32(), bottom = base.shade(0.55f, 1).u32();
   list->AddRectFilledMultiColor(min, max, top, top, bottom, bottom);
-  // A skyline along the bottom, the same every frame.
+  // A skyline along the bottom, the same every frame, with a few lit windows.
   const float w = max.x - min.x, h = max.y - min.y;
-  const ImU32 towers = u32(shade(base, 0.35f, 0.9f));
+  const ImU32 towers = base.shade(0.35f, 0.9f).u32();
+  const ImU32 lit = theme::kGold.withAlpha(0.35f).u32();
   float x = min.x;
   for (int i = 0; x < max.x; ++i) {
     const float width = w * (0.035f + 0.02f * static_cast<float>((i * 7) % 5));
     const float height = h * (0.08f + 0.05f * static_cast<float>((i * 11) % 6));
-    list->AddRectFilled(ImVec2(x, max.y - height), ImVec2(std::min(x + width, max.x), max.y), towers);
+    const float right = std::min(x + width, max.x);
+    list->AddRectFilled(ImVec2(x, max.y - height), ImVec2(right, max.y), towers);
+    const float cell = std::max(4.0f, h * 0.022f);
+    for (float wy = max.y - height + cell; wy + cell < max.y; wy += cell * 1.8f)
+      for (float wx = x + cell * 0.6f; wx + cell < right - cell * 0.3f; wx += cell * 1.6f)
+        if (((static_cast<int>(wx * 0.37f) * 31 + static_cast<int>(wy * 0.51f) * 17 + i) % 7) == 0)
+          list->AddRectFilled(ImVec2(wx, wy), ImVec2(wx + cell * 0.7f, wy + cell * 0.9f), lit);
     x += width + w * 0.004f;
   }
 }
 
-void drawPortrait(ImDrawList* list, ImVec2 min, ImVec2 max, const Color& colour, int number, float round) {
-  const ImVec4 back = plainWhite(colour) ? shade(kAccent, 0.8f) : vec(colour);
-  list->AddRectFilled(min, max, u32(shade(back, 0.6f)), round);
-  const float w = max.x - min.x, h = max.y - min.y;
-  // Each avatar its own colours: hue steps by the picture's number.
-  float r, g, b;
-  ImGui::ColorConvertHSVtoRGB(0.08f + 0.27f * static_cast<float>(number), 0.55f, 0.85f, r, g, b);
-  const ImU32 shirt = u32(ImVec4(r, g, b, 1));
-  const ImU32 skin = u32(ImVec4(0.93f, 0.78f, 0.64f, 1));
-  const ImVec2 centre(min.x + w / 2, min.y + h * 0.40f);
-  const float head = std::min(w, h) * 0.19f;
-  list->PushClipRect(min, max, true);
-  list->AddCircleFilled(ImVec2(centre.x, min.y + h * 1.02f), std::min(w, h) * 0.42f, shirt, 32);
-  list->AddCircleFilled(centre, head, skin, 24);
-  list->AddCircleFilled(ImVec2(centre.x, centre.y - head * 0.55f), head * 0.85f,
-                        u32(ImVec4(0.2f, 0.14f, 0.1f, 1)), 24);
-  list->AddCircleFilled(ImVec2(centre.x, centre.y + head * 0.15f), head * 0.82f, skin, 24);
-  list->PopClipRect();
-  list->AddRect(min, max, u32(kCardEdge), round, 0, std::max(1.0f, w * 0.02f));
+/// A card: a soft shadow, the face, and the theme's rim when it is a panel.
+void drawCard(ImDrawList* list, ImVec2 min, ImVec2 max, const Rgba& face, float round, bool rim,
+              float scale) {
+  const float d = theme::kShadowOffset * scale;
+  list->AddRectFilled(ImVec2(min.x + d, min.y + 2 * d), ImVec2(max.x + d, max.y + 2 * d),
+                      theme::kShadow.u32(), round);
+  list->AddRectFilled(min, max, face.u32(), round);
+  if (rim) list->AddRect(min, max, theme::kCardEdge.u32(), round, 0, std::max(1.0f, 2 * scale));
+}
+
+void drawAvatar(ImDrawList* list, ImVec2 min, ImVec2 max, const std::string& name, float round, float scale) {
+  drawPortrait(*list, min, max, portraitLook(portraitNumber(name)), round);
+  list->AddRect(min, max, theme::kCardEdge.u32(), round, 0, std::max(1.0f, 2 * scale));
 }
 
 void drawSpinner(ImDrawList* list, ImVec2 min, ImVec2 max) {
@@ -101,13 +101,13 @@ void drawSpinner(ImDrawList* list, ImVec2 min, ImVec2 max) {
     const float a = turn + 2 * kPi * static_cast<float>(i) / kDots;
     const float fade = static_cast<float>(i + 1) / kDots;
     list->AddCircleFilled(ImVec2(c.x + radius * std::sin(a), c.y - radius * std::cos(a)),
-                          radius * 0.13f * (0.5f + 0.5f * fade), u32(shade(kCardEdge, 1, fade)), 12);
+                          radius * 0.13f * (0.5f + 0.5f * fade), theme::kCardEdge.withAlpha(fade).u32(), 12);
   }
 }
 
 void drawRing(ImDrawList* list, ImVec2 centre, float radius, float thickness) {
-  list->AddCircleFilled(centre, radius, u32(ImVec4(0.05f, 0.07f, 0.12f, 0.35f)), 48);
-  list->AddCircle(centre, radius - thickness / 2, u32(ImVec4(0.96f, 0.97f, 1, 0.75f)), 48, thickness);
+  list->AddCircleFilled(centre, radius, theme::kCard.withAlpha(0.35f).u32(), 48);
+  list->AddCircle(centre, radius - thickness / 2, theme::kInk.withAlpha(0.75f).u32(), 48, thickness);
 }
 
 /// An image: its shape by picture name, else a card in its colour (with the theme's edge when it is a
@@ -116,11 +116,11 @@ void drawPicture(ImDrawList* list, const Image& image, ImVec2 min, ImVec2 max, b
                  float scale) {
   const std::string name = lowered(image.sprite);
   const float w = max.x - min.x, h = max.y - min.y;
-  const float round = fullScreen ? 0 : std::min(14 * scale, std::min(w, h) * 0.25f);
+  const float round = fullScreen ? 0 : std::min(theme::kRadius * scale, std::min(w, h) * 0.25f);
   if (name.find("background") != std::string::npos) {
-    drawGradient(list, min, max, plainWhite(image.color) ? kBackdrop : vec(image.color));
+    drawGradient(list, min, max, plainWhite(image.color) ? theme::kBackdrop : fromColor(image.color));
   } else if (name.rfind("avatar", 0) == 0) {
-    drawPortrait(list, min, max, image.color, pictureNumber(name), round);
+    drawAvatar(list, min, max, name, round, scale);
   } else if (name == "joystick") {
     const float radius = std::min(w, h) / 2;
     drawRing(list, ImVec2(min.x + w / 2, min.y + h / 2), radius, std::max(2.0f, radius * 0.1f));
@@ -133,90 +133,162 @@ void drawPicture(ImDrawList* list, const Image& image, ImVec2 min, ImVec2 max, b
     list->AddRectFilledMultiColor(min, max, dark, clear, clear, clear);
   } else if (plainWhite(image.color)) {
     // A picture of its own colours that is not here: the theme's card (or backdrop, full screen).
-    if (fullScreen) {
-      drawGradient(list, min, max, kBackdrop);
-    } else {
-      list->AddRectFilled(min, max, u32(kCard), round);
-      if (panel) list->AddRect(min, max, u32(kCardEdge), round, 0, std::max(1.0f, 2 * scale));
-    }
+    if (fullScreen)
+      drawGradient(list, min, max, theme::kBackdrop);
+    else
+      drawCard(list, min, max, theme::kCard, round, panel, scale);
+  } else if (h < 12 * scale || fullScreen) {
+    list->AddRectFilled(min, max, rgba(image.color), h < 12 * scale ? h / 2 : 0);  // a strip, a cover
   } else {
-    list->AddRectFilled(min, max, rgba(image.color), h < 12 * scale ? 0 : round);
-    if (panel && !fullScreen && image.color.a > 0.5f)
-      list->AddRect(min, max, u32(kCardEdge), round, 0, std::max(1.0f, 2 * scale));
+    drawCard(list, min, max, fromColor(image.color), round, panel && image.color.a > 0.5f, scale);
   }
 }
 
 /// Lines of `text` at `px` within `wrapWidth` (0: one line), and how big they come out.
-ImVec2 extentOf(ImFont* font, float px, const std::string& text, float wrapWidth) {
-  return font->CalcTextSizeA(px, FLT_MAX, wrapWidth, text.c_str());
+ImVec2 extentOf(const theme::Fonts& fonts, float px, const std::string& text, float wrapWidth) {
+  return fonts.forPixels(px)->CalcTextSizeA(px, FLT_MAX, wrapWidth, text.c_str());
 }
 
-/// A label for a control of `size`: one line scaled to fit, or two lines when that reads larger.
+/// A label on one line or split in two at the space nearest its middle, at one pixel size.
 struct Label {
   float px = 0;
   std::string first, second;  // second empty: one line
+  ImVec2 extent{0, 0};        // the ink of both lines together
 };
 
-Label fitLabel(ImFont* font, const std::string& text, ImVec2 size) {
-  Label l;
-  const float maxW = size.x * 0.86f, maxH = size.y * 0.8f;
-  const float want = std::min(size.y * 0.42f, maxH);
-  auto fitLine = [&](const std::string& s, float height) {
-    float px = std::min(want, height);
-    const float width = extentOf(font, px, s, 0).x;
-    if (width > maxW && width > 0) px *= maxW / width;
-    return px;
-  };
-  l.first = text;
-  l.px = fitLine(text, maxH);
-  if (l.px < want * 0.75f) {
-    // Split at the space nearest the middle, if any, and keep the split when it reads larger.
-    size_t best = std::string::npos;
-    for (size_t i = 0; i < text.size(); ++i)
-      if (text[i] == ' ' && (best == std::string::npos ||
-                             std::abs(static_cast<int>(i) - static_cast<int>(text.size() / 2)) <
-                                 std::abs(static_cast<int>(best) - static_cast<int>(text.size() / 2))))
-        best = i;
-    if (best != std::string::npos) {
-      const std::string a = text.substr(0, best), b = text.substr(best + 1);
-      const float px = std::min(fitLine(a, maxH / 2.2f), fitLine(b, maxH / 2.2f));
-      if (px > l.px) {
-        l.px = px;
-        l.first = a;
-        l.second = b;
-      }
-    }
+Label measured(const theme::Fonts& fonts, float px, std::string first, std::string second) {
+  Label l{px, std::move(first), std::move(second), {}};
+  const ImVec2 a = extentOf(fonts, px, l.first, 0);
+  if (l.second.empty()) {
+    l.extent = a;
+  } else {
+    const ImVec2 b = extentOf(fonts, px, l.second, 0);
+    l.extent = ImVec2(std::max(a.x, b.x), a.y + b.y);
   }
-  l.px = std::max(l.px, 1.0f);
   return l;
 }
 
-/// Draws a fitted label centred in [min, max]; returns where its ink went.
-ScreenRect drawLabel(ImDrawList* list, ImFont* font, const std::string& text, ImVec2 min, ImVec2 max,
-                     ImU32 ink) {
-  if (text.empty()) return {};
-  const ImVec2 size(max.x - min.x, max.y - min.y);
-  const Label l = fitLabel(font, text, size);
-  const ImVec2 a = extentOf(font, l.px, l.first, 0);
-  if (l.second.empty()) {
-    const ImVec2 at(min.x + (size.x - a.x) / 2, min.y + (size.y - a.y) / 2);
-    list->AddText(font, l.px, at, ink, l.first.c_str());
-    return {at.x, at.y, a.x, a.y};
+/// The label of `text` that fits `room`: the largest step of the type scale from `largest` down, on one
+/// line, else on two; below the smallest step, one line shrunk to the width, down to the minimum pixel
+/// size. nullopt when not even that fits.
+std::optional<Label> fitLabel(const theme::Fonts& fonts, const std::string& text, ImVec2 room, Type largest,
+                              float scale) {
+  if (text.empty() || !(room.x > 0) || !(room.y > 0)) return std::nullopt;
+  size_t split = std::string::npos;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] == ' ' && (split == std::string::npos ||
+                           std::abs(static_cast<int>(i) - static_cast<int>(text.size() / 2)) <
+                               std::abs(static_cast<int>(split) - static_cast<int>(text.size() / 2))))
+      split = i;
+  auto fits = [&](const Label& l) { return l.extent.x <= room.x && l.extent.y <= room.y; };
+  for (int step = static_cast<int>(largest); step >= 0; --step) {
+    const float px = theme::pixels(static_cast<Type>(step), scale);
+    if (Label one = measured(fonts, px, text, {}); fits(one)) return one;
+    if (split != std::string::npos)
+      if (Label two = measured(fonts, px, text.substr(0, split), text.substr(split + 1)); fits(two))
+        return two;
   }
-  const ImVec2 b = extentOf(font, l.px, l.second, 0);
-  const float total = a.y + b.y;
-  const float top = min.y + (size.y - total) / 2;
+  const float smallest = theme::pixels(Type::Small, scale);
+  const Label one = measured(fonts, smallest, text, {});
+  const float px =
+      std::max(theme::kMinTextPixels, smallest * std::min(room.x / one.extent.x, room.y / one.extent.y));
+  if (Label shrunk = measured(fonts, px, text, {}); fits(shrunk)) return shrunk;
+  if (split != std::string::npos)
+    if (Label two = measured(fonts, theme::kMinTextPixels, text.substr(0, split), text.substr(split + 1));
+        fits(two))
+      return two;
+  return std::nullopt;
+}
+
+/// Draws a label centred in [min, max] (only measures it when `list` is null); returns where its ink went.
+ScreenRect drawLabel(ImDrawList* list, const theme::Fonts& fonts, const Label& l, ImVec2 min, ImVec2 max,
+                     ImU32 ink) {
+  const ImVec2 size(max.x - min.x, max.y - min.y);
+  const float top = min.y + (size.y - l.extent.y) / 2;
+  if (!list) return {min.x + (size.x - l.extent.x) / 2, top, l.extent.x, l.extent.y};
+  const ImVec2 a = extentOf(fonts, l.px, l.first, 0);
+  ImFont* font = fonts.forPixels(l.px);
   list->AddText(font, l.px, ImVec2(min.x + (size.x - a.x) / 2, top), ink, l.first.c_str());
-  list->AddText(font, l.px, ImVec2(min.x + (size.x - b.x) / 2, top + a.y), ink, l.second.c_str());
-  const float width = std::max(a.x, b.x);
-  return {min.x + (size.x - width) / 2, top, width, total};
+  if (!l.second.empty()) {
+    const ImVec2 b = extentOf(fonts, l.px, l.second, 0);
+    list->AddText(font, l.px, ImVec2(min.x + (size.x - b.x) / 2, top + a.y), ink, l.second.c_str());
+  }
+  return {min.x + (size.x - l.extent.x) / 2, top, l.extent.x, l.extent.y};
+}
+
+/// What a button's face shows and where it went.
+struct FaceContent {
+  ScreenRect label;
+  float labelPx = 0;
+  ScreenRect icon;
+};
+
+/// A button's icon and label inside [min, max]: side by side on a wide button, the icon above the label
+/// on a square or tall one, the label alone when the icon would squeeze it below the minimum size. The
+/// label takes no step of the type scale above `cap` pixels (0: no cap), so that a row of buttons reads
+/// at one size. With a null `list` it only lays them out.
+FaceContent drawContent(ImDrawList* list, const theme::Fonts& fonts, icons::Icon icon,
+                        const std::string& text, ImVec2 min, ImVec2 max, float scale, ImU32 ink, ImU32 back,
+                        float cap = 0) {
+  FaceContent out;
+  auto capped = [&](Type t) {
+    while (cap > 0 && t > Type::Small && theme::pixels(t, scale) > cap + 0.01f)
+      t = static_cast<Type>(static_cast<int>(t) - 1);
+    return t;
+  };
+  const float w = max.x - min.x, h = max.y - min.y;
+  const float pad = std::max(2.0f, 0.08f * std::min(w, h));
+  const float gap = theme::kGap * scale;
+  auto drawIcon = [&](ImVec2 c, float side) {
+    if (list) icons::draw(*list, icon, c, side, ink, back);
+    out.icon = {c.x - side / 2, c.y - side / 2, side, side};
+  };
+  if (text.empty()) {
+    if (icon != icons::Icon::None) drawIcon(ImVec2(min.x + w / 2, min.y + h / 2), std::min(w, h) * 0.6f);
+    return out;
+  }
+  const ImVec2 whole(w - 2 * pad, h - 2 * pad);
+  if (icon != icons::Icon::None) {
+    if (w >= 1.45f * h) {
+      const float side = h * 0.5f;
+      if (auto l = fitLabel(fonts, text, ImVec2(whole.x - side - gap, whole.y),
+                            capped(h >= 80 * scale ? Type::Heading : Type::Body), scale)) {
+        const float left = min.x + (w - (side + gap + l->extent.x)) / 2;
+        drawIcon(ImVec2(left + side / 2, min.y + h / 2), side);
+        out.label = drawLabel(list, fonts, *l, ImVec2(left + side + gap, min.y),
+                              ImVec2(left + side + gap + l->extent.x, max.y), ink);
+        out.labelPx = l->px;
+        return out;
+      }
+    } else {
+      const float side = std::min(w * 0.5f, h * 0.4f);
+      if (auto l = fitLabel(fonts, text, ImVec2(whole.x, whole.y - side - gap), capped(Type::Small), scale)) {
+        const float top = min.y + (h - (side + gap * 0.5f + l->extent.y)) / 2;
+        drawIcon(ImVec2(min.x + w / 2, top + side / 2), side);
+        const float labelTop = top + side + gap * 0.5f;
+        out.label =
+            drawLabel(list, fonts, *l, ImVec2(min.x, labelTop), ImVec2(max.x, labelTop + l->extent.y), ink);
+        out.labelPx = l->px;
+        return out;
+      }
+    }
+  }
+  // The label alone: large on a big button (a level's number), the body size otherwise.
+  const Type largest = capped(h >= 100 * scale && w >= 100 * scale ? Type::Title : Type::Body);
+  std::optional<Label> l = fitLabel(fonts, text, whole, largest, scale);
+  if (!l) l = measured(fonts, theme::kMinTextPixels, text, {});  // it cannot fit: the layout shows it spill
+  out.label = drawLabel(list, fonts, *l, min, max, ink);
+  out.labelPx = l->px;
+  return out;
 }
 
 /// `text` broken into lines no wider than `width` at `px`, at spaces where it can.
-std::vector<std::string> wrapLines(ImFont* font, float px, const std::string& text, float width) {
+std::vector<std::string> wrapLines(const theme::Fonts& fonts, float px, const std::string& text,
+                                   float width) {
   std::vector<std::string> lines;
   const char* at = text.c_str();
   const char* end = at + text.size();
+  ImFont* font = fonts.forPixels(px);
   const float scale = px / font->FontSize;
   while (at < end) {
     const char* cut = font->CalcWordWrapPositionA(scale, at, end, width);
@@ -230,56 +302,92 @@ std::vector<std::string> wrapLines(ImFont* font, float px, const std::string& te
   return lines;
 }
 
-/// Draws a text in its rect: centred on one line when it fits, else wrapped into centred lines, shrunk
-/// until they fit the rect's height. Returns where the ink went.
-ScreenRect drawText(ImDrawList* list, ImFont* font, const UIText& text, ImVec2 min, ImVec2 max, float scale) {
+/// Where a text's lines went and at what size.
+struct TextInk {
+  ScreenRect ink;
+  float px = 0;
+};
+
+/// Draws a text in its rect at its step of the type scale: centred on one line when it fits, else
+/// wrapped into centred lines, stepping down the scale (and below it, to the minimum size) until they
+/// fit the rect's height.
+TextInk drawText(ImDrawList* list, const theme::Fonts& fonts, const UIText& text, ImVec2 min, ImVec2 max,
+                 float scale) {
   const ImVec2 size(max.x - min.x, max.y - min.y);
-  float px = std::max(1.0f, text.fontSize * scale);
   const ImU32 ink = rgba(text.color);
-  ImVec2 one = extentOf(font, px, text.text, 0);
+  // Light text gets a soft dark shadow, so that it reads over a bright sky as well as on a card.
+  const bool light = 0.3f * text.color.r + 0.59f * text.color.g + 0.11f * text.color.b > 0.5f;
+  const ImU32 shadow = theme::kShadow.withAlpha(0.55f * text.color.a).u32();
+  auto put = [&](float linePx, ImVec2 at, const std::string& line) {
+    ImFont* font = fonts.forPixels(linePx);
+    if (light) {
+      const float d = std::max(1.0f, linePx / 18);
+      list->AddText(font, linePx, ImVec2(at.x + d, at.y + d), shadow, line.c_str());
+    }
+    list->AddText(font, linePx, at, ink, line.c_str());
+  };
+  float px = theme::textPixels(text.fontSize, scale);
+  ImVec2 one = extentOf(fonts, px, text.text, 0);
   if (one.x > size.x && one.x > 0) {
     // Wrapped lines, as large as fit the height; one line shrunk to the width is the last resort.
-    for (float tryPx = px; tryPx >= 6; tryPx *= 0.9f) {
-      const std::vector<std::string> lines = wrapLines(font, tryPx, text.text, size.x);
+    for (float tryPx = px; tryPx >= theme::kMinTextPixels; tryPx = std::max(tryPx * 0.9f, tryPx - 1)) {
+      const std::vector<std::string> lines = wrapLines(fonts, tryPx, text.text, size.x);
       float widest = 0, height = 0;
       for (const std::string& line : lines) {
-        const ImVec2 e = extentOf(font, tryPx, line, 0);
+        const ImVec2 e = extentOf(fonts, tryPx, line, 0);
         widest = std::max(widest, e.x);
         height += e.y;
       }
       if (height > size.y || widest > size.x + 1) continue;
       float y = min.y + (size.y - height) / 2;
       for (const std::string& line : lines) {
-        const ImVec2 e = extentOf(font, tryPx, line, 0);
-        list->AddText(font, tryPx, ImVec2(min.x + (size.x - e.x) / 2, y), ink, line.c_str());
+        const ImVec2 e = extentOf(fonts, tryPx, line, 0);
+        put(tryPx, ImVec2(min.x + (size.x - e.x) / 2, y), line);
         y += e.y;
       }
-      return {min.x + (size.x - widest) / 2, min.y + (size.y - height) / 2, widest, height};
+      return {{min.x + (size.x - widest) / 2, min.y + (size.y - height) / 2, widest, height}, tryPx};
     }
-    px *= size.x / one.x;
-    one = extentOf(font, px, text.text, 0);
+    px = std::max(theme::kMinTextPixels, px * size.x / one.x);
+    one = extentOf(fonts, px, text.text, 0);
   }
   const ImVec2 at(min.x + (size.x - one.x) / 2, min.y + (size.y - one.y) / 2);
-  list->AddText(font, px, at, ink, text.text.c_str());
-  return {at.x, at.y, one.x, one.y};
+  put(px, at, text.text);
+  return {{at.x, at.y, one.x, one.y}, px};
+}
+
+/// The icon a text carries before it: the volume labels, and coins before a coin count or its label
+/// (drawn only where it has room, so a tight label leaves it to the count beside it).
+icons::Icon textIcon(const GameObject& o, const std::string& text) {
+  const std::string name = lowered(o.name()), said = lowered(text);
+  const bool label = name.size() >= 5 && name.compare(name.size() - 5, 5, "label") == 0;
+  if (name.find("coin") != std::string::npos || (label && said.find("coins") != std::string::npos))
+    return icons::Icon::Coins;
+  if (!label) return icons::Icon::None;
+  if (name.find("music") != std::string::npos) return icons::Icon::Music;
+  if (name.find("sound") != std::string::npos) return icons::Icon::Sound;
+  return icons::Icon::None;
 }
 
 /// The rounded face of a button or pedal, by its state.
-void drawFace(ImDrawList* list, ImVec2 min, ImVec2 max, ImVec4 face, bool hovered, bool held, bool disabled,
+void drawFace(ImDrawList* list, ImVec2 min, ImVec2 max, Rgba face, bool hovered, bool held, bool disabled,
               bool marked, float scale) {
-  const float round = std::min(12 * scale, std::min(max.x - min.x, max.y - min.y) * 0.3f);
-  ImVec4 c = face;
+  const float round = std::min(theme::kRadiusSmall * scale, std::min(max.x - min.x, max.y - min.y) * 0.3f);
+  Rgba c = face;
   if (disabled)
-    c = ImVec4(0.35f, 0.37f, 0.42f, 0.8f);
+    c = theme::kDisabled;
   else if (held)
-    c = shade(face, 0.75f);
+    c = face.shade(0.75f);
   else if (hovered)
-    c = shade(face, 1.2f);
-  // A soft shadow, then the face, then a light top edge.
-  list->AddRectFilled(ImVec2(min.x + 2 * scale, min.y + 3 * scale),
-                      ImVec2(max.x + 2 * scale, max.y + 3 * scale), IM_COL32(0, 0, 0, 70), round);
-  list->AddRectFilled(min, max, u32(c), round);
-  list->AddRect(min, max, marked ? u32(ImVec4(1, 1, 1, 1)) : u32(shade(c, 1.5f, 0.6f)), round, 0,
+    c = face.shade(1.2f);
+  // A soft shadow, then the face with a lighter top half, then the rim.
+  const float d = theme::kShadowOffset * scale;
+  list->AddRectFilled(ImVec2(min.x + d * 0.6f, min.y + d), ImVec2(max.x + d * 0.6f, max.y + d),
+                      theme::kShadow.u32(), round);
+  list->AddRectFilled(min, max, c.u32(), round);
+  list->AddRectFilled(ImVec2(min.x + round * 0.3f, min.y + 1),
+                      ImVec2(max.x - round * 0.3f, (min.y + max.y) / 2), theme::kInk.withAlpha(0.07f).u32(),
+                      round, ImDrawFlags_RoundCornersTop);
+  list->AddRect(min, max, marked ? theme::kInk.u32() : c.shade(1.5f, 0.6f).u32(), round, 0,
                 marked ? std::max(2.0f, 3 * scale) : std::max(1.0f, scale));
 }
 
@@ -373,7 +481,7 @@ void UiLayer::draw(Scene& scene, float width, float height, const UiFrame& frame
   }
   const UiPlacement place = UiPlacement::fit(width, height, top, bottom);
   layout_.placement = place;
-  ImFont* font = font_ ? font_ : ImGui::GetFont();
+  const theme::Fonts& fonts = fonts_ ? *fonts_ : noFonts_;
   const Layers layers(scene);
   // An opaque image over the whole screen (a loading screen, a menu page) hides and blocks everything
   // drawn before it: those objects are skipped.
@@ -389,6 +497,30 @@ void UiLayer::draw(Scene& scene, float width, float height, const UiFrame& frame
                        r.y + r.h >= UiPlacement::kReferenceHeight;
     if (whole && image->color.a >= 0.99f) cover = index;
   });
+  // A row of buttons reads at one size: the buttons under one parent at the same top and height take no
+  // larger a label than the smallest any of them needs.
+  using Row = std::tuple<const GameObject*, int, int>;
+  auto rowOf = [](const GameObject& o, const UIRect& r) {
+    return Row{o.parent(), static_cast<int>(std::lround(r.y)), static_cast<int>(std::lround(r.h))};
+  };
+  std::map<Row, float> rowCaps;
+  index = 0;
+  scene.visit([&](GameObject& o) {
+    if (++index < cover || !o.activeInHierarchy() || !layers.applies(o)) return;
+    const UIElement* element = o.getComponent<UIElement>();
+    const Button* b = o.getComponent<Button>();
+    if (!element || !b || !b->enabled() || !b->hold.empty() || b->label.empty() || o.getComponent<UIText>())
+      return;
+    if (const Image* im = o.getComponent<Image>();
+        im && im->enabled() && lowered(im->sprite).rfind("avatar", 0) == 0)
+      return;
+    const UIRect& r = element->rect;
+    const FaceContent fit = drawContent(nullptr, fonts, icons::iconFor(o.name(), b->label), b->label,
+                                        ImVec2(place.x(r.x), place.y(r.y)),
+                                        ImVec2(place.x(r.x + r.w), place.y(r.y + r.h)), place.scale, 0, 0);
+    const auto [row, fresh] = rowCaps.emplace(rowOf(o, r), fit.labelPx);
+    if (!fresh) row->second = std::min(row->second, fit.labelPx);
+  });
   index = 0;
 
   ImGui::SetNextWindowPos(ImVec2(0, 0));
@@ -400,7 +532,6 @@ void UiLayer::draw(Scene& scene, float width, float height, const UiFrame& frame
                                  ImGuiWindowFlags_NoBringToFrontOnFocus |
                                  ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoScrollWithMouse;
   ImGui::Begin("##scene_ui", nullptr, flags);
-  if (font_) ImGui::PushFont(font_);
   ImDrawList* list = ImGui::GetWindowDrawList();
   storyTexts_.update(scene);
   const ImVec2 mouse = ImGui::GetIO().MousePos;
@@ -456,7 +587,7 @@ void UiLayer::draw(Scene& scene, float width, float height, const UiFrame& frame
 
     if (button && !kind.empty()) {
       if (holdShown) {
-        UiLayout::Control c{o.path(), button->label, box(min, max), {}, kind, false};
+        UiLayout::Control c = controlAt(o.path(), button->label, box(min, max), kind, false);
         ImGui::SetCursorScreenPos(min);
         ImGui::BeginDisabled(!button->interactable);
         ImGui::InvisibleButton("##hold", size);
@@ -496,12 +627,12 @@ void UiLayer::draw(Scene& scene, float width, float height, const UiFrame& frame
               list->AddLine(centre,
                             ImVec2(centre.x + (radius - thick) * std::sin(s),
                                    centre.y - (radius - thick) * std::cos(s)),
-                            u32(ImVec4(0.96f, 0.97f, 1, 0.7f)), thick * 0.6f);
+                            theme::kInk.withAlpha(0.7f).u32(), thick * 0.6f);
             }
-            list->AddCircleFilled(centre, radius * 0.2f, u32(kAccent), 24);
+            list->AddCircleFilled(centre, radius * 0.2f, theme::kAccent.u32(), 24);
             list->AddCircleFilled(ImVec2(centre.x + (radius - thick / 2) * std::sin(a),
                                          centre.y - (radius - thick / 2) * std::cos(a)),
-                                  thick * 0.7f, u32(kCardEdge), 16);
+                                  thick * 0.7f, theme::kCardEdge.u32(), 16);
           } else {
             // The stick's deflection from the centre, at most the ring's radius; y up.
             float dx = 0, dy = 0;
@@ -518,22 +649,32 @@ void UiLayer::draw(Scene& scene, float width, float height, const UiFrame& frame
             }
             if (!image) drawRing(list, centre, radius, std::max(2.0f, radius * 0.1f));
             list->AddCircleFilled(ImVec2(centre.x + dx * radius * 0.6f, centre.y - dy * radius * 0.6f),
-                                  radius * 0.35f, u32(held ? kAccentMarked : shade(kAccent, 1, 0.9f)), 32);
+                                  radius * 0.35f,
+                                  (held ? theme::kMarked : theme::kAccent.withAlpha(0.9f)).u32(), 32);
           }
         } else {
-          const ImVec4 face = kind == "gas"     ? ImVec4(0.16f, 0.58f, 0.32f, 0.92f)
-                              : kind == "brake" ? ImVec4(0.72f, 0.20f, 0.18f, 0.92f)
-                                                : shade(kAccent, 1, 0.85f);
+          const Rgba face = kind == "gas"     ? theme::kGo
+                            : kind == "brake" ? theme::kStop
+                                              : theme::kAccent.withAlpha(0.85f);
           drawFace(list, min, max, face, hovered, held, !button->interactable, false, place.scale);
+          const icons::Icon icon = icons::iconFor(o.name(), button->label, kind);
           if (kind == "left" || kind == "right") {
-            const float d = kind == "left" ? -1.0f : 1.0f;
+            // The arrow is the label: the words "Left" and "Right" add nothing to it.
             const ImVec2 c0(min.x + size.x / 2, min.y + size.y / 2);
-            const float s = std::min(size.x, size.y) * 0.25f;
-            list->AddTriangleFilled(ImVec2(c0.x + d * s, c0.y), ImVec2(c0.x - d * s * 0.7f, c0.y - s),
-                                    ImVec2(c0.x - d * s * 0.7f, c0.y + s), u32(kInk));
-            c.label = {c0.x - s, c0.y - s, 2 * s, 2 * s};
+            const float side = std::min(size.x, size.y) * 0.5f;
+            icons::draw(*list, icon, c0, side, theme::kInk.u32(), face.u32());
+            c.label = {c0.x - side / 2, c0.y - side / 2, side, side};
+            c.icon = icons::nameOf(icon);
+            c.iconRect = c.label;
           } else {
-            c.label = drawLabel(list, font, button->label, min, max, u32(kInk));
+            const FaceContent content = drawContent(list, fonts, icon, button->label, min, max, place.scale,
+                                                    theme::kInk.u32(), face.u32());
+            c.label = content.label;
+            c.labelPx = content.labelPx;
+            if (content.icon.w > 0) {
+              c.icon = icons::nameOf(icon);
+              c.iconRect = content.icon;
+            }
           }
           if (held) {
             if (kind == "gas") holds_.gas = true;
@@ -545,7 +686,7 @@ void UiLayer::draw(Scene& scene, float width, float height, const UiFrame& frame
         layout_.controls.push_back(std::move(c));
       }
     } else if (button) {
-      const ImVec4 face = image && !plainWhite(image->color) ? vec(image->color) : kAccent;
+      const Rgba face = image && !plainWhite(image->color) ? fromColor(image->color) : theme::kAccent;
       const bool marked = button->controlMode >= 0 && button->controlMode == frame.controlMode;
       ImGui::SetCursorScreenPos(min);
       ImGui::BeginDisabled(!button->interactable);
@@ -561,27 +702,49 @@ void UiLayer::draw(Scene& scene, float width, float height, const UiFrame& frame
           }
         });
       }
-      drawFace(list, min, max, marked ? kAccentMarked : face, hovered, held, !button->interactable, marked,
+      drawFace(list, min, max, marked ? theme::kMarked : face, hovered, held, !button->interactable, marked,
                place.scale);
-      UiLayout::Control c{o.path(), hasTextComponent ? std::string() : button->label, box(min, max), {}, {},
-                          marked};
+      UiLayout::Control c =
+          controlAt(o.path(), hasTextComponent ? std::string() : button->label, box(min, max), {}, marked);
       if (image && lowered(image->sprite).rfind("avatar", 0) == 0) {
         // An avatar choice: the portrait on the face, the label in a corner badge.
         const float inset = std::min(size.x, size.y) * 0.1f;
-        drawPortrait(list, ImVec2(min.x + inset, min.y + inset), ImVec2(max.x - inset, max.y - inset),
-                     image->color, pictureNumber(image->sprite), 8 * place.scale);
-        const ImVec2 badge(min.x + size.x * 0.34f, min.y + size.y * 0.34f);
-        list->AddRectFilled(min, badge, u32(shade(kAccent, 0.8f)), 8 * place.scale);
-        if (!hasTextComponent) c.label = drawLabel(list, font, button->label, min, badge, u32(kInk));
+        drawAvatar(list, ImVec2(min.x + inset, min.y + inset), ImVec2(max.x - inset, max.y - inset),
+                   image->sprite, theme::kRadiusSmall * place.scale * 0.8f, place.scale);
+        // The number in a corner badge, never smaller than the smallest text.
+        const float badgeSide = std::min(std::max(size.x * 0.3f, theme::kMinTextPixels * 1.5f), size.x);
+        const ImVec2 badge(min.x + badgeSide, min.y + std::min(badgeSide, size.y));
+        list->AddRectFilled(min, badge, theme::kAccent.shade(0.8f).u32(), theme::kRadiusSmall * place.scale);
+        if (!hasTextComponent) {
+          const FaceContent content = drawContent(list, fonts, icons::Icon::None, button->label, min, badge,
+                                                  place.scale, theme::kInk.u32(), theme::kAccent.u32());
+          c.label = content.label;
+          c.labelPx = content.labelPx;
+        }
       } else if (!hasTextComponent) {
-        c.label = drawLabel(list, font, button->label, min, max, u32(kInk));
+        const icons::Icon icon = icons::iconFor(o.name(), button->label);
+        const auto row = rowCaps.find(rowOf(o, r));
+        const FaceContent content =
+            drawContent(list, fonts, icon, button->label, min, max, place.scale, theme::kInk.u32(),
+                        (marked ? theme::kMarked : face).u32(), row == rowCaps.end() ? 0 : row->second);
+        c.label = content.label;
+        c.labelPx = content.labelPx;
+        if (content.icon.w > 0) {
+          c.icon = icons::nameOf(icon);
+          c.iconRect = content.icon;
+        }
       }
       if (text) c.text = text->text;
       layout_.controls.push_back(std::move(c));
     }
 
-    ImGui::SetWindowFontScale(std::clamp(size.y * 0.45f, 8.0f, 40.0f * place.scale) /
-                              (font_ ? fontPixels_ : ImGui::GetFont()->FontSize));
+    // Sliders and fields write their value at the body size (less on a thin control), from the font
+    // rasterised nearest that size.
+    const float widgetPx = theme::pixels(
+        theme::pixels(Type::Body, place.scale) <= size.y * 0.62f ? Type::Body : Type::Small, place.scale);
+    ImFont* widgetFont = fonts.forPixels(widgetPx);
+    ImGui::PushFont(widgetFont);
+    ImGui::SetWindowFontScale(widgetPx / widgetFont->FontSize);
     const float framePad = std::max(0.0f, (size.y - ImGui::GetFontSize()) / 2);
     if (Slider* slider = o.getComponent<Slider>(); slider && slider->enabled()) {
       float value = slider->value();
@@ -594,12 +757,12 @@ void UiLayer::draw(Scene& scene, float width, float height, const UiFrame& frame
       ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, size.y / 2);
       ImGui::PushStyleVar(ImGuiStyleVar_GrabRounding, size.y / 2);
       ImGui::PushStyleVar(ImGuiStyleVar_GrabMinSize, size.y * 0.8f);
-      ImGui::PushStyleColor(ImGuiCol_FrameBg, ImVec4(0.16f, 0.19f, 0.27f, 0.95f));
-      ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, ImVec4(0.2f, 0.24f, 0.34f, 0.95f));
-      ImGui::PushStyleColor(ImGuiCol_FrameBgActive, ImVec4(0.22f, 0.27f, 0.38f, 0.95f));
-      ImGui::PushStyleColor(ImGuiCol_SliderGrab, kAccentMarked);
-      ImGui::PushStyleColor(ImGuiCol_SliderGrabActive, shade(kAccentMarked, 1.15f));
-      ImGui::PushStyleColor(ImGuiCol_Text, kInk);
+      ImGui::PushStyleColor(ImGuiCol_FrameBg, theme::kField.vec());
+      ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, theme::kField.shade(1.25f).vec());
+      ImGui::PushStyleColor(ImGuiCol_FrameBgActive, theme::kField.shade(1.4f).vec());
+      ImGui::PushStyleColor(ImGuiCol_SliderGrab, theme::kMarked.vec());
+      ImGui::PushStyleColor(ImGuiCol_SliderGrabActive, theme::kMarked.shade(1.15f).vec());
+      ImGui::PushStyleColor(ImGuiCol_Text, theme::kInk.vec());
       if (ImGui::SliderFloat("##slider", &value, lo, hi, "%.2f")) {
         Ref<Slider> target(slider);
         pending_.emplace_back("slider " + o.path(), [this, target, value] {
@@ -611,18 +774,20 @@ void UiLayer::draw(Scene& scene, float width, float height, const UiFrame& frame
       }
       ImGui::PopStyleColor(6);
       ImGui::PopStyleVar(4);
-      layout_.controls.push_back({o.path(), {}, box(min, max), {}, {}, false});
+      UiLayout::Control c = controlAt(o.path(), {}, box(min, max), {}, false);
+      c.labelPx = widgetPx;
+      layout_.controls.push_back(std::move(c));
     }
     if (InputField* field = o.getComponent<InputField>(); field && field->enabled()) {
       std::string value = field->text;
       ImGui::SetCursorScreenPos(min);
       ImGui::SetNextItemWidth(size.x);
       ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8 * place.scale, framePad));
-      ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 8 * place.scale);
+      ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, theme::kRadiusSmall * place.scale);
       ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, std::max(1.0f, place.scale));
-      ImGui::PushStyleColor(ImGuiCol_FrameBg, ImVec4(0.16f, 0.19f, 0.27f, 0.95f));
-      ImGui::PushStyleColor(ImGuiCol_Border, shade(kCardEdge, 1, 0.6f));
-      ImGui::PushStyleColor(ImGuiCol_Text, kInk);
+      ImGui::PushStyleColor(ImGuiCol_FrameBg, theme::kField.vec());
+      ImGui::PushStyleColor(ImGuiCol_Border, theme::kCardEdge.withAlpha(0.6f).vec());
+      ImGui::PushStyleColor(ImGuiCol_Text, theme::kInk.vec());
       if (ImGui::InputTextWithHint("##input", field->placeholder.c_str(), &value)) {
         field->text = value;
         record(replay::Event::Kind::Text, *field, 0, value);
@@ -638,23 +803,45 @@ void UiLayer::draw(Scene& scene, float width, float height, const UiFrame& frame
       }
       ImGui::PopStyleColor(3);
       ImGui::PopStyleVar(3);
-      layout_.controls.push_back({o.path(), field->text, box(min, max), {}, {}, false});
+      UiLayout::Control c = controlAt(o.path(), field->text, box(min, max), {}, false);
+      c.labelPx = widgetPx;
+      layout_.controls.push_back(std::move(c));
     }
     ImGui::SetWindowFontScale(1.0f);
+    ImGui::PopFont();
 
     if (text) {
-      const ScreenRect ink = drawText(list, font, *text, min, max, place.scale);
-      layout_.texts.push_back({o.path(), text->text, box(min, max), ink});
+      const TextInk drawnText = drawText(list, fonts, *text, min, max, place.scale);
+      const ScreenRect& ink = drawnText.ink;
+      UiLayout::Text t;
+      t.path = o.path();
+      t.text = text->text;
+      t.rect = box(min, max);
+      t.ink = ink;
+      t.px = drawnText.px;
+      // A volume label or a coin count carries its icon just before its first line, when there is room.
+      if (const icons::Icon icon = textIcon(o, text->text); icon != icons::Icon::None && !button) {
+        const float side = std::min(drawnText.px * 1.05f, ink.h);
+        const float x = ink.x - theme::kGap * place.scale - side;
+        if (x >= min.x) {
+          icons::draw(*list, icon, ImVec2(x + side / 2, ink.y + ink.h / 2), side, rgba(text->color),
+                      theme::kCard.u32());
+          t.icon = icons::nameOf(icon);
+          t.iconRect = {x, ink.y + ink.h / 2 - side / 2, side, side};
+        }
+      }
+      layout_.texts.push_back(std::move(t));
       // A button's own text is its label.
-      if (button && !layout_.controls.empty() && layout_.controls.back().path == o.path())
+      if (button && !layout_.controls.empty() && layout_.controls.back().path == o.path()) {
         layout_.controls.back().label = ink;
+        layout_.controls.back().labelPx = drawnText.px;
+      }
     }
     ImGui::PopID();
     ImGui::PopID();
   });
 
   if (!wheelSeen) wheelDegrees_ = 0;
-  if (font_) ImGui::PopFont();
   ImGui::End();
   ImGui::PopStyleVar(2);
 

@@ -9,11 +9,15 @@
 // Objects draw in hierarchy order, later ones on top; on one object the Image comes first, then its
 // control, then its text.
 //
-// The look is the game's own theme: panels are dark translucent cards with rounded corners, texts light,
-// buttons accent-coloured with rounded corners, and every label is scaled (or split over two lines) to
-// fit its control. No picture files exist: an image is drawn as a shape chosen by its picture name (a
-// background gradient, a portrait for "avatar..." pictures, a ring for "joystick", a spinner for
-// "spinner"), or else as a card in its colour (the theme's card colour when the colour is plain white).
+// The look is the game's own theme (theme.h: one palette, a five-step type scale, one spacing): panels
+// are dark cards with rounded corners and a soft shadow, texts light, buttons accent-coloured with
+// rounded corners and an icon drawn from shapes (icons.h) beside or above their label. Every text takes
+// its step of the type scale, never below the minimum pixel size; a label is stepped down (or split over
+// two lines) to fit its control, a row of buttons reads at one size, and a button too tight for its icon
+// and a readable label shows the label alone. No picture files exist: an image is drawn as a shape chosen
+// by its picture name (a background gradient with a skyline, a generated portrait for "avatar..."
+// pictures (portrait.h), a ring for "joystick", a spinner for "spinner"), or else as a card in its colour
+// (the theme's card colour when the colour is plain white).
 //
 // The on-screen controls of the two control layers are drawn only while they apply: the driving layer's
 // (`drivocavas`) while the player drives a car, the on-foot layer's (`walkothings`) while the hero is on
@@ -39,10 +43,9 @@
 #include "app/lib/replay.h"
 #include "app/window/screen_rect.h"
 #include "app/window/story_text.h"
+#include "app/window/theme.h"
 #include "app/window/touch.h"
 #include "platform/ref.h"
-
-struct ImFont;
 
 namespace cr {
 
@@ -71,12 +74,18 @@ struct UiLayout {
     ScreenRect label;     // where its label's ink goes (zero size when it has none)
     std::string hold;     // the hold kind of a hold control, empty otherwise
     bool marked = false;  // the chosen control mode
+    float labelPx = 0;    // the label's pixel size (a slider's or field's value text), 0 when none
+    std::string icon;     // the icon on it (icons::nameOf), empty when none
+    ScreenRect iconRect;  // where the icon went
   };
   struct Text {
     std::string path;
     std::string text;
     ScreenRect rect;  // the object's rect
     ScreenRect ink;   // where the lines were drawn
+    float px = 0;     // the pixel size they were drawn at
+    std::string icon;     // the icon before it, empty when none
+    ScreenRect iconRect;  // where the icon went
   };
   float width = 0, height = 0;
   UiPlacement placement;
@@ -93,9 +102,8 @@ struct UiFrame {
 
 class UiLayer {
  public:
-  /// `font` is the font texts are drawn in (nullptr: ImGui's current font); `fontPixels` its size.
-  explicit UiLayer(Log& log, ImFont* font = nullptr, float fontPixels = 13)
-      : log_(log), font_(font), fontPixels_(fontPixels) {}
+  /// `fonts`: the theme's font ladder texts are drawn from (nullptr: ImGui's current font at any size).
+  explicit UiLayer(Log& log, const theme::Fonts* fonts = nullptr) : log_(log), fonts_(fonts) {}
 
   /// Draws the interface of `scene` for a window of `width` x `height` pixels, then runs the actions the
   /// player triggered. Call between ImGui::NewFrame() and ImGui::Render().
@@ -127,8 +135,8 @@ class UiLayer {
   void run(const std::string& what, const std::function<void()>& action);
 
   Log& log_;
-  ImFont* font_;
-  float fontPixels_;
+  const theme::Fonts* fonts_;
+  theme::Fonts noFonts_;  // empty: every pick is ImGui's current font
   UiLayout layout_;
   TouchHolds holds_;
   float wheelDegrees_ = 0;    // the on-screen wheel's turn while held

@@ -29,7 +29,6 @@ namespace {
 
 constexpr const char* kSessionKey = "cr.window.session";
 constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr float kFontPixels = 48;  // large enough that titles stay sharp when scaled up
 
 /// Where the window opens: centred on the first display's usable area with its top-left corner on it,
 /// and for the player's window shrunk to fit (one log line when it had to be).
@@ -61,7 +60,7 @@ struct WindowSession::Platform {
   bool ownsVideo = false;
   ImGuiContext* imgui = nullptr;
   bool imguiSdl = false, imguiGl = false;
-  ImFont* font = nullptr;
+  theme::Fonts fonts;  // the interface's typeface at the theme's ladder of sizes
   GLuint framebuffer = 0, color = 0, depth = 0;
   int targetWidth = 0, targetHeight = 0;
   VoiceCollector voices;
@@ -116,12 +115,8 @@ WindowSession::WindowSession(Engine& engine, const WindowOptions& options)
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // nothing of the interface is stored between runs
   io.LogFilename = nullptr;
-  if (std::filesystem::exists(kFontPath)) p.font = io.Fonts->AddFontFromFileTTF(kFontPath, kFontPixels);
-  if (!p.font) {
-    ImFontConfig config;
-    config.SizePixels = kFontPixels;
-    p.font = io.Fonts->AddFontDefault(&config);
-  }
+  p.fonts.build(*io.Fonts, kFontPath);
+  io.FontDefault = p.fonts.forPixels(48);  // ImGui's own widgets and the advert overlay scale this one
   p.imguiSdl = ImGui_ImplSDL2_InitForOpenGL(p.window, p.context);
   p.imguiGl = ImGui_ImplOpenGL3_Init("#version 330");
   if (!p.imguiSdl || !p.imguiGl) {
@@ -136,8 +131,8 @@ WindowSession::WindowSession(Engine& engine, const WindowOptions& options)
     error_ = renderer_->error();
     return;
   }
-  ui_ = std::make_unique<UiLayer>(engine.log(), p.font, kFontPixels);
-  hud_ = std::make_unique<Hud>(p.font);
+  ui_ = std::make_unique<UiLayer>(engine.log(), &p.fonts);
+  hud_ = std::make_unique<Hud>(&p.fonts);
   const bool autoClose = engine.adSimulator().autoClose();
   adverts_ = std::make_unique<AdvertOverlay>(engine.adSimulator());
   if (options.showOnly) engine.adSimulator().setAutoClose(autoClose);  // as the replay set it up

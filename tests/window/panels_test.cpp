@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -18,7 +19,9 @@
 #include "app/lib/game_scripts.h"
 #include "app/window/adverts.h"
 #include "app/window/control.h"
+#include "app/window/hud.h"
 #include "app/window/renderer.h"
+#include "app/window/theme.h"
 #include "app/window/ui.h"
 #include "app/window/window.h"
 #include "director/Gamplay.h"
@@ -95,7 +98,7 @@ std::string describe(const UiLayout::Control& c) {
 }
 
 /// Places the gameplay HUD draws in, on the reference screen: the map, the speed and the objective line.
-constexpr UIRect kHud[] = {{16, 136, 200, 200}, {540, 610, 200, 90}, {340, 124, 600, 40}};
+constexpr UIRect kHud[] = {{16, 136, 200, 200}, {16, 344, 200, 56}, {340, 124, 600, 40}};
 
 /// What every laid-out screen must keep: controls apart, clear of banners (and in play of the HUD's
 /// places), inside the window, labels and texts inside their rects.
@@ -122,6 +125,55 @@ void expectSoundLayout(const UiLayout& l, const std::string& where, bool inPlay)
   for (const UiLayout::Text& t : l.texts)
     EXPECT_TRUE(t.rect.contains(t.ink, 1.0f))
         << where << ": text spills out of " << t.path << ": \"" << t.text << "\"";
+}
+
+/// Whether `px` is a size of the type scale at `scale`, or a text shrunk below its smallest step to fit.
+bool onTheScale(float px, float scale) {
+  if (px <= theme::pixels(theme::Type::Small, scale) + 0.01f) return true;
+  for (int t = 0; t < 5; ++t)
+    if (std::fabs(px - theme::pixels(static_cast<theme::Type>(t), scale)) < 0.01f) return true;
+  return false;
+}
+
+/// Every text of the interface and the HUD is drawn at a size of the type scale, never below the
+/// minimum pixel size, and with its icon inside its control without covering its label.
+void expectReadable(const UiLayout& l, const HudFrame& hud, const std::string& where) {
+  const float scale = l.placement.scale;
+  for (const UiLayout::Text& t : l.texts) {
+    EXPECT_GE(t.px, theme::kMinTextPixels)
+        << where << ": too small to read: " << t.path << " \"" << t.text << "\"";
+    EXPECT_TRUE(onTheScale(t.px, scale))
+        << where << ": " << t.path << " at " << t.px << " px, off the type scale";
+    if (t.iconRect.w > 0) {
+      EXPECT_TRUE(t.rect.contains(t.iconRect, 0.5f)) << where << ": icon out of " << t.path;
+      EXPECT_FALSE(t.iconRect.overlaps(t.ink)) << where << ": icon over the text of " << t.path;
+    }
+  }
+  for (const UiLayout::Control& c : l.controls) {
+    const bool arrow = c.hold == "left" || c.hold == "right";  // an arrow is its own label
+    const bool drawnLabel = !c.text.empty() && c.hold != "wheel" && c.hold != "joystick" && !arrow;
+    if (drawnLabel || c.labelPx > 0) {
+      EXPECT_GE(c.labelPx, theme::kMinTextPixels) << where << ": label too small: " << describe(c);
+      EXPECT_TRUE(onTheScale(c.labelPx, scale))
+          << where << ": label at " << c.labelPx << " px: " << describe(c);
+    }
+    if (c.iconRect.w > 0) {
+      EXPECT_TRUE(c.rect.contains(c.iconRect, 0.5f)) << where << ": icon out of " << describe(c);
+      if (!arrow) {
+        EXPECT_FALSE(c.iconRect.overlaps(c.label)) << where << ": icon over the label of " << describe(c);
+      }
+    }
+  }
+  for (const HudFrame::Text& t : hud.texts) {
+    EXPECT_GE(t.px, theme::kMinTextPixels) << where << ": HUD text too small: " << t.text;
+    EXPECT_TRUE(onTheScale(t.px, scale) || t.px < theme::pixels(theme::Type::Heading, scale))
+        << where << ": HUD text " << t.text << " at " << t.px << " px";
+    EXPECT_TRUE(t.plate.contains(t.ink, 1.0f)) << where << ": HUD text spills off its plate: " << t.text;
+    // A HUD plate covers no text of the interface (it is drawn over them).
+    for (const UiLayout::Text& u : l.texts)
+      EXPECT_FALSE(t.plate.overlaps(u.ink))
+          << where << ": the HUD's plate of " << t.text << " covers " << u.path;
+  }
 }
 
 bool hasText(const UiLayout& l, const std::string& text) {
@@ -224,6 +276,27 @@ const PanelCase kPanels[] = {
      },
      {"Settings", "Music", "Sound", "Buttons", "Tilt", "Steering wheel", "Back"}},
     {"profile", "MainMenu", 1, [](ShippedWindow& w) { w.frames(2); }, {"Profile", "Male", "Female", "Play"}},
+    {"mode_select",
+     "MainMenu",
+     1,
+     [](ShippedWindow& w) {
+       w.menu().Playing();
+       w.advance(3.5);
+       w.closeAdvert();
+     },
+     {"Select mode", "Story mode", "Back"}},
+    {"level_select",
+     "MainMenu",
+     1,
+     [](ShippedWindow& w) {
+       w.menu().Playing();
+       w.advance(3.5);
+       w.menu().levelselectionopn();
+       w.frames(2);
+       w.closeAdvert();
+     },
+     {"Select level", "1", "10", "Back"}},
+    {"splash", "Splash", 1, [](ShippedWindow& w) { w.frames(2); }, {"City Run"}},
 };
 
 class PanelsTest : public ::testing::TestWithParam<Size> {};
@@ -240,8 +313,10 @@ TEST_P(PanelsTest, EachPanelShowsItsTextsOnALayoutThatKeepsApartAndClearOfBanner
     const UiLayout& l = w.layout();
     shoot(w, c.name, size);
     for (const std::string& t : c.texts) EXPECT_TRUE(hasText(l, t)) << c.name << ": no \"" << t << "\"";
-    expectSoundLayout(l, std::string(c.name) + " at " + std::to_string(size.w) + "x" + std::to_string(size.h),
-                      std::string(c.scene) == "Gamplay");
+    const std::string where =
+        std::string(c.name) + " at " + std::to_string(size.w) + "x" + std::to_string(size.h);
+    expectSoundLayout(l, where, std::string(c.scene) == "Gamplay");
+    expectReadable(l, w.session->hud().last(), where);
   }
 }
 
@@ -359,9 +434,10 @@ TEST_P(PanelsTest, OnlyTheControlsOfTheMomentShowAndTheyKeepApart) {
       EXPECT_NE(control(w.layout(), "/" + name), nullptr) << name << " not shown";
     for (const std::string& name : c.hidden)
       EXPECT_EQ(control(w.layout(), "/" + name), nullptr) << name << " shown";
-    expectSoundLayout(w.layout(),
-                      std::string(c.name) + " at " + std::to_string(size.w) + "x" + std::to_string(size.h),
-                      true);
+    const std::string where =
+        std::string(c.name) + " at " + std::to_string(size.w) + "x" + std::to_string(size.h);
+    expectSoundLayout(w.layout(), where, true);
+    expectReadable(w.layout(), w.session->hud().last(), where);
   }
 }
 

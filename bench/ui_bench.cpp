@@ -1,0 +1,61 @@
+// The interface's draw list for one frame: the main menu (skyline backdrop, profile portraits, icon
+// buttons) and the pause panel over level 3 (sliders, icon buttons, the on-screen controls), drawn
+// from the theme's font ladder (ImGui only; no GL is needed to build the list).
+
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+
+#include "app/lib/game_scripts.h"
+#include "app/window/theme.h"
+#include "app/window/ui.h"
+#include "director/Gamplay.h"
+#include "engine/bullet_physics.h"
+#include "engine/scene_file.h"
+#include "shell/Level_Selection.h"
+#include "tests/support/fixture.h"
+
+namespace cr {
+namespace {
+
+// Argument: 0 the main menu, 1 the pause panel over level 3.
+void BM_UiDraw(benchmark::State& state) {
+  testing::ScriptFixture f;
+  f.engine.setPhysics(std::make_unique<BulletPhysics>());
+  std::vector<std::string> names;
+  std::string error;
+  readBuildList(CITYRUN_SCENE_DIR, names, error);
+  f.engine.setBuildList(names);
+  f.engine.setSceneSource(sceneFolderSource(CITYRUN_SCENE_DIR, allComponents()));
+  const bool paused = state.range(0) == 1;
+  Level_Selection::LevelNO = 2;
+  if (!f.engine.loadNow(paused ? "Gamplay" : "MainMenu")) state.SkipWithError("the scene did not load");
+  f.advance(0.5);
+  if (paused && Gamplay::instance.get()) Gamplay::instance.get()->pause();
+
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.DisplaySize = ImVec2(1280, 720);
+  io.IniFilename = nullptr;
+  theme::Fonts fonts;
+  fonts.build(*io.Fonts, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  UiLayer ui(f.engine.log(), &fonts);
+  size_t vertices = 0;
+  for (auto _ : state) {
+    ImGui::NewFrame();
+    ui.draw(f.scene(), 1280, 720);
+    ImGui::Render();
+    vertices = static_cast<size_t>(ImGui::GetDrawData()->TotalVtxCount);
+  }
+  if (ui.lastLayout().controls.empty()) state.SkipWithError("no control was drawn");
+  state.counters["controls"] = static_cast<double>(ui.lastLayout().controls.size());
+  state.counters["vertices"] = static_cast<double>(vertices);
+  ImGui::DestroyContext();
+  Level_Selection::LevelNO = 0;
+}
+BENCHMARK(BM_UiDraw)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace cr
