@@ -74,7 +74,10 @@ GameObject& makeCar(Scene& scene, uint64_t number) {
   auto& body = car.addComponent<RigidBody>();
   body.isKinematic = true;
   body.mass = 1200;
-  car.addComponent<BoxCollider>().size = {1.8f, 1.4f, kCarLength};
+  // The box stands on the road: the car's origin is on its lane, at road level.
+  auto& box = car.addComponent<BoxCollider>();
+  box.size = {1.8f, 1.4f, kCarLength};
+  box.center = {0, 0.7f, 0};
   auto& look = car.addComponent<Renderer>();
   look.model = "car:traffic";
   // The window draws traffic in five bodies by the number (hatchback, saloon, van, taxi, pick-up in

@@ -53,6 +53,10 @@ TEST_F(TrafficTest, SpawnsUpToItsBudgetInsideTheRingAndNeverMore) {
     EXPECT_LE(d, 150.0f);
     EXPECT_EQ(car->tag(), "traffic");
     EXPECT_TRUE(car->getComponent<RigidBody>()->isKinematic);
+    // Its solid box stands on the road the lane runs on, not half beneath it.
+    const auto* box = car->getComponent<BoxCollider>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_NEAR(box->worldCenter().y - box->worldHalfExtents().y, car->transform().position().y, 1e-3f);
   }
 }
 
