@@ -38,13 +38,13 @@ Daylight daylightFor(TimeOfDay t) {
   Daylight d;
   switch (t) {
     case TimeOfDay::Dawn:  // low in the east, pink and cool, street lights still on
-      d.toSun = sunFrom(80, 7);
+      d.toSun = sunFrom(80, 12);
       d.sunColor = {1.0f, 0.62f, 0.45f};
       d.skyZenith = {0.30f, 0.38f, 0.62f};
       d.skyHorizon = {0.95f, 0.66f, 0.55f};
       d.groundColor = {0.22f, 0.2f, 0.22f};
-      d.ambientSky = {0.36f, 0.36f, 0.48f};
-      d.ambientGround = {0.18f, 0.15f, 0.15f};
+      d.ambientSky = {0.42f, 0.42f, 0.54f};
+      d.ambientGround = {0.22f, 0.19f, 0.19f};
       d.fogStart = 90;
       d.fogRange = 450;
       d.night = 0.35f;
@@ -62,7 +62,7 @@ Daylight daylightFor(TimeOfDay t) {
       break;
     case TimeOfDay::Midday:
       d.toSun = sunFrom(150, 62);
-      d.sunColor = {1.0f, 0.97f, 0.9f};
+      d.sunColor = {0.86f, 0.84f, 0.78f};
       d.skyZenith = {0.45f, 0.62f, 0.92f};
       d.skyHorizon = {0.62f, 0.75f, 0.90f};
       d.groundColor = {0.32f, 0.33f, 0.3f};
@@ -73,7 +73,7 @@ Daylight daylightFor(TimeOfDay t) {
       break;
     case TimeOfDay::Afternoon:
       d.toSun = sunFrom(220, 40);
-      d.sunColor = {1.0f, 0.92f, 0.78f};
+      d.sunColor = {0.9f, 0.82f, 0.7f};
       d.skyZenith = {0.42f, 0.6f, 0.9f};
       d.skyHorizon = {0.72f, 0.78f, 0.86f};
       d.groundColor = {0.32f, 0.3f, 0.27f};
@@ -83,25 +83,25 @@ Daylight daylightFor(TimeOfDay t) {
       d.fogRange = 620;
       break;
     case TimeOfDay::Dusk:  // the sun setting in the west, orange light, windows coming on
-      d.toSun = sunFrom(275, 6);
+      d.toSun = sunFrom(275, 10);
       d.sunColor = {1.0f, 0.5f, 0.28f};
       d.skyZenith = {0.22f, 0.26f, 0.5f};
       d.skyHorizon = {0.98f, 0.55f, 0.35f};
       d.groundColor = {0.2f, 0.16f, 0.16f};
-      d.ambientSky = {0.32f, 0.3f, 0.42f};
-      d.ambientGround = {0.18f, 0.13f, 0.12f};
+      d.ambientSky = {0.38f, 0.34f, 0.46f};
+      d.ambientGround = {0.21f, 0.16f, 0.15f};
       d.fogStart = 90;
       d.fogRange = 450;
       d.night = 0.6f;
       break;
     case TimeOfDay::Night:  // the moon for a sun: faint blue light, shadows still there
       d.toSun = sunFrom(200, 45);
-      d.sunColor = {0.2f, 0.24f, 0.36f};
-      d.skyZenith = {0.01f, 0.015f, 0.05f};
-      d.skyHorizon = {0.07f, 0.08f, 0.15f};
-      d.groundColor = {0.03f, 0.03f, 0.04f};
-      d.ambientSky = {0.13f, 0.15f, 0.24f};
-      d.ambientGround = {0.07f, 0.06f, 0.07f};
+      d.sunColor = {0.3f, 0.36f, 0.52f};
+      d.skyZenith = {0.02f, 0.03f, 0.08f};
+      d.skyHorizon = {0.1f, 0.12f, 0.22f};
+      d.groundColor = {0.04f, 0.04f, 0.05f};
+      d.ambientSky = {0.24f, 0.27f, 0.4f};
+      d.ambientGround = {0.1f, 0.09f, 0.1f};
       d.fogStart = 70;
       d.fogRange = 380;
       d.sunDisc = 0.6f;
