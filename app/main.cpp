@@ -79,6 +79,7 @@ cr::cli::FrontEnd windowFrontEnd() {
     // Scripts open at the size asked for (1280x720 unless --size): nothing remembered, nothing fitted.
     cr::WindowOptions options = windowOptions(*request, {});
     options.vsync = false;  // scripted frames run as fast as they draw
+    options.quality = 2;    // the same pictures however fast they draw
     auto session = std::make_shared<cr::WindowSession>(engine, options);
     if (!session->ok()) {
       why = session->error();

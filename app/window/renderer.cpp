@@ -76,7 +76,10 @@ int shapeIndex(std::string_view shape) {
   return kBox;
 }
 
-// The scene's shapes: sun with shadow map, sky and ground ambient, surfaces, fog.
+// The scene's shapes: sun with shadow map, sky and ground ambient, surfaces, fog. Plain colours are
+// lit at the vertices (the sun is a direction, so a flat face's light is the same all over it) and
+// only shadow and fog are worked out per pixel: the software rasteriser's cost is per pixel. Shapes
+// with surfaces (SURFACES defined) are lit per pixel, their texture and windows being per pixel anyway.
 const char* kSceneVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -87,47 +90,66 @@ layout(location = 10) in vec4 iEmission;
 uniform mat4 uViewProj;
 uniform mat4 uShadowMatrix;  // world -> shadow map texture coordinates and depth
 uniform float uShadowOffset; // metres along the normal, against shadow acne
-out vec3 vNormal;
-out vec3 vWorld;
-out vec4 vColor;
-out vec3 vEmission;
-out vec3 vShadow;
-flat out int vSurface;
-void main() {
-  vec4 world = iModel * vec4(aPosition, 1.0);
-  vWorld = world.xyz;
-  vNormal = iNormal * aNormal;
-  vColor = iColor;
-  vEmission = iEmission.rgb;
-  vSurface = int(iEmission.w + 0.5);
-  vShadow = (uShadowMatrix * vec4(world.xyz + normalize(vNormal) * uShadowOffset, 1.0)).xyz;
-  gl_Position = uViewProj * world;
-}
-)";
-
-const char* kSceneFragment = R"(#version 330 core
-in vec3 vNormal;
-in vec3 vWorld;
-in vec4 vColor;
-in vec3 vEmission;
-in vec3 vShadow;
-flat in int vSurface;
 uniform vec3 uEye;
 uniform vec3 uToSun;
 uniform vec3 uSunColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
-uniform vec3 uFogColor;
-uniform vec2 uFog;  // start in metres, 1 / metres to full fog
+uniform float uNight;
+out vec3 vWorld;
+out vec3 vShadow;
+out vec4 vColor;
+#ifdef SURFACES
+out vec3 vNormal;
+out vec3 vEmission;
+flat out int vSurface;
+#else
+out vec3 vSunlit;  // the sun's share, before the shadow
+#endif
+void main() {
+  vec4 world = iModel * vec4(aPosition, 1.0);
+  vec3 normal = normalize(iNormal * aNormal);
+  vWorld = world.xyz;
+  vShadow = (uShadowMatrix * vec4(world.xyz + normal * uShadowOffset, 1.0)).xyz;
+#ifdef SURFACES
+  vNormal = normal;
+  vColor = iColor;
+  vEmission = iEmission.rgb;
+  vSurface = int(iEmission.w + 0.5);
+#else
+  if (dot(normal, uEye - world.xyz) < 0.0) normal = -normal;  // the side facing the viewer
+  vec3 ambient = mix(uAmbientGround, uAmbientSky, 0.5 + 0.5 * normal.y);
+  vColor = vec4(iColor.rgb * ambient + iEmission.rgb * (1.0 + 0.6 * uNight), iColor.a);
+  vSunlit = iColor.rgb * uSunColor * max(dot(normal, uToSun), 0.0);
+#endif
+  gl_Position = uViewProj * world;
+}
+)";
+
+const char* kSceneFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vShadow;
+in vec4 vColor;
+#ifdef SURFACES
+in vec3 vNormal;
+in vec3 vEmission;
+flat in int vSurface;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
 uniform float uNight;
 uniform float uTile[11];  // metres per texture tile, by surface
 uniform sampler2DArray uSurfaces;
+#else
+in vec3 vSunlit;
+#endif
+uniform vec3 uEye;
+uniform vec3 uFogColor;
+uniform vec2 uFog;  // start in metres, 1 / metres to full fog
 uniform sampler2DShadow uShadowMap;
-uniform int uShadows;
 out vec4 outColor;
-const int kGlass = 7, kLamp = 8;
 float sunShadow() {
-  if (uShadows == 0) return 1.0;
   vec2 edge = abs(vShadow.xy - 0.5) * 2.0;
   float reach = max(edge.x, edge.y);
   if (reach >= 1.0 || vShadow.z >= 1.0) return 1.0;
@@ -135,35 +157,28 @@ float sunShadow() {
   return mix(texture(uShadowMap, vShadow), 1.0, smoothstep(0.8, 1.0, reach));  // fades out at the map's edge
 }
 void main() {
-  vec3 n = normalize(vNormal);
   vec3 toEye = uEye - vWorld;
+#ifdef SURFACES
+  const int kGlass = 7, kLamp = 8;
+  vec3 n = normalize(vNormal);
   if (dot(n, toEye) < 0.0) n = -n;  // the side facing the viewer, whatever the winding
-  vec3 albedo = vColor.rgb;
-  vec3 glow = vEmission * (1.0 + 0.6 * uNight);
-  float shine = 0.0;
-#ifdef SURFACES
-  if (vSurface > 0) {
-    vec3 a = abs(n);
-    vec2 uv = a.y > a.x && a.y > a.z ? vWorld.xz : (a.x > a.z ? vWorld.zy : vWorld.xy);
-    vec3 t = texture(uSurfaces, vec3(uv / uTile[vSurface], float(vSurface))).rgb;
-    float window = a.y < 0.7 ? t.g : 0.0;  // no windows on roofs
-    albedo *= t.r * 1.25;
-    albedo = mix(albedo, vec3(0.09, 0.12, 0.16), window);
-    glow += (a.y < 0.7 ? t.b : 0.0) * uNight * vec3(1.0, 0.78, 0.45);
-    shine = window * 0.6;
-    if (vSurface == kGlass) shine = 0.8;
-    if (vSurface == kLamp) glow += vColor.rgb * uNight;
-  }
-#endif
+  vec3 a = abs(n);
+  vec2 uv = a.y > a.x && a.y > a.z ? vWorld.xz : (a.x > a.z ? vWorld.zy : vWorld.xy);
+  vec3 t = texture(uSurfaces, vec3(uv / uTile[vSurface], float(vSurface))).rgb;
+  float window = a.y < 0.7 ? t.g : 0.0;  // no windows on roofs
+  vec3 albedo = mix(vColor.rgb * t.r * 1.25, vec3(0.09, 0.12, 0.16), window);
+  vec3 glow = vEmission * (1.0 + 0.6 * uNight) + (a.y < 0.7 ? t.b : 0.0) * uNight * vec3(1.0, 0.78, 0.45);
+  if (vSurface == kLamp) glow += vColor.rgb * uNight;
   float sun = max(dot(n, uToSun), 0.0) * sunShadow();
-  vec3 ambient = mix(uAmbientGround, uAmbientSky, 0.5 + 0.5 * n.y);
-  vec3 lit = albedo * (ambient + uSunColor * sun) + glow;
-#ifdef SURFACES
+  vec3 lit = albedo * (mix(uAmbientGround, uAmbientSky, 0.5 + 0.5 * n.y) + uSunColor * sun) + glow;
+  float shine = vSurface == kGlass ? 0.8 : window * 0.6;
   if (shine > 0.0) {  // glass: the sky's reflection and the sun's highlight
     vec3 v = normalize(toEye);
     float fresnel = pow(1.0 - max(dot(n, v), 0.0), 3.0);
     lit += shine * (fresnel * 0.5 * uFogColor + pow(max(dot(reflect(-v, n), uToSun), 0.0), 60.0) * uSunColor * sun);
   }
+#else
+  vec3 lit = vColor.rgb + vSunlit * sunShadow();
 #endif
   float fog = clamp((length(toEye) - uFog.x) * uFog.y, 0.0, 1.0);
   outColor = vec4(mix(lit, uFogColor, fog * fog * (3.0 - 2.0 * fog)), vColor.a);
@@ -817,7 +832,6 @@ void SceneRenderer::draw(Scene& scene, int width, int height) {
     glUniformMatrix4fv(uniform("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(toTexture * lightViewProj));
     // About one shadow texel along the normal.
     glUniform1f(uniform("uShadowOffset"), 2.0f * reach / static_cast<float>(shadowSize_) * 1.2f);
-    glUniform1i(uniform("uShadows"), 1);
     vec3(uniform("uEye"), view.position);
     vec3(uniform("uToSun"), light.toSun);
     vec3(uniform("uSunColor"), light.sunColor);

@@ -134,7 +134,7 @@ WindowSession::WindowSession(Engine& engine, const WindowOptions& options)
   // A renderer whose shaders did not build has logged why; the interface is still drawn over its clear.
   renderer_ = std::make_unique<SceneRenderer>(&engine.log());
   if (!options.timeOfDay.empty()) renderer_->setTimeOfDay(gfx::timeOfDayNamed(options.timeOfDay));
-  renderer_->setTimed(options.timed);
+  if (options.quality) renderer_->quality().lock(*options.quality);
   ui_ = std::make_unique<UiLayer>(engine.log(), p.font, kFontPixels);
   hud_ = std::make_unique<Hud>(p.font);
   const bool autoClose = engine.adSimulator().autoClose();
@@ -325,9 +325,13 @@ bool WindowSession::frame(double seconds) {
   // Watched to its end during the countdown: the simulator closed it and holds the reward.
   if (recorder && rewardedUp && engine_.adSimulator().showing() == AdSimulator::Showing::None)
     recorder->add({.kind = replay::Event::Kind::Earn});
+  // Every tenth frame is measured part by part: the fences cost time, and the frames between show
+  // what the frame rate is without them.
+  sampled_ = options_.timed && frames_++ % 10 == 0;
+  renderer_->setTimed(sampled_);
   const auto gameStarted = std::chrono::steady_clock::now();
   engine_.frame(seconds);
-  if (options_.timed)
+  if (sampled_)
     times_.game += std::chrono::duration<double>(std::chrono::steady_clock::now() - gameStarted).count();
   if (Scene* scene = engine_.current()) {
     // The view follows on the frame's real length; walls come from the physics world as it stands.
@@ -359,7 +363,7 @@ void WindowSession::render(bool toWindow) {
   if (!toWindow && !resizeTarget()) return;
   glBindFramebuffer(GL_FRAMEBUFFER, toWindow ? 0 : p.framebuffer);
   Scene* scene = engine_.current();
-  const bool timed = options_.timed && toWindow;
+  const bool timed = sampled_ && toWindow;
   if (scene) {
     renderer_->draw(*scene, width_, height_);
     if (timed) {

@@ -65,8 +65,11 @@ struct WindowOptions {
   /// "dawn", "morning", "midday", "afternoon", "dusk" or "night" in every scene; "" leaves each level
   /// its own time of day.
   std::string timeOfDay;
-  /// Measures the game frame, the 3-D view's passes and the interface of every frame, with glFinish()
-  /// fences between them (benchmarks): frameTimes().
+  /// Holds the 3-D view's quality at this step (gfx/quality.h: 0 best); none follows the frame time.
+  /// Scripted runs hold one, so their screenshots do not depend on how busy the machine is.
+  std::optional<int> quality;
+  /// Measures the game frame, the 3-D view's passes and the interface of one frame in ten, with
+  /// glFinish() fences between them (benchmarks): frameTimes().
   bool timed = false;
 };
 
@@ -126,7 +129,7 @@ class WindowSession {
   /// Text typed into the focused input field during the next frame.
   void injectText(std::string text) { injectedText_ += std::move(text); }
 
-  /// Seconds spent since the window opened, with WindowOptions::timed.
+  /// Seconds spent in the measured frames, with WindowOptions::timed.
   struct FrameTimes {
     int frames = 0;
     double game = 0, shadows = 0, scene = 0, interface = 0, total = 0;
@@ -173,6 +176,8 @@ class WindowSession {
   std::string injectedText_;
   WindowSize windowed_, opened_;
   FrameTimes times_;
+  uint64_t frames_ = 0;
+  bool sampled_ = false;  // this frame is measured part by part
   std::optional<std::chrono::steady_clock::time_point> lastShown_;  // when the last frame was shown
 };
 
