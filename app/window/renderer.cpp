@@ -556,6 +556,10 @@ SceneRenderer::~SceneRenderer() {
   if (surfaces_) glDeleteTextures(1, &surfaces_);
   if (shadowMap_) glDeleteTextures(1, &shadowMap_);
   if (shadowFramebuffer_) glDeleteFramebuffers(1, &shadowFramebuffer_);
+  if (viewFramebuffer_) {
+    glDeleteFramebuffers(1, &viewFramebuffer_);
+    glDeleteRenderbuffers(2, viewBuffers_);
+  }
 }
 
 void SceneRenderer::buildShadowMap(int size) {
@@ -576,6 +580,24 @@ void SceneRenderer::buildShadowMap(int size) {
   glDrawBuffer(GL_NONE);
   glReadBuffer(GL_NONE);
   shadowSize_ = size;
+}
+
+void SceneRenderer::buildViewTarget(int width, int height) {
+  if (width == viewWidth_ && height == viewHeight_) return;
+  if (!viewFramebuffer_) {
+    glGenFramebuffers(1, &viewFramebuffer_);
+    glGenRenderbuffers(2, viewBuffers_);
+  }
+  glBindRenderbuffer(GL_RENDERBUFFER, viewBuffers_[0]);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+  glBindRenderbuffer(GL_RENDERBUFFER, viewBuffers_[1]);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, viewFramebuffer_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, viewBuffers_[0]);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, viewBuffers_[1]);
+  viewWidth_ = width;
+  viewHeight_ = height;
 }
 
 gfx::TimeOfDay SceneRenderer::timeOfDayOf(Scene& scene) const {
@@ -812,8 +834,19 @@ void SceneRenderer::draw(Scene& scene, int width, int height) {
   for (int k = 0; k < kMeshes; ++k) drawBatch(meshes_[k], mirroredCasters_[k]);
   glDisable(GL_POLYGON_OFFSET_FILL);
   if (depthClamp_) glDisable(GL_DEPTH_CLAMP);
-  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
-  glViewport(0, 0, width, height);
+  // Below full resolution the view is drawn into an image of its own and stretched over the target.
+  const bool scaled = quality.resolution < 1;
+  const int viewWidth = scaled ? std::max(1, static_cast<int>(static_cast<float>(width) * quality.resolution)) : width;
+  const int viewHeight =
+      scaled ? std::max(1, static_cast<int>(static_cast<float>(height) * quality.resolution)) : height;
+  if (scaled) {
+    buildViewTarget(viewWidth, viewHeight);
+    glBindFramebuffer(GL_FRAMEBUFFER, viewFramebuffer_);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+  }
+  glViewport(0, 0, viewWidth, viewHeight);
   if (timed_) {
     glFinish();
     stats_.shadowSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -903,6 +936,14 @@ void SceneRenderer::draw(Scene& scene, int width, int height) {
   glBindTexture(GL_TEXTURE_2D, 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+  if (scaled) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, viewFramebuffer_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(target));
+    glBlitFramebuffer(0, 0, viewWidth, viewHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    glViewport(0, 0, width, height);
+  }
+  stats_.viewWidth = viewWidth;
   if (timed_) {
     glFinish();
     stats_.sceneSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sceneStarted).count();

@@ -112,6 +112,7 @@ class SceneRenderer {
     std::string camera;
     gfx::TimeOfDay timeOfDay = gfx::TimeOfDay::Midday;
     int shadowSize = 0;         // shadow map texels per side; 0 without shadows
+    int viewWidth = 0;          // pixels across the 3-D view was drawn at (below the target's when reduced)
     double shadowSeconds = 0;   // with setTimed(true): the shadow pass
     double sceneSeconds = 0;    // with setTimed(true): everything else of draw()
   };
@@ -141,6 +142,7 @@ class SceneRenderer {
   void buildMesh(Mesh& mesh, const std::vector<float>& vertexData, const std::vector<unsigned>& indexData);
   void drawBatch(Mesh& mesh, const std::vector<Instance>& batch);
   void buildShadowMap(int size);
+  void buildViewTarget(int width, int height);
   gfx::TimeOfDay timeOfDayOf(Scene& scene) const;
 
   Log* log_ = nullptr;
@@ -149,6 +151,8 @@ class SceneRenderer {
   unsigned skyVao_ = 0, skyBuffer_ = 0;
   int skyVertices_ = 0;
   unsigned surfaces_ = 0, shadowMap_ = 0, shadowFramebuffer_ = 0;
+  unsigned viewFramebuffer_ = 0, viewBuffers_[2] = {0, 0};  // the reduced-resolution view: colour, depth
+  int viewWidth_ = 0, viewHeight_ = 0;
   int shadowSize_ = 0;
   bool anisotropic_ = false;
   bool depthClamp_ = false;

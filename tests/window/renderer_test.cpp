@@ -413,6 +413,25 @@ TEST_F(RendererTest, SmallThingsFarAwayAreLeftOutBeforeBigOnes) {
   EXPECT_EQ(session->renderer().stats().objectsTooFar, 2u);
 }
 
+TEST_F(RendererTest, AtTheCheapestStepTheViewIsDrawnSmallerAndStretchedOverTheWindow) {
+  camera("cam", {0, 0, -6});
+  shape("Box", "box", {2, 0, 0}, {1, 0, 0, 1});
+  f.start();
+  session->renderer().quality().lock(gfx::AdaptiveQuality::kSteps - 1);
+  session->frame(kFrame);
+  const float share = gfx::AdaptiveQuality::step(gfx::AdaptiveQuality::kSteps - 1).resolution;
+  ASSERT_LT(share, 1);
+  EXPECT_EQ(session->renderer().stats().viewWidth, static_cast<int>(1280 * share));
+  // The same picture as at full size, in the same place: the box right of the middle, sky above.
+  EXPECT_TRUE(red(at(640 + 170, 360)));
+  EXPECT_FALSE(red(at(640 - 170, 360)));
+  EXPECT_TRUE(sky(at(5, 5)));
+  EXPECT_TRUE(sky(at(1274, 5)));
+  session->renderer().quality().lock(0);
+  session->frame(kFrame);
+  EXPECT_EQ(session->renderer().stats().viewWidth, 1280);
+}
+
 TEST(AdaptiveQuality, StepsDownWhenSlowAndBackUpOnlyWhenWellInsideTheBudget) {
   gfx::AdaptiveQuality q;
   const double budget = 1.0 / 60;
@@ -440,8 +459,11 @@ TEST(AdaptiveQuality, StepsDownWhenSlowAndBackUpOnlyWhenWellInsideTheBudget) {
   feed(1.0, 10000);
   EXPECT_EQ(q.index(), gfx::AdaptiveQuality::kSteps - 1);
   for (int k = 1; k < gfx::AdaptiveQuality::kSteps; ++k) {
-    EXPECT_LT(gfx::AdaptiveQuality::step(k).shadowSize, gfx::AdaptiveQuality::step(k - 1).shadowSize);
-    EXPECT_LT(gfx::AdaptiveQuality::step(k).drawDistance, gfx::AdaptiveQuality::step(k - 1).drawDistance);
+    const gfx::QualityStep &a = gfx::AdaptiveQuality::step(k - 1), &b = gfx::AdaptiveQuality::step(k);
+    EXPECT_LE(b.shadowSize, a.shadowSize);
+    EXPECT_LE(b.drawDistance, a.drawDistance);
+    EXPECT_LE(b.resolution, a.resolution);
+    EXPECT_TRUE(b.shadowSize < a.shadowSize || b.drawDistance < a.drawDistance || b.resolution < a.resolution) << k;
   }
   // Locked, it holds whatever the frames take.
   q.lock(2);

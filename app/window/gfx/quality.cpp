@@ -9,11 +9,12 @@ namespace cr::gfx {
 namespace {
 
 constexpr std::array<QualityStep, AdaptiveQuality::kSteps> kTable = {{
-    {2048, 110, 900, 260},
-    {1536, 95, 700, 200},
-    {1024, 80, 520, 150},
-    {768, 65, 400, 110},
-    {512, 50, 300, 80},
+    {2048, 110, 900, 260, 1},
+    {1536, 95, 700, 200, 1},
+    {1024, 80, 520, 150, 1},
+    {768, 65, 400, 110, 1},
+    {512, 50, 300, 80, 1},
+    {512, 50, 300, 80, 0.75f},  // a software rasteriser's cost is per pixel
 }};
 
 }  // namespace

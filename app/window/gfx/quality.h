@@ -1,6 +1,6 @@
 #pragma once
-// Drawing quality that follows the measured frame time: the shadow map's resolution and how far the
-// city is drawn step down while frames take longer than the budget and back up, one step at a time,
+// Drawing quality that follows the measured frame time: the shadow map's resolution, how far the city
+// is drawn and, last, the 3-D view's own resolution step down while frames take longer than the budget and back up, one step at a time,
 // once frames have been well inside it for a while. The band between the two thresholds (hysteresis)
 // keeps it from swinging between two steps, and it stays silent: nothing is logged.
 
@@ -13,11 +13,12 @@ struct QualityStep {
   float shadowReach;     // metres from the view's focus the shadow map covers
   float drawDistance;    // metres: nothing further is drawn
   float smallDistance;   // metres: small objects (under 2 m across) further than this are skipped
+  float resolution;      // share of the window's width and height the 3-D view is drawn at
 };
 
 class AdaptiveQuality {
  public:
-  static constexpr int kSteps = 5;
+  static constexpr int kSteps = 6;
   /// From best (0) to cheapest (kSteps - 1).
   static const QualityStep& step(int index);
 
