@@ -28,6 +28,7 @@ cr::WindowOptions windowOptions(const cr::cli::WindowRequest& request, const cr:
   options.height = size.height;
   // A size given on the command line is a window of that size, unless full screen is asked for too.
   options.fullscreen = request.fullscreen || (!request.size && remembered.fullscreen);
+  options.timeOfDay = request.timeOfDay.value_or("");
   return options;
 }
 
@@ -78,6 +79,7 @@ cr::cli::FrontEnd windowFrontEnd() {
     // Scripts open at the size asked for (1280x720 unless --size): nothing remembered, nothing fitted.
     cr::WindowOptions options = windowOptions(*request, {});
     options.vsync = false;  // scripted frames run as fast as they draw
+    options.quality = 2;    // the same pictures however fast they draw
     auto session = std::make_shared<cr::WindowSession>(engine, options);
     if (!session->ok()) {
       why = session->error();
@@ -117,8 +119,9 @@ cr::cli::FrontEnd windowFrontEnd() {
   f.bench = [request](cr::Engine& engine, int frames, std::ostream& out) {
     return cr::benchFrames(engine, windowOptions(*request, {}), frames, out);
   };
-  f.autoplay = [](cr::Engine& engine, const cr::autopilot::Options& options, std::ostream& out) {
+  f.autoplay = [request](cr::Engine& engine, const cr::autopilot::Options& options, std::ostream& out) {
     cr::WindowOptions window;
+    window.timeOfDay = request->timeOfDay.value_or("");
     window.vsync = false;  // frames of the autopilot's length, as fast as they draw
     window.sound = false;
     return cr::playInWindow(engine, options, window, out);

@@ -133,6 +133,15 @@ TEST(CommandLine, RefusesUsageErrors) {
       {{"--settings", "/tmp/s", "--autoplay", "1"},
        "--settings and --advert-wait apply to the player's window: no --headless, --check, --frames, --script, "
        "--bench-frames or --autoplay"},
+      {{"--time-of-day", "noon"},
+       "--time-of-day needs dawn, morning, midday, afternoon, dusk or night, not \"noon\""},
+      {{"--time-of-day", "Night"},
+       "--time-of-day needs dawn, morning, midday, afternoon, dusk or night, not \"Night\""},
+      {{"--time-of-day"}, "--time-of-day needs a value"},
+      {{"--time-of-day", "night", "--headless"},
+       "--time-of-day applies to a window: no --headless, --check, --frames or headless --autoplay"},
+      {{"--time-of-day", "dusk", "--autoplay", "2"},
+       "--time-of-day applies to a window: no --headless, --check, --frames or headless --autoplay"},
   };
   for (const Case& c : cases) {
     cli::Options o;
@@ -211,6 +220,13 @@ TEST(CommandLine, WindowFlagsReachTheWindowFrontEnd) {
   ASSERT_TRUE(cli::parseArgs({"--script", "a.play", "--size", "16384x200"}, o, error)) << error;
   EXPECT_EQ(o.windowRequest.size, (WindowSize{16384, 200}));
   ASSERT_TRUE(cli::parseArgs({"--bench-frames", "3", "--size", "1920x1080"}, o, error)) << error;
+  EXPECT_FALSE(o.windowRequest.timeOfDay);
+  for (const char* time : {"dawn", "morning", "midday", "afternoon", "dusk", "night"}) {
+    ASSERT_TRUE(cli::parseArgs({"--bench-frames", "3", "--time-of-day", time}, o, error)) << error;
+    EXPECT_EQ(o.windowRequest.timeOfDay, time);
+  }
+  ASSERT_TRUE(cli::parseArgs({"--script", "a.play", "--time-of-day", "night"}, o, error)) << error;
+  ASSERT_TRUE(cli::parseArgs({"--window", "--autoplay", "1", "--time-of-day", "night"}, o, error)) << error;
 
   TempFolder dir;
   FakeWindow window;

@@ -84,6 +84,7 @@ fs::path defaultSceneFolder() { return CITYRUN_SCENE_DIR; }
 std::string usage() {
   return "usage: cityrun [--window | --headless] [--frames N] [--dt SECONDS] [--prefs DIR] [--scenes DIR]\n"
          "                [--seed N] [--size WxH] [--fullscreen] [--settings DIR] [--advert-wait SECONDS]\n"
+         "                [--time-of-day TIME]\n"
          "       cityrun --script FILE [--headless] [--dt SECONDS] [--prefs DIR] [--scenes DIR] [--seed N]\n"
          "       cityrun --check [SCENE...] [--scenes DIR]\n"
          "       cityrun --bench-frames N [--level L]\n"
@@ -122,6 +123,8 @@ std::string usage() {
          "                  ~/.config/cityrun), where window.json keeps the size and full-screen choice\n"
          "  --advert-wait SECONDS  in the player's window, how long the next interstitial takes to\n"
          "                  load after one has shown (default 60, or window.json's setting)\n"
+         "  --time-of-day TIME  draw every scene in a window at dawn, morning, midday, afternoon, dusk\n"
+         "                  or night instead of each level's own time\n"
          "  --help          this text\n";
 }
 
@@ -212,6 +215,14 @@ bool parseArgs(const std::vector<std::string>& args, Options& o, std::string& er
         return false;
       }
       o.windowRequest.advertWait = d;
+    } else if (a == "--time-of-day") {
+      if (!value(v)) return false;
+      constexpr const char* kTimes[] = {"dawn", "morning", "midday", "afternoon", "dusk", "night"};
+      if (std::find(std::begin(kTimes), std::end(kTimes), v) == std::end(kTimes)) {
+        error = "--time-of-day needs dawn, morning, midday, afternoon, dusk or night, not \"" + v + "\"";
+        return false;
+      }
+      o.windowRequest.timeOfDay = v;
     } else if (a == "--replay") {
       if (!value(v)) return false;
       o.replay = v;
@@ -266,6 +277,10 @@ bool parseArgs(const std::vector<std::string>& args, Options& o, std::string& er
     error = "--size and --fullscreen apply to a window: no --headless, --check, --frames or headless --autoplay";
     return false;
   }
+  if (wr.timeOfDay && (o.headless || check || o.frames || (o.autoplay && !o.window))) {
+    error = "--time-of-day applies to a window: no --headless, --check, --frames or headless --autoplay";
+    return false;
+  }
   if ((wr.settings || wr.advertWait) && (o.headless || check || o.frames || script || o.benchFrames || o.autoplay)) {
     error = "--settings and --advert-wait apply to the player's window: no --headless, --check, --frames, "
             "--script, --bench-frames or --autoplay";
@@ -286,7 +301,7 @@ bool parseArgs(const std::vector<std::string>& args, Options& o, std::string& er
   if (!o.replay.empty()) {
     // The seed, the frame lengths, the preferences and the adverts come from the replay.
     if (check || script || o.frames || o.benchFrames || o.prefs || o.seed || o.dt != 1.0 / 60.0 || wr.size ||
-        wr.fullscreen || wr.settings || wr.advertWait) {
+        wr.fullscreen || wr.settings || wr.advertWait || wr.timeOfDay) {
       error = "--replay takes only --headless or --window and --scenes";
       return false;
     }

@@ -41,6 +41,7 @@ struct WindowRequest {
   bool fullscreen = false;                        // --fullscreen
   std::optional<std::filesystem::path> settings;  // --settings DIR; none: defaultSettingsFolder()
   std::optional<double> advertWait;               // --advert-wait SECONDS: next interstitial's load time
+  std::optional<std::string> timeOfDay;           // --time-of-day dawn|morning|midday|afternoon|dusk|night
 };
 
 struct Options {

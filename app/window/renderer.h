@@ -16,11 +16,21 @@
 // Shapes, before the transform's scale (world units): "box" 1 x 1 x 1 and "sphere" 1 across, both
 // centred; "cylinder" and "capsule" 1 across and 2 tall along y, centred (the capsule's size matches
 // the default CapsuleCollider); "plane" 1 x 1 in x and z facing +y. Unknown shapes draw as boxes.
-// Only renderers that are enabled on objects active in the hierarchy are drawn, lit by one sun and a
-// sky ambient, in the material's main colour plus its "_EmissionColor"; a main colour with alpha below
-// 1 is blended. Faces turned away from the view are culled, except on blended shapes; a plane is
-// seen from its +y side only. Objects wholly outside the view are skipped, and round shapes more than
-// 40 m away are drawn with fewer faces.
+// Only renderers that are enabled on objects active in the hierarchy are drawn, in the material's main
+// colour plus its "_EmissionColor"; a main colour with alpha below 1 is blended. Faces turned away from
+// the view are culled, except on blended shapes; a plane is seen from its +y side only. Objects wholly
+// outside the view are skipped, and round shapes more than 40 m away are drawn with fewer faces.
+//
+// Light. The time of day (gfx/daylight.h) is the level's in the gameplay scene and midday elsewhere,
+// unless setTimeOfDay() holds another. It gives a sun (the moon at night) that casts shadows through a
+// shadow map with filtered edges, light from the sky above and the ground below, a gradient sky with
+// the sun's disc behind everything and fog in the horizon's colour. Everything opaque casts shadows but
+// planes and flat strips under 0.35 m tall (ground, roads, kerbs); model parts cast as they say. A
+// surface (Renderer::surface, look::Part::surface) is a procedural texture mapped by world position
+// (gfx/surfaces.h); at night its lit windows, lamp surfaces and emission glow.
+//
+// Speed. Shapes are drawn instanced, one draw per shape and pass; the shadow map's size and how far
+// things are drawn follow the measured frame time (gfx/quality.h, fed by addFrameTime()).
 //
 // Needs a current OpenGL 3.3 core context for its whole life (construct after the context, destroy
 // before it).
@@ -32,6 +42,8 @@
 #include <vector>
 
 #include "app/window/camera_rig.h"
+#include "app/window/gfx/daylight.h"
+#include "app/window/gfx/quality.h"
 #include "app/window/look/models.h"
 #include "platform/math.h"
 #include "platform/object.h"
@@ -39,6 +51,7 @@
 
 namespace cr {
 
+class Log;
 class Scene;
 
 /// Picks the camera each frame by the rules above; remembers when each camera was switched on. Call
@@ -63,12 +76,14 @@ class CameraPicker {
 
 class SceneRenderer {
  public:
-  SceneRenderer();
+  /// Notes (a missing GL extension, a shader that did not build) go to `log` when given.
+  explicit SceneRenderer(Log* log = nullptr);
   ~SceneRenderer();
   SceneRenderer(const SceneRenderer&) = delete;
   SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-  /// False when the shaders did not build; error() says why.
+  /// False when the shaders did not build; error() says why ("shader NAME line N: ..."). draw() then
+  /// only clears, so the interface drawn over it still shows.
   bool ok() const { return program_ != 0; }
   const std::string& error() const { return error_; }
 
@@ -79,15 +94,39 @@ class SceneRenderer {
   /// chosen for this frame (chosen here, on a frame of no length, when chooseView() was not called).
   void draw(Scene& scene, int width, int height);
 
+  /// Holds a time of day in every scene (tests, reference images, --time-of-day); nothing lets the
+  /// level choose again.
+  void setTimeOfDay(std::optional<gfx::TimeOfDay> t) { timeOverride_ = t; }
+  /// Feeds the measured length of a shown frame to the adaptive quality.
+  void addFrameTime(double seconds) { quality_.addFrame(seconds); }
+  gfx::AdaptiveQuality& quality() { return quality_; }
+  /// Measures each pass with glFinish() fences (benchmarks only: the fences cost time).
+  void setTimed(bool on) { timed_ = on; }
+
   struct Stats {
     size_t objectsDrawn = 0;
-    size_t objectsCulled = 0;  // wholly outside the view
+    size_t objectsCulled = 0;   // wholly outside the view
+    size_t objectsTooFar = 0;   // beyond the draw distance (small things: beyond the nearer limit)
+    size_t shadowCasters = 0;
     size_t drawCalls = 0;
     std::string camera;
+    gfx::TimeOfDay timeOfDay = gfx::TimeOfDay::Midday;
+    int shadowSize = 0;         // shadow map texels per side; 0 without shadows
+    int viewWidth = 0;          // pixels across the 3-D view was drawn at (below the target's when reduced)
+    double shadowSeconds = 0;   // with setTimed(true): the shadow pass
+    double sceneSeconds = 0;    // with setTimed(true): everything else of draw()
   };
   const Stats& stats() const { return stats_; }
   /// The view of the last frame (input steers the hero relative to it).
   const CameraView& lastView() const { return lastView_; }
+  /// Whether surfaces are sampled with anisotropic filtering (not on a software rasteriser, where it
+  /// costs many times its worth).
+  bool anisotropic() const { return anisotropic_; }
+
+
+  /// Test hook: the source used for the shader named `name` ("scene.frag", "sky.vert", ...) by
+  /// renderers made from now on; nothing restores the built-in source.
+  static void replaceShaderForTesting(const std::string& name, std::optional<std::string> source);
 
  private:
   struct Mesh {
@@ -98,21 +137,40 @@ class SceneRenderer {
     float model[16];
     float normal[9];
     float color[4];
-    float emission[3];
+    float emission[4];  // w: the look::Surface
   };
   void buildMesh(Mesh& mesh, const std::vector<float>& vertexData, const std::vector<unsigned>& indexData);
   void drawBatch(Mesh& mesh, const std::vector<Instance>& batch);
+  void buildShadowMap(int size);
+  void buildViewTarget(int width, int height);
+  gfx::TimeOfDay timeOfDayOf(Scene& scene) const;
 
+  Log* log_ = nullptr;
   std::string error_;
-  unsigned program_ = 0;
-  int viewProjLocation_ = -1, eyeLocation_ = -1;
+  unsigned program_ = 0, texturedProgram_ = 0, shadowProgram_ = 0, skyProgram_ = 0, sunProgram_ = 0;
+  unsigned skyVao_ = 0, skyBuffer_ = 0;
+  int skyVertices_ = 0;
+  unsigned surfaces_ = 0, shadowMap_ = 0, shadowFramebuffer_ = 0;
+  unsigned viewFramebuffer_ = 0, viewBuffers_[2] = {0, 0};  // the reduced-resolution view: colour, depth
+  int viewWidth_ = 0, viewHeight_ = 0;
+  int shadowSize_ = 0;
+  bool anisotropic_ = false;
+  bool depthClamp_ = false;
+  bool timed_ = false;
+  std::optional<gfx::TimeOfDay> timeOverride_;
+  gfx::AdaptiveQuality quality_;
+  double lastTime_ = -1;
+  const Scene* lastScene_ = nullptr;
   static constexpr int kMeshes = 8;
   Mesh meshes_[kMeshes];  // box, sphere, cylinder, capsule, plane; coarse sphere, cylinder, capsule
   CameraPicker cameras_;
   Stats stats_;
   CameraView lastView_;
   bool viewChosen_ = false;  // chooseView() has run: draw() uses lastView_
-  std::vector<Instance> opaque_[kMeshes], mirrored_[kMeshes], blended_[kMeshes];
+  // By shape, plain colours first (kMeshes lists), then the same shapes with surfaces.
+  static constexpr int kLists = 2 * kMeshes;
+  std::vector<Instance> opaque_[kLists], mirrored_[kLists], blended_[kLists];
+  std::vector<Instance> casters_[kMeshes], mirroredCasters_[kMeshes];
   look::Models models_;
   look::Parts parts_;
 };

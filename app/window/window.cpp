@@ -126,11 +126,10 @@ WindowSession::WindowSession(Engine& engine, const WindowOptions& options)
   ImGui::StyleColorsDark();
   ImGui::GetStyle().FrameRounding = 6;
 
-  renderer_ = std::make_unique<SceneRenderer>();
-  if (!renderer_->ok()) {
-    error_ = renderer_->error();
-    return;
-  }
+  // A renderer whose shaders did not build has logged why; the interface is still drawn over its clear.
+  renderer_ = std::make_unique<SceneRenderer>(&engine.log());
+  if (!options.timeOfDay.empty()) renderer_->setTimeOfDay(gfx::timeOfDayNamed(options.timeOfDay));
+  if (options.quality) renderer_->quality().lock(*options.quality);
   ui_ = std::make_unique<UiLayer>(engine.log(), &p.fonts);
   hud_ = std::make_unique<Hud>(&p.fonts);
   const bool autoClose = engine.adSimulator().autoClose();
@@ -322,7 +321,14 @@ bool WindowSession::frame(double seconds) {
   // Watched to its end during the countdown: the simulator closed it and holds the reward.
   if (recorder && rewardedUp && engine_.adSimulator().showing() == AdSimulator::Showing::None)
     recorder->add({.kind = replay::Event::Kind::Earn});
+  // Every tenth frame is measured part by part: the fences cost time, and the frames between show
+  // what the frame rate is without them.
+  sampled_ = options_.timed && frames_++ % 10 == 0;
+  renderer_->setTimed(sampled_);
+  const auto gameStarted = std::chrono::steady_clock::now();
   engine_.frame(seconds);
+  if (sampled_)
+    times_.game += std::chrono::duration<double>(std::chrono::steady_clock::now() - gameStarted).count();
   if (Scene* scene = engine_.current()) {
     // The view follows on the frame's real length; walls come from the physics world as it stands.
     const PhysicsWorld* physics = engine_.physics();
@@ -357,14 +363,20 @@ void WindowSession::render(bool toWindow) {
   if (!toWindow && !resizeTarget()) return;
   glBindFramebuffer(GL_FRAMEBUFFER, toWindow ? 0 : p.framebuffer);
   Scene* scene = engine_.current();
+  const bool timed = sampled_ && toWindow;
   if (scene) {
     renderer_->draw(*scene, width_, height_);
+    if (timed) {
+      times_.shadows += renderer_->stats().shadowSeconds;
+      times_.scene += renderer_->stats().sceneSeconds;
+    }
   } else {
     glViewport(0, 0, width_, height_);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
 
+  const auto interfaceStarted = std::chrono::steady_clock::now();
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGuiIO& io = ImGui::GetIO();
@@ -403,10 +415,25 @@ void WindowSession::render(bool toWindow) {
     options_.recorder->add({.kind = replay::Event::Kind::Close});
   ImGui::Render();
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  if (timed) {
+    glFinish();
+    times_.interface += std::chrono::duration<double>(std::chrono::steady_clock::now() - interfaceStarted).count();
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (toWindow) {
     drawn_ = true;
     SDL_GL_SwapWindow(p.window);
+    // The time from one shown frame to the next steers the 3-D view's quality.
+    const auto now = std::chrono::steady_clock::now();
+    if (lastShown_) {
+      const double interval = std::chrono::duration<double>(now - *lastShown_).count();
+      renderer_->addFrameTime(interval);
+      if (timed) {
+        times_.total += interval;
+        ++times_.frames;
+      }
+    }
+    lastShown_ = now;
   }
 }
 
@@ -510,12 +537,14 @@ int benchFrames(Engine& engine, const WindowOptions& options, int frames, std::o
   WindowOptions o = options;
   o.vsync = false;
   o.sound = false;
+  o.timed = true;
   WindowSession session(engine, o);
   if (!session.ok()) {
     out << "cityrun: " << session.error() << "\n";
     return 1;
   }
   session.frame(1.0 / 60);  // the first frame builds caches and uploads the font
+  session.resetFrameTimes();
   const auto start = std::chrono::steady_clock::now();
   int done = 0;
   for (; done < frames; ++done)
@@ -525,6 +554,17 @@ int benchFrames(Engine& engine, const WindowOptions& options, int frames, std::o
   const double fps = seconds > 0 ? done / seconds : 0;
   out << done << " frames at " << session.width() << "x" << session.height() << " in " << seconds
       << " s: " << fps << " frames per second\n";
+  // Per frame, each part fenced by glFinish(); "other" is event handling, sound and showing the frame.
+  const WindowSession::FrameTimes& t = session.frameTimes();
+  if (t.frames > 0) {
+    const auto ms = [&t](double s) { return s * 1000 / t.frames; };
+    const gfx::QualityStep& q = session.renderer().quality().current();
+    out << "per frame: " << ms(t.total) << " ms = game " << ms(t.game) << " ms, shadows " << ms(t.shadows)
+        << " ms, scene " << ms(t.scene) << " ms, interface " << ms(t.interface) << " ms, other "
+        << ms(t.total - t.game - t.shadows - t.scene - t.interface) << " ms; quality step "
+        << session.renderer().quality().index() << " (shadow map " << q.shadowSize << ", draw distance "
+        << q.drawDistance << " m)\n";
+  }
   return 0;
 }
 

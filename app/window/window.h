@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,6 +62,15 @@ struct WindowOptions {
   /// the interface, the engine's before-physics hook is left to the caller and the adverts' countdowns
   /// and loading are not advanced.
   bool showOnly = false;
+  /// "dawn", "morning", "midday", "afternoon", "dusk" or "night" in every scene; "" leaves each level
+  /// its own time of day.
+  std::string timeOfDay;
+  /// Holds the 3-D view's quality at this step (gfx/quality.h: 0 best); none follows the frame time.
+  /// Scripted runs hold one, so their screenshots do not depend on how busy the machine is.
+  std::optional<int> quality;
+  /// Measures the game frame, the 3-D view's passes and the interface of one frame in ten, with
+  /// glFinish() fences between them (benchmarks): frameTimes().
+  bool timed = false;
 };
 
 /// How a window was left, to be remembered for the next run.
@@ -119,6 +129,14 @@ class WindowSession {
   /// Text typed into the focused input field during the next frame.
   void injectText(std::string text) { injectedText_ += std::move(text); }
 
+  /// Seconds spent in the measured frames, with WindowOptions::timed.
+  struct FrameTimes {
+    int frames = 0;
+    double game = 0, shadows = 0, scene = 0, interface = 0, total = 0;
+  };
+  const FrameTimes& frameTimes() const { return times_; }
+  void resetFrameTimes() { times_ = {}; }
+
   SceneRenderer& renderer() { return *renderer_; }
   UiLayer& ui() { return *ui_; }
   Hud& hud() { return *hud_; }
@@ -158,6 +176,10 @@ class WindowSession {
   bool pointerPressed_ = false;  // pressed since the interface last looked, so a quick click is seen
   std::string injectedText_;
   WindowSize windowed_, opened_;
+  FrameTimes times_;
+  uint64_t frames_ = 0;
+  bool sampled_ = false;  // this frame is measured part by part
+  std::optional<std::chrono::steady_clock::time_point> lastShown_;  // when the last frame was shown
 };
 
 /// Opens a window and runs frames of real length until the player quits; returns the exit code (0, or

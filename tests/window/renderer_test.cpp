@@ -4,10 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <glm/gtc/matrix_transform.hpp>
+#include <iterator>
+#include <regex>
 #include <string>
 
+#include "app/window/gfx/daylight.h"
+#include "app/window/gfx/quality.h"
+#include "app/window/gfx/shaders.h"
+#include "app/window/gfx/surfaces.h"
+#include "platform/log.h"
 #include "platform/packages.h"
 #include "platform/render.h"
+#include "platform/ui.h"
 #include "tests/window/window_fixture.h"
 
 namespace cr::testing {
@@ -250,6 +261,319 @@ TEST(CameraPicker, WithoutACameraTheViewFollowsTheCarFromBehind) {
   EXPECT_NEAR(view.position.x, 10, 1e-3);
   const Vec3 look = view.rotation * kForward;
   EXPECT_GT(look.z, 0.5f);  // looking at the car
+}
+
+
+// ---- light, shadows, surfaces ----
+
+/// Where a world point lands in the 1280 x 720 frame drawn from `view` (rows from the top).
+glm::vec2 pixelOf(const CameraView& view, Vec3 point) {
+  const Vec3 forward = view.rotation * kForward, up = view.rotation * kUp;
+  const glm::mat4 m = glm::perspectiveLH_NO(glm::radians(view.fovDegrees), 1280.0f / 720.0f, 0.1f, 2000.0f) *
+                      glm::lookAtLH(view.position, view.position + forward, up);
+  const glm::vec4 clip = m * glm::vec4(point, 1);
+  return {(clip.x / clip.w * 0.5f + 0.5f) * 1280, (0.5f - clip.y / clip.w * 0.5f) * 720};
+}
+int brightness(Rgb c) { return c.r + c.g + c.b; }
+
+class LightTest : public RendererTest {
+ protected:
+  /// A camera high above the origin looking straight down.
+  void cameraAbove(float height) {
+    GameObject& cam = camera("cam", {0, height, 0});
+    cam.transform().setLocalRotation(glm::quatLookAtLH(Vec3{0, -1, 0}, Vec3{0, 0, 1}));
+  }
+  Renderer& ground() {
+    Renderer& g = shape("Ground", "plane", {0, 0, 0}, {0.8f, 0.8f, 0.8f, 1});
+    g.transform().setLocalScale({80, 1, 80});
+    return g;
+  }
+  Rgb atWorld(Vec3 p) {
+    const glm::vec2 px = pixelOf(session->renderer().lastView(), p);
+    return at(static_cast<int>(px.x), static_cast<int>(px.y));
+  }
+  /// Where the sun's shadow of `p` falls on the ground.
+  static Vec3 shadowOf(Vec3 p, gfx::TimeOfDay t) {
+    const Vec3 toSun = gfx::daylightFor(t).toSun;
+    return p - toSun * (p.y / toSun.y);
+  }
+};
+
+TEST(TimeOfDay, EachLevelIsPlayedAtTheTimeItsOpeningLineTells) {
+  // The line typed out as each level opens ("That afternoon, on the way to...") names its time.
+  const std::pair<const char*, gfx::TimeOfDay> words[] = {
+      {"dawn", gfx::TimeOfDay::Dawn},       {"morning", gfx::TimeOfDay::Morning},
+      {"midday", gfx::TimeOfDay::Midday},   {"afternoon", gfx::TimeOfDay::Afternoon},
+      {"evening", gfx::TimeOfDay::Dusk},    {"idnight", gfx::TimeOfDay::Night},
+      {"night", gfx::TimeOfDay::Night}};
+  const std::regex line("\"([^\"]*)\\.\\.\\.\"");
+  for (int level = 1; level <= 10; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    std::ifstream in(std::string(CITYRUN_SCENE_DIR) + "/gamplay/story/level" + std::to_string(level) + ".json");
+    ASSERT_TRUE(in.good());
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(text, m, line));
+    std::optional<gfx::TimeOfDay> told;
+    for (auto [word, time] : words)
+      if (!told && m[1].str().find(word) != std::string::npos) told = time;
+    ASSERT_TRUE(told) << m[1].str();
+    EXPECT_EQ(gfx::timeOfDayForLevel(level - 1), *told) << m[1].str();
+  }
+  // Menus and anything out of range: day.
+  for (int n : {-1, 10, 1000}) EXPECT_EQ(gfx::timeOfDayForLevel(n), gfx::TimeOfDay::Midday) << n;
+  // The command line's names round trip; other words are no time.
+  for (auto t : {gfx::TimeOfDay::Dawn, gfx::TimeOfDay::Morning, gfx::TimeOfDay::Midday, gfx::TimeOfDay::Afternoon,
+                 gfx::TimeOfDay::Dusk, gfx::TimeOfDay::Night})
+    EXPECT_EQ(gfx::timeOfDayNamed(gfx::timeOfDayName(t)), t);
+  for (const char* bad : {"", "Night", "noon", "dusk "}) EXPECT_FALSE(gfx::timeOfDayNamed(bad)) << bad;
+  // Night lights the lamps; the sun is above the horizon at every time.
+  EXPECT_EQ(gfx::daylightFor(gfx::TimeOfDay::Night).night, 1.0f);
+  EXPECT_EQ(gfx::daylightFor(gfx::TimeOfDay::Midday).night, 0.0f);
+}
+
+TEST_F(LightTest, ABoxShadowsTheGroundAndAFlatStripDoesNot) {
+  cameraAbove(30);
+  ground();
+  const Vec3 boxAt{-6, 6, 0}, stripAt{6, 6, 0};
+  shape("Box", "box", boxAt, {0.8f, 0.8f, 0.8f, 1});
+  Renderer& strip = shape("Strip", "box", stripAt, {0.8f, 0.8f, 0.8f, 1});
+  strip.transform().setLocalScale({2, 0.2f, 2});  // a kerb's height: receives shadows, casts none
+  f.start();
+  session->renderer().setTimeOfDay(gfx::TimeOfDay::Midday);
+  session->frame(kFrame);
+  const Vec3 shade = shadowOf(boxAt, gfx::TimeOfDay::Midday);
+  const Vec3 beside = shade + Vec3{0, 0, -4};  // the same ground, in the sun
+  const Rgb dark = atWorld(shade), lit = atWorld(beside);
+  EXPECT_LT(brightness(dark) * 10, brightness(lit) * 7) << "shadowed " << dark.r << " lit " << lit.r;
+  const Rgb underStrip = atWorld(shadowOf(stripAt, gfx::TimeOfDay::Midday));
+  EXPECT_NEAR(brightness(underStrip), brightness(lit), 12);
+  EXPECT_GE(session->renderer().stats().shadowCasters, 1u);
+  EXPECT_GT(session->renderer().stats().shadowSize, 0);
+}
+
+TEST_F(LightTest, AtNightWindowsGlowAndByDayTheyDoNot) {
+  camera("cam", {0, 6, -22});
+  Renderer& facade = shape("Facade", "box", {0, 6, 0}, {0.5f, 0.5f, 0.5f, 1});
+  facade.transform().setLocalScale({12, 12, 12});
+  facade.surface = "plaster";
+  f.start();
+  const auto warmPixels = [&] {
+    const std::vector<uint8_t> px = session->pixels();
+    size_t n = 0;
+    for (size_t i = 0; i < px.size(); i += 4) n += px[i] > 120 && px[i] - px[i + 2] > 60;
+    return n;
+  };
+  session->renderer().setTimeOfDay(gfx::TimeOfDay::Night);
+  session->frame(kFrame);
+  EXPECT_GT(warmPixels(), 3000u);  // about half of sixteen windows of some 80 x 60 pixels
+  EXPECT_EQ(session->renderer().stats().timeOfDay, gfx::TimeOfDay::Night);
+  session->renderer().setTimeOfDay(gfx::TimeOfDay::Midday);
+  session->frame(kFrame);
+  EXPECT_EQ(warmPixels(), 0u);
+  // The facade's pattern shows: along a floor, wall and windows take turns.
+  int lo = 255, hi = 0;
+  const std::vector<uint8_t> px = session->pixels();
+  for (int x = 500; x < 780; x += 7) {
+    const int b = px[(300u * 1280u + static_cast<size_t>(x)) * 4 + 1];
+    lo = std::min(lo, b);
+    hi = std::max(hi, b);
+  }
+  EXPECT_GT(hi - lo, 25);
+}
+
+TEST_F(RendererTest, AModelBehindTheCameraIsCulledPartByPart) {
+  camera("cam", {0, 1, -10});
+  Renderer& hero = shape("Hero", "capsule", {0, 0, -20}, {1, 1, 1, 1});
+  hero.model = "person:hero";
+  hero.transform().setLocalScale({1, 1, 1});
+  f.start();
+  session->frame(kFrame);
+  const SceneRenderer::Stats behind = session->renderer().stats();
+  EXPECT_EQ(behind.objectsDrawn, 0u);
+  EXPECT_GE(behind.objectsCulled, 1u);
+  hero.transform().setLocalPosition({0, 0, 0});  // in front: every part drawn
+  session->frame(kFrame);
+  EXPECT_EQ(session->renderer().stats().objectsDrawn, behind.objectsCulled);
+  EXPECT_EQ(session->renderer().stats().objectsCulled, 0u);
+}
+
+TEST_F(RendererTest, SmallThingsFarAwayAreLeftOutBeforeBigOnes) {
+  camera("cam", {0, 1, 0});
+  const gfx::QualityStep& q = gfx::AdaptiveQuality::step(0);
+  Renderer& small = shape("Bench", "box", {0, 0, q.smallDistance + 20}, {1, 0, 0, 1});
+  small.transform().setLocalScale({1, 1, 1});
+  Renderer& big = shape("Tower", "box", {0, 0, q.smallDistance + 20}, {1, 0, 0, 1});
+  big.transform().setLocalScale({20, 20, 20});
+  shape("Beyond", "box", {0, 0, q.drawDistance + 50}, {1, 0, 0, 1}).transform().setLocalScale({20, 20, 20});
+  f.start();
+  session->renderer().quality().lock(0);
+  session->frame(kFrame);
+  EXPECT_EQ(session->renderer().stats().objectsDrawn, 1u);
+  EXPECT_EQ(session->renderer().stats().objectsTooFar, 2u);
+}
+
+TEST_F(RendererTest, AtTheCheapestStepTheViewIsDrawnSmallerAndStretchedOverTheWindow) {
+  camera("cam", {0, 0, -6});
+  shape("Box", "box", {2, 0, 0}, {1, 0, 0, 1});
+  f.start();
+  session->renderer().quality().lock(gfx::AdaptiveQuality::kSteps - 1);
+  session->frame(kFrame);
+  const float share = gfx::AdaptiveQuality::step(gfx::AdaptiveQuality::kSteps - 1).resolution;
+  ASSERT_LT(share, 1);
+  EXPECT_EQ(session->renderer().stats().viewWidth, static_cast<int>(1280 * share));
+  // The same picture as at full size, in the same place: the box right of the middle, sky above.
+  EXPECT_TRUE(red(at(640 + 170, 360)));
+  EXPECT_FALSE(red(at(640 - 170, 360)));
+  EXPECT_TRUE(sky(at(5, 5)));
+  EXPECT_TRUE(sky(at(1274, 5)));
+  session->renderer().quality().lock(0);
+  session->frame(kFrame);
+  EXPECT_EQ(session->renderer().stats().viewWidth, 1280);
+}
+
+TEST(AdaptiveQuality, StepsDownWhenSlowAndBackUpOnlyWhenWellInsideTheBudget) {
+  gfx::AdaptiveQuality q;
+  const double budget = 1.0 / 60;
+  const auto feed = [&q](double seconds, int frames) {
+    int changes = 0;
+    for (int i = 0; i < frames; ++i) changes += q.addFrame(seconds);
+    return changes;
+  };
+  EXPECT_EQ(q.index(), 0);
+  EXPECT_EQ(feed(budget * 1.5, 29), 0);  // not yet a full window
+  EXPECT_EQ(feed(budget * 1.5, 1), 1);
+  EXPECT_EQ(q.index(), 1);
+  // Inside the band between the thresholds nothing moves, however long it lasts.
+  EXPECT_EQ(feed(budget * 0.8, 2000), 0);
+  EXPECT_EQ(q.index(), 1);
+  // Fast frames step it up, but only after a long window of them.
+  EXPECT_EQ(feed(budget * 0.5, 119), 0);
+  EXPECT_EQ(feed(budget * 0.5, 121), 1);
+  EXPECT_EQ(q.index(), 0);
+  EXPECT_EQ(feed(budget * 0.5, 1000), 0);  // already the best
+  // One stall (a scene load) among fast frames is not a slow stretch.
+  EXPECT_EQ(feed(budget * 0.5, 29), 0);
+  EXPECT_EQ(feed(3.0, 1), 0);
+  // Very slow frames stop at the cheapest step; each step is cheaper than the one before.
+  feed(1.0, 10000);
+  EXPECT_EQ(q.index(), gfx::AdaptiveQuality::kSteps - 1);
+  for (int k = 1; k < gfx::AdaptiveQuality::kSteps; ++k) {
+    const gfx::QualityStep &a = gfx::AdaptiveQuality::step(k - 1), &b = gfx::AdaptiveQuality::step(k);
+    EXPECT_LE(b.shadowSize, a.shadowSize);
+    EXPECT_LE(b.drawDistance, a.drawDistance);
+    EXPECT_LE(b.resolution, a.resolution);
+    EXPECT_TRUE(b.shadowSize < a.shadowSize || b.drawDistance < a.drawDistance || b.resolution < a.resolution) << k;
+  }
+  // Locked, it holds whatever the frames take.
+  q.lock(2);
+  EXPECT_EQ(feed(budget * 0.1, 1000) + feed(1.0, 1000), 0);
+  EXPECT_EQ(q.index(), 2);
+  q.lock(-1);
+  EXPECT_EQ(feed(1.0, 30), 1);
+}
+
+TEST(Surfaces, TexturesAreTheSameEveryRunAndOnlyFacadesHaveWindows) {
+  for (int k = 0; k < gfx::kSurfaceLayers; ++k) {
+    const auto s = static_cast<look::Surface>(k);
+    SCOPED_TRACE(k);
+    const std::vector<uint8_t> a = gfx::surfaceTexels(s, 64), b = gfx::surfaceTexels(s, 64);
+    ASSERT_EQ(a.size(), 64u * 64u * 4u);
+    EXPECT_EQ(a, b);
+    size_t window = 0, lit = 0, litOutside = 0;
+    int lo = 255, hi = 0;
+    for (size_t i = 0; i < a.size(); i += 4) {
+      window += a[i + 1] > 127;
+      lit += a[i + 2] > 127;
+      litOutside += a[i + 2] > 127 && a[i + 1] <= 127;
+      lo = std::min<int>(lo, a[i]);
+      hi = std::max<int>(hi, a[i]);
+    }
+    EXPECT_EQ(litOutside, 0u);  // lit only where there is a window
+    if (gfx::hasWindows(s)) {
+      EXPECT_GT(window, a.size() / 4 / 8);  // an eighth to four fifths of a facade is glass
+      EXPECT_LT(window, a.size() / 4 * 4 / 5);
+      EXPECT_GT(lit, 0u);
+      EXPECT_LT(lit, window);  // some rooms are dark
+      EXPECT_FLOAT_EQ(gfx::surfaceTileMetres(s), 12);  // four floors of 3 m
+    } else {
+      EXPECT_EQ(window, 0u);
+    }
+    if (s != look::Surface::Plain && s != look::Surface::Lamp) {
+      EXPECT_GT(hi - lo, 10);  // a pattern, not flat
+    }
+  }
+}
+
+TEST(ShaderLog, TheFirstErrorIsNamedWithItsShaderAndLine) {
+  struct Case {
+    const char* log;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"0:12(5): error: syntax error, unexpected '}'\n", "shader sky.frag line 12: error: syntax error, unexpected '}'"},
+      {"0:3(1): warning: unused\n0:7(2): error: `x' undeclared\n", "shader sky.frag line 7: error: `x' undeclared"},
+      {"0(44) : error C0000: syntax error", "shader sky.frag line 44: error C0000: syntax error"},
+      {"ERROR: 0:9: 'foo' : undeclared identifier", "shader sky.frag line 9: 'foo' : undeclared identifier"},
+      {"out of memory", "shader sky.frag: out of memory"},
+      {"", "shader sky.frag: did not compile"}};
+  for (const Case& c : cases) EXPECT_EQ(gfx::describeShaderLog("sky.frag", c.log), c.expected) << c.log;
+  const std::pair<const char*, bool> missing[] = {{"GL_ARB_depth_clamp", true},
+                                                  {"GL_X,GL_ARB_depth_clamp", true},
+                                                  {"GL_X GL_ARB_depth_clamp GL_Y", true},
+                                                  {"GL_ARB_depth_clamp_more", false},
+                                                  {"", false}};
+  for (auto [list, listed] : missing) EXPECT_EQ(gfx::listedAsMissing(list, "GL_ARB_depth_clamp"), listed) << list;
+}
+
+/// A window opened with the environment or the shaders changed first.
+class ChangedContextTest : public LightTest {
+ protected:
+  void SetUp() override {}
+  void open() {
+    f.engine.log().clear();
+    WindowFixture::SetUp();
+  }
+  void TearDown() override {
+    WindowFixture::TearDown();
+    unsetenv("CITYRUN_GL_MISSING");
+    SceneRenderer::replaceShaderForTesting("scene.frag", std::nullopt);
+  }
+};
+
+TEST_F(ChangedContextTest, WithoutDepthClampShadowsTakeTheSimplerPathWithOneLogLine) {
+  setenv("CITYRUN_GL_MISSING", "GL_ARB_depth_clamp", 1);
+  open();
+  EXPECT_EQ(f.engine.log().count(LogLevel::Info, "GL_ARB_depth_clamp"), 1u);
+  cameraAbove(30);
+  ground();
+  const Vec3 boxAt{0, 6, 0};
+  shape("Box", "box", boxAt, {0.8f, 0.8f, 0.8f, 1});
+  f.start();
+  session->renderer().setTimeOfDay(gfx::TimeOfDay::Midday);
+  for (int i = 0; i < 3; ++i) session->frame(kFrame);
+  const Vec3 shade = shadowOf(boxAt, gfx::TimeOfDay::Midday);
+  EXPECT_LT(brightness(atWorld(shade)) * 10, brightness(atWorld(shade + Vec3{0, 0, -4})) * 7);
+  EXPECT_EQ(f.engine.log().count(LogLevel::Info, "GL_ARB_depth_clamp"), 1u);  // once, not per frame
+}
+
+TEST_F(ChangedContextTest, ABrokenShaderIsNamedWithItsLineAndTheInterfaceStillShows) {
+  SceneRenderer::replaceShaderForTesting("scene.frag",
+                                         "#version 330 core\nout vec4 outColor;\nvoid main() { outColor = vec4(1.0) }\n");
+  open();
+  EXPECT_FALSE(session->renderer().ok());
+  EXPECT_EQ(f.engine.log().count(LogLevel::Error, "shader scene.frag line 3"), 1u) << session->renderer().error();
+  camera("cam", {0, 0, -6});
+  shape("Box", "box", {0, 0, 0}, {1, 0, 0, 1});
+  GameObject& card = f.object("Card");
+  card.addComponent<UIElement>().rect = {100, 100, 300, 200};
+  card.addComponent<Image>().color = {0, 1, 0, 1};
+  f.start();
+  session->frame(kFrame);
+  const Rgb shown = at(250, 200);
+  EXPECT_GT(shown.g, 230);
+  EXPECT_LT(shown.r, 30);
+  EXPECT_FALSE(red(at(640, 360)));  // no 3-D view
 }
 
 }  // namespace
