@@ -76,10 +76,11 @@ int shapeIndex(std::string_view shape) {
   return kBox;
 }
 
-// The scene's shapes: sun with shadow map, sky and ground ambient, surfaces, fog. Plain colours are
-// lit at the vertices (the sun is a direction, so a flat face's light is the same all over it) and
-// only shadow and fog are worked out per pixel: the software rasteriser's cost is per pixel. Shapes
-// with surfaces (SURFACES defined) are lit per pixel, their texture and windows being per pixel anyway.
+// The scene's shapes: sun with shadow map, sky and ground ambient, surfaces, fog. The software
+// rasteriser's cost is per pixel, so everything that is the same all over a flat face is worked out at
+// the vertices: the light of the sun and the sky (the sun is a direction), a surface's texture
+// coordinates (projected along the face's main axis), the glass's reflection. Per pixel are only the
+// texture (SURFACES defined), the shadow and the fog.
 const char* kSceneVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -99,28 +100,47 @@ uniform float uNight;
 out vec3 vWorld;
 out vec3 vShadow;
 out vec4 vColor;
-#ifdef SURFACES
-out vec3 vNormal;
-out vec3 vEmission;
-flat out int vSurface;
-#else
 out vec3 vSunlit;  // the sun's share, before the shadow
+#ifdef SURFACES
+uniform float uTile[11];  // metres per texture tile, by surface
+uniform vec3 uFogColor;
+out vec3 vTexture;        // texture coordinates and layer
+out vec3 vGlow;           // light given off
+out vec3 vReflection;     // the sky's reflection on glass, before its share
+out vec3 vHighlight;      // the sun's highlight on glass, before its share and the shadow
+flat out float vWall;     // 1 on walls (windows), 0 on roofs and floors
+flat out float vGlass;    // the glass's share of reflection, where the whole face is glass
+flat out vec3 vPaint;     // the material's colour, scaled per pixel by the texture
 #endif
 void main() {
   vec4 world = iModel * vec4(aPosition, 1.0);
   vec3 normal = normalize(iNormal * aNormal);
   vWorld = world.xyz;
   vShadow = (uShadowMatrix * vec4(world.xyz + normal * uShadowOffset, 1.0)).xyz;
-#ifdef SURFACES
-  vNormal = normal;
-  vColor = iColor;
-  vEmission = iEmission.rgb;
-  vSurface = int(iEmission.w + 0.5);
-#else
-  if (dot(normal, uEye - world.xyz) < 0.0) normal = -normal;  // the side facing the viewer
+  vec3 toEye = uEye - world.xyz;
+  if (dot(normal, toEye) < 0.0) normal = -normal;  // the side facing the viewer
   vec3 ambient = mix(uAmbientGround, uAmbientSky, 0.5 + 0.5 * normal.y);
+  float sun = max(dot(normal, uToSun), 0.0);
+#ifdef SURFACES
+  const int kGlass = 7, kLamp = 8;
+  int surface = int(iEmission.w + 0.5);
+  vec3 a = abs(normal);
+  vec2 uv = a.y > a.x && a.y > a.z ? world.xz : (a.x > a.z ? world.zy : world.xy);
+  vTexture = vec3(uv / uTile[surface], float(surface));
+  vWall = a.y < 0.7 ? 1.0 : 0.0;  // no windows on roofs
+  // Lit as its texture's brightness scales it: the colour is applied per pixel.
+  vColor = vec4(ambient, iColor.a);
+  vSunlit = uSunColor * sun;
+  vGlow = iEmission.rgb * (1.0 + 0.6 * uNight) + (surface == kLamp ? iColor.rgb * uNight : vec3(0.0));
+  vGlass = surface == kGlass ? 0.8 : 0.0;
+  vec3 v = normalize(toEye);
+  float fresnel = pow(1.0 - max(dot(normal, v), 0.0), 3.0);
+  vReflection = fresnel * 0.5 * uFogColor;
+  vHighlight = pow(max(dot(reflect(-v, normal), uToSun), 0.0), 60.0) * uSunColor * sun;
+  vPaint = iColor.rgb;
+#else
   vColor = vec4(iColor.rgb * ambient + iEmission.rgb * (1.0 + 0.6 * uNight), iColor.a);
-  vSunlit = iColor.rgb * uSunColor * max(dot(normal, uToSun), 0.0);
+  vSunlit = iColor.rgb * uSunColor * sun;
 #endif
   gl_Position = uViewProj * world;
 }
@@ -130,19 +150,17 @@ const char* kSceneFragment = R"(#version 330 core
 in vec3 vWorld;
 in vec3 vShadow;
 in vec4 vColor;
-#ifdef SURFACES
-in vec3 vNormal;
-in vec3 vEmission;
-flat in int vSurface;
-uniform vec3 uToSun;
-uniform vec3 uSunColor;
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
-uniform float uNight;
-uniform float uTile[11];  // metres per texture tile, by surface
-uniform sampler2DArray uSurfaces;
-#else
 in vec3 vSunlit;
+#ifdef SURFACES
+in vec3 vTexture;
+in vec3 vGlow;
+in vec3 vReflection;
+in vec3 vHighlight;
+flat in float vWall;
+flat in float vGlass;
+flat in vec3 vPaint;
+uniform float uNight;
+uniform sampler2DArray uSurfaces;
 #endif
 uniform vec3 uEye;
 uniform vec3 uFogColor;
@@ -157,30 +175,17 @@ float sunShadow() {
   return mix(texture(uShadowMap, vShadow), 1.0, smoothstep(0.8, 1.0, reach));  // fades out at the map's edge
 }
 void main() {
-  vec3 toEye = uEye - vWorld;
+  float shadow = sunShadow();
 #ifdef SURFACES
-  const int kGlass = 7, kLamp = 8;
-  vec3 n = normalize(vNormal);
-  if (dot(n, toEye) < 0.0) n = -n;  // the side facing the viewer, whatever the winding
-  vec3 a = abs(n);
-  vec2 uv = a.y > a.x && a.y > a.z ? vWorld.xz : (a.x > a.z ? vWorld.zy : vWorld.xy);
-  vec3 t = texture(uSurfaces, vec3(uv / uTile[vSurface], float(vSurface))).rgb;
-  float window = a.y < 0.7 ? t.g : 0.0;  // no windows on roofs
-  vec3 albedo = mix(vColor.rgb * t.r * 1.25, vec3(0.09, 0.12, 0.16), window);
-  vec3 glow = vEmission * (1.0 + 0.6 * uNight) + (a.y < 0.7 ? t.b : 0.0) * uNight * vec3(1.0, 0.78, 0.45);
-  if (vSurface == kLamp) glow += vColor.rgb * uNight;
-  float sun = max(dot(n, uToSun), 0.0) * sunShadow();
-  vec3 lit = albedo * (mix(uAmbientGround, uAmbientSky, 0.5 + 0.5 * n.y) + uSunColor * sun) + glow;
-  float shine = vSurface == kGlass ? 0.8 : window * 0.6;
-  if (shine > 0.0) {  // glass: the sky's reflection and the sun's highlight
-    vec3 v = normalize(toEye);
-    float fresnel = pow(1.0 - max(dot(n, v), 0.0), 3.0);
-    lit += shine * (fresnel * 0.5 * uFogColor + pow(max(dot(reflect(-v, n), uToSun), 0.0), 60.0) * uSunColor * sun);
-  }
+  vec3 t = texture(uSurfaces, vTexture).rgb;
+  float window = vWall * t.g;
+  vec3 albedo = mix(vPaint * t.r * 1.25, vec3(0.09, 0.12, 0.16), window);
+  vec3 lit = albedo * (vColor.rgb + vSunlit * shadow) + vGlow + vWall * t.b * uNight * vec3(1.0, 0.78, 0.45) +
+             (vGlass + window * 0.6) * (vReflection + vHighlight * shadow);
 #else
-  vec3 lit = vColor.rgb + vSunlit * sunShadow();
+  vec3 lit = vColor.rgb + vSunlit * shadow;
 #endif
-  float fog = clamp((length(toEye) - uFog.x) * uFog.y, 0.0, 1.0);
+  float fog = clamp((length(uEye - vWorld) - uFog.x) * uFog.y, 0.0, 1.0);
   outColor = vec4(mix(lit, uFogColor, fog * fog * (3.0 - 2.0 * fog)), vColor.a);
 }
 )";

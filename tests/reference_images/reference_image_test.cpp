@@ -158,6 +158,7 @@ class ReferenceView : public ::testing::Test {
     options.height = kHeight;
     options.sound = false;
     options.vsync = false;
+    options.quality = 0;  // the best step, whatever the machine's speed: the same pictures every run
     session = std::make_unique<WindowSession>(f.engine, options);
     ASSERT_TRUE(session->ok()) << session->error();
     ASSERT_EQ(session->width(), kWidth);
