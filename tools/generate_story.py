@@ -18,7 +18,17 @@ import json
 import math
 import os
 
-from generate_city import box  # a drawn box, solid unless told
+from generate_city import box as city_box  # a drawn box, solid unless told
+
+# What each story material is made of (the window textures it by world position).
+SURFACES = {
+    "story_pub": "brick", "story_villa": "plaster", "story_house": "plaster", "story_gangster": "plaster",
+    "story_bank": "plaster", "story_thief": "brick", "story_drive": "asphalt", "story_shelter": "glass",
+}
+
+
+def box(name, centre, size, material, solid=True):
+    return city_box(name, centre, size, material, solid=solid, surface=SURFACES.get(material, ""))
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 GAMPLAY = os.path.join(ROOT, "scenes", "gamplay")

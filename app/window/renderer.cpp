@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -37,7 +36,7 @@ constexpr GLenum kFrontFace = GL_CW;
 constexpr int kBox = 0, kSphere = 1, kCylinder = 2, kCapsule = 3, kPlane = 4;
 // Coarser round shapes for objects far from the view, where the difference is a pixel or two.
 constexpr int kFarSphere = 5, kFarCylinder = 6, kFarCapsule = 7;
-constexpr float kFarMetres = 40;
+constexpr float kFarMetres = 15;
 constexpr float kAnisotropy = 4;
 
 int farShape(int shape) {
