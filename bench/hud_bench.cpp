@@ -9,6 +9,7 @@
 #include "engine/bullet_physics.h"
 #include "engine/scene_file.h"
 #include "shell/Level_Selection.h"
+#include "bench/shipped_game.h"
 #include "tests/support/fixture.h"
 
 namespace cr {
@@ -17,12 +18,7 @@ namespace {
 // Argument: the level, 1 to 10 (3 starts at the wheel, 8 on foot).
 void BM_HudDraw(benchmark::State& state) {
   testing::ScriptFixture f;
-  f.engine.setPhysics(std::make_unique<BulletPhysics>());
-  std::vector<std::string> names;
-  std::string error;
-  readBuildList(CITYRUN_SCENE_DIR, names, error);
-  f.engine.setBuildList(names);
-  f.engine.setSceneSource(sceneFolderSource(CITYRUN_SCENE_DIR, allComponents()));
+  if (!bench::useShippedGame(f.engine)) state.SkipWithError("the build list could not be read");
   Level_Selection::LevelNO = static_cast<int>(state.range(0)) - 1;
   if (!f.engine.loadNow("Gamplay")) state.SkipWithError("the gameplay scene did not load");
   f.advance(0.5);

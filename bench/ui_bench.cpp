@@ -12,6 +12,7 @@
 #include "engine/bullet_physics.h"
 #include "engine/scene_file.h"
 #include "shell/Level_Selection.h"
+#include "bench/shipped_game.h"
 #include "tests/support/fixture.h"
 
 namespace cr {
@@ -20,12 +21,7 @@ namespace {
 // Argument: 0 the main menu, 1 the pause panel over level 3.
 void BM_UiDraw(benchmark::State& state) {
   testing::ScriptFixture f;
-  f.engine.setPhysics(std::make_unique<BulletPhysics>());
-  std::vector<std::string> names;
-  std::string error;
-  readBuildList(CITYRUN_SCENE_DIR, names, error);
-  f.engine.setBuildList(names);
-  f.engine.setSceneSource(sceneFolderSource(CITYRUN_SCENE_DIR, allComponents()));
+  if (!bench::useShippedGame(f.engine)) state.SkipWithError("the build list could not be read");
   const bool paused = state.range(0) == 1;
   Level_Selection::LevelNO = 2;
   if (!f.engine.loadNow(paused ? "Gamplay" : "MainMenu")) state.SkipWithError("the scene did not load");
