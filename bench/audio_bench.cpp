@@ -10,7 +10,7 @@
 #include "engine/bullet_physics.h"
 #include "engine/scene_file.h"
 #include "shell/Level_Selection.h"
-#include "bench/shipped_game.h"
+#include "tests/support/shipped_game.h"
 #include "tests/support/fixture.h"
 
 namespace cr {
@@ -19,7 +19,8 @@ namespace {
 // Argument: the level, 1 to 10 (3 starts at the wheel with traffic, 8 on foot).
 void BM_CollectVoices(benchmark::State& state) {
   testing::ScriptFixture f;
-  if (!bench::useShippedGame(f.engine)) state.SkipWithError("the build list could not be read");
+  std::string error;
+  if (!testing::useShippedGame(f.engine, error)) state.SkipWithError(error.c_str());
   Level_Selection::LevelNO = static_cast<int>(state.range(0)) - 1;
   if (!f.engine.loadNow("Gamplay")) state.SkipWithError("the gameplay scene did not load");
   f.advance(2);  // traffic spreads out

@@ -8,17 +8,10 @@
 #include "engine/scene_file.h"
 #include "shell/Level_Selection.h"
 #include "tests/support/fixture.h"
+#include "tests/support/shipped_game.h"
 
 namespace cr {
 namespace {
-
-void useShippedScenes(Engine& engine) {
-  std::vector<std::string> names;
-  std::string error;
-  readBuildList(CITYRUN_SCENE_DIR, names, error);
-  engine.setBuildList(names);
-  engine.setSceneSource(sceneFolderSource(CITYRUN_SCENE_DIR, allComponents()));
-}
 
 void BM_GamplaySceneLoad(benchmark::State& state) {
   testing::ScriptFixture f;
@@ -37,8 +30,8 @@ BENCHMARK(BM_GamplaySceneLoad)->Unit(benchmark::kMillisecond);
 // Argument: the level, 1 to 10. Two seconds of play first, so the opening runs and traffic fills in.
 void BM_GamplayFrame(benchmark::State& state) {
   testing::ScriptFixture f;
-  f.engine.setPhysics(std::make_unique<BulletPhysics>());
-  useShippedScenes(f.engine);
+  std::string error;
+  if (!testing::useShippedGame(f.engine, error)) state.SkipWithError(error.c_str());
   Level_Selection::LevelNO = static_cast<int>(state.range(0)) - 1;
   if (!f.engine.loadNow("Gamplay")) state.SkipWithError("the gameplay scene did not load");
   f.advance(2);

@@ -11,7 +11,7 @@
 #include "engine/scene_file.h"
 #include "platform/render.h"
 #include "shell/Level_Selection.h"
-#include "bench/shipped_game.h"
+#include "tests/support/shipped_game.h"
 #include "tests/support/fixture.h"
 
 namespace cr {
@@ -36,7 +36,8 @@ void collect(GameObject& o, const glm::mat4& parent, std::vector<Drawn>& out) {
 // Argument: the level, 1 to 10.
 void BM_PeopleParts(benchmark::State& state) {
   testing::ScriptFixture f;
-  if (!bench::useShippedGame(f.engine)) state.SkipWithError("the build list could not be read");
+  std::string error;
+  if (!testing::useShippedGame(f.engine, error)) state.SkipWithError(error.c_str());
   Level_Selection::LevelNO = static_cast<int>(state.range(0)) - 1;
   if (!f.engine.loadNow("Gamplay")) state.SkipWithError("the gameplay scene did not load");
   f.advance(0.5);

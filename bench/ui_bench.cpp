@@ -12,7 +12,7 @@
 #include "engine/bullet_physics.h"
 #include "engine/scene_file.h"
 #include "shell/Level_Selection.h"
-#include "bench/shipped_game.h"
+#include "tests/support/shipped_game.h"
 #include "tests/support/fixture.h"
 
 namespace cr {
@@ -21,7 +21,8 @@ namespace {
 // Argument: 0 the main menu, 1 the pause panel over level 3.
 void BM_UiDraw(benchmark::State& state) {
   testing::ScriptFixture f;
-  if (!bench::useShippedGame(f.engine)) state.SkipWithError("the build list could not be read");
+  std::string error;
+  if (!testing::useShippedGame(f.engine, error)) state.SkipWithError(error.c_str());
   const bool paused = state.range(0) == 1;
   Level_Selection::LevelNO = 2;
   if (!f.engine.loadNow(paused ? "Gamplay" : "MainMenu")) state.SkipWithError("the scene did not load");

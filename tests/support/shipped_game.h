@@ -1,6 +1,6 @@
 #pragma once
-// The shipped game as the command line sets it up, for benchmarks that measure it: real physics, the
-// scene folder's build list and its scenes with every component the game declares.
+// The shipped game as the command line sets it up: real physics, the scene folder's build list and its
+// scenes with every component the game declares. For tests (shipped_scenes.h) and benchmarks.
 
 #include <memory>
 #include <string>
@@ -11,17 +11,17 @@
 #include "engine/engine.h"
 #include "engine/scene_file.h"
 
-namespace cr::bench {
+namespace cr::testing {
 
-/// Gives `engine` real physics and the shipped scenes; false when the build list cannot be read.
-inline bool useShippedGame(Engine& engine) {
+/// Gives `engine` real physics and the shipped scenes; false, with `error` saying why, when the build
+/// list cannot be read.
+inline bool useShippedGame(Engine& engine, std::string& error) {
   engine.setPhysics(std::make_unique<BulletPhysics>());
   std::vector<std::string> names;
-  std::string error;
   const bool read = readBuildList(CITYRUN_SCENE_DIR, names, error);
   engine.setBuildList(names);
   engine.setSceneSource(sceneFolderSource(CITYRUN_SCENE_DIR, allComponents()));
   return read;
 }
 
-}  // namespace cr::bench
+}  // namespace cr::testing
