@@ -15,6 +15,9 @@
 #include "engine/engine.h"
 #include "platform/log.h"
 #include "app/window/window_autopilot.h"
+#ifdef __EMSCRIPTEN__
+#include "app/web/page.h"
+#endif
 
 namespace {
 
@@ -41,6 +44,16 @@ int playInWindow(cr::Engine& engine, const cr::cli::WindowRequest& request, cr::
   if (!problem.empty()) engine.log().warning(problem);
   cr::WindowOptions options = windowOptions(request, settings);
   options.fitToDisplay = true;
+#ifdef __EMSCRIPTEN__
+  // In the browser the window fills the tab, and follows its size.
+  const cr::web::PageSize page = cr::web::pageSize();
+  if (page.width > 0 && page.height > 0) {
+    options.width = page.width;
+    options.height = page.height;
+  }
+  options.fitToDisplay = false;
+  options.fullscreen = false;
+#endif
   options.recorder = recorder;
   options.advertPacing =
       cr::AdSimulator::Pacing{request.advertWait.value_or(settings.interstitialLoadSeconds),

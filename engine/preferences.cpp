@@ -359,6 +359,7 @@ bool Preferences::flush() {
   if (saveFailing_ && log_) log_->info("preferences saved to " + quoted(file_) + " again");
   saveFailing_ = false;
   dirty_ = false;
+  ++saves_;
   return true;
 }
 

@@ -2,6 +2,10 @@
 
 #include "engine/services.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -111,6 +115,15 @@ void DeviceServices::openURL(std::string_view address) {
   if (openForReal_) spawnOpener(opened_.back());
 }
 
+#ifdef __EMSCRIPTEN__
+void DeviceServices::spawnOpener(const std::string& address) {
+  // In the browser a page opens in a new tab, cut off from the game's page (no opener, no referrer);
+  // a browser that blocks pop-ups says so itself.
+  EM_ASM({ window.open(UTF8ToString($0), '_blank', 'noopener,noreferrer'); }, address.c_str());
+}
+
+void DeviceServices::reapOpeners() {}
+#else
 void DeviceServices::spawnOpener(const std::string& address) {
   // An argument vector, never a shell: the address reaches xdg-open as one argument, as it is.
   std::string program = "xdg-open";
@@ -135,5 +148,6 @@ void DeviceServices::reapOpeners() {
     return r == pid || (r < 0 && errno != EINTR);
   });
 }
+#endif
 
 }  // namespace cr

@@ -48,6 +48,9 @@ class Preferences {
     if (dirty_) flush();
   }
   bool dirty() const { return dirty_; }
+  /// How many saves have written the file: a front end that keeps the folder somewhere else as well
+  /// (the browser's storage) copies it there when this changes.
+  uint64_t saves() const { return saves_; }
   const std::filesystem::path& file() const { return file_; }
   const std::map<std::string, Stored, std::less<>>& values() const { return values_; }
 
@@ -69,6 +72,7 @@ class Preferences {
   std::map<std::string, Stored, std::less<>> values_;
   bool dirty_ = false;
   bool saveFailing_ = false;  // the last save failed and was logged
+  uint64_t saves_ = 0;
 };
 
 }  // namespace cr

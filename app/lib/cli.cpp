@@ -317,6 +317,9 @@ bool parseArgs(const std::vector<std::string>& args, Options& o, std::string& er
 }
 
 bool displayAvailable() {
+#ifdef __EMSCRIPTEN__
+  return true;  // the page's canvas
+#endif
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
     if (const char* v = std::getenv(name); v && *v) return true;
   return false;
@@ -360,10 +363,12 @@ int runWindow(const Options& o, const FrontEnd& frontEnd, std::ostream& err) {
   const fs::path folder = o.prefs.value_or(Preferences::defaultFolder());
   auto engine = makeEngine(o, folder, err, true);
   if (!engine) return 1;
-  // The player's input is recorded beside the preferences, from the state before the first scene.
+  std::unique_ptr<replay::Recorder> recorder;
+#ifndef __EMSCRIPTEN__
+  // The player's input is recorded beside the preferences, from the state before the first scene. (Not
+  // in the browser: its storage keeps the preferences, and a recording grows every frame.)
   std::string why;
   const replay::Header header = replay::headerFor(*engine, o.scenes, o.seed, why);
-  std::unique_ptr<replay::Recorder> recorder;
   if (header.scenes.empty()) {
     engine->log().warning("no replay recorded: " + why);
   } else {
@@ -373,6 +378,7 @@ int runWindow(const Options& o, const FrontEnd& frontEnd, std::ostream& err) {
       recorder.reset();
     }
   }
+#endif
   if (!engine->loadNow(engine->buildList().front())) return 1;
   return frontEnd.play(*engine, recorder.get());
 }

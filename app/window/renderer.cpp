@@ -2,7 +2,7 @@
 
 #include "app/window/renderer.h"
 
-#include <epoxy/gl.h>
+#include "app/window/gfx/gl.h"
 
 #include <algorithm>
 #include <array>
@@ -80,8 +80,7 @@ int shapeIndex(std::string_view shape) {
 // the vertices: the light of the sun and the sky (the sun is a direction), a surface's texture
 // coordinates (projected along the face's main axis), the glass's reflection. Per pixel are only the
 // texture (SURFACES defined), the shadow and the fog.
-const char* kSceneVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
+const char* kSceneVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in mat4 iModel;
 layout(location = 6) in mat3 iNormal;
@@ -145,8 +144,7 @@ void main() {
 }
 )";
 
-const char* kSceneFragment = R"(#version 330 core
-in vec3 vWorld;
+const char* kSceneFragment = R"(in vec3 vWorld;
 in vec3 vShadow;
 in vec4 vColor;
 in vec3 vSunlit;
@@ -190,21 +188,18 @@ void main() {
 )";
 
 // Depth only, from the sun.
-const char* kShadowVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
+const char* kShadowVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 2) in mat4 iModel;
 uniform mat4 uLightViewProj;
 void main() { gl_Position = uLightViewProj * (iModel * vec4(aPosition, 1.0)); }
 )";
-const char* kShadowFragment = R"(#version 330 core
-void main() {}
+const char* kShadowFragment = R"(void main() {}
 )";
 
 // The sky: a grid over the screen at the far plane, drawn where nothing else was, its gradient worked
 // out at the grid's corners (a software rasteriser then only fills in colours); the sun's disc and glow
 // are a square around the sun added on top.
-const char* kSkyVertex = R"(#version 330 core
-layout(location = 0) in vec2 aScreen;
+const char* kSkyVertex = R"(layout(location = 0) in vec2 aScreen;
 uniform mat4 uInverseViewProj;
 uniform vec3 uEye;
 uniform vec3 uToSun;
@@ -224,13 +219,11 @@ void main() {
   gl_Position = vec4(aScreen, 1.0, 1.0);
 }
 )";
-const char* kSkyFragment = R"(#version 330 core
-in vec3 vColor;
+const char* kSkyFragment = R"(in vec3 vColor;
 out vec4 outColor;
 void main() { outColor = vec4(vColor, 1.0); }
 )";
-const char* kSunVertex = R"(#version 330 core
-uniform mat4 uViewProj;
+const char* kSunVertex = R"(uniform mat4 uViewProj;
 uniform vec3 uEye;
 uniform vec3 uToSun;
 out vec3 vDir;
@@ -244,8 +237,7 @@ void main() {
   gl_Position = clip.xyww;
 }
 )";
-const char* kSunFragment = R"(#version 330 core
-in vec3 vDir;
+const char* kSunFragment = R"(in vec3 vDir;
 uniform vec3 uToSun;
 uniform vec3 uSunColor;
 uniform float uSunDisc;
@@ -466,7 +458,7 @@ SceneRenderer::SceneRenderer(Log* log) : log_(log) {
                                                    shaderSource("sun.frag", kSunFragment), error_);
   // The same shader with surfaces: a separate program, so that plain colours pay nothing for textures.
   const auto withSurfaces = [](std::string source) {
-    return source.insert(source.find('\n') + 1, "#define SURFACES 1\n");
+    return "#define SURFACES 1\n" + source;
   };
   if (sunProgram_)
     texturedProgram_ = gfx::buildProgram("scene", withSurfaces(shaderSource("scene.vert", kSceneVertex)),
@@ -581,7 +573,8 @@ void SceneRenderer::buildShadowMap(int size) {
   if (!shadowFramebuffer_) glGenFramebuffers(1, &shadowFramebuffer_);
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap_, 0);
-  glDrawBuffer(GL_NONE);
+  const GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
   glReadBuffer(GL_NONE);
   shadowSize_ = size;
 }

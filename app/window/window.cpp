@@ -5,9 +5,11 @@
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
-#include <epoxy/gl.h>
 #include <imgui.h>
 #include <stb_image_write.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -17,12 +19,16 @@
 #include "app/lib/replay.h"
 #include "app/window/adverts.h"
 #include "app/window/audio.h"
+#include "app/window/gfx/gl.h"
 #include "app/window/hud.h"
 #include "app/window/input.h"
 #include "app/window/renderer.h"
 #include "app/window/ui.h"
 #include "engine/engine.h"
 #include "platform/log.h"
+#ifdef __EMSCRIPTEN__
+#include "app/web/page.h"
+#endif
 
 namespace cr {
 namespace {
@@ -89,9 +95,16 @@ WindowSession::WindowSession(Engine& engine, const WindowOptions& options)
     return;
   }
   p.ownsVideo = true;
+#ifdef __EMSCRIPTEN__
+  // WebGL 2.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -118,7 +131,7 @@ WindowSession::WindowSession(Engine& engine, const WindowOptions& options)
   p.fonts.build(*io.Fonts, kFontPath);
   io.FontDefault = p.fonts.forPixels(48);  // ImGui's own widgets and the advert overlay scale this one
   p.imguiSdl = ImGui_ImplSDL2_InitForOpenGL(p.window, p.context);
-  p.imguiGl = ImGui_ImplOpenGL3_Init("#version 330");
+  p.imguiGl = ImGui_ImplOpenGL3_Init(gfx::kInterfaceGlslVersion);
   if (!p.imguiSdl || !p.imguiGl) {
     error_ = "the interface could not start";
     return;
@@ -158,6 +171,10 @@ WindowSession::WindowSession(Engine& engine, const WindowOptions& options)
   // The windowed size is the one asked for, also when the window opens full screen.
   windowed_ = opened_ = WindowSize{place.width, place.height};
   ok_ = true;
+#ifdef __EMSCRIPTEN__
+  // What the preferences' start-up changed (a damaged file moved aside) reaches the browser's storage.
+  web::persist();
+#endif
 }
 
 bool WindowSession::fullscreen() const {
@@ -338,6 +355,14 @@ bool WindowSession::frame(double seconds) {
     renderer_->chooseView(*scene, view);
   }
 
+#ifdef __EMSCRIPTEN__
+  // Every save of the preferences is copied to the browser's storage, as it reaches the disk on the
+  // desktop.
+  if (const uint64_t saves = engine_.prefs().saves(); saves != savesPersisted_) {
+    savesPersisted_ = saves;
+    web::persist();
+  }
+#endif
   if (Scene* scene = engine_.current()) {
     // Heard from the camera of this frame.
     const CameraView& view = renderer_->lastView();
@@ -482,25 +507,50 @@ bool saveScreenshot(const std::string& pngPath) {
   return session && session->saveScreenshot(pngPath);
 }
 
+RealTimeLoop::RealTimeLoop(WindowSession& session, double maxFrameSeconds)
+    : session_(session), maxFrameSeconds_(maxFrameSeconds), last_(SDL_GetPerformanceCounter()) {}
+
+bool RealTimeLoop::step() {
+  const Uint64 now = SDL_GetPerformanceCounter();
+  double seconds = static_cast<double>(now - last_) / static_cast<double>(SDL_GetPerformanceFrequency());
+  last_ = now;
+  seconds = std::clamp(seconds, 0.0, maxFrameSeconds_);
+  return session_.frame(seconds);
+}
+
 int runWindow(Engine& engine, const WindowOptions& options, WindowState* leftAs) {
+#ifdef __EMSCRIPTEN__
+  // The browser runs a frame on each of its animation frames; this call never returns, and the session
+  // lives as long as the page (nothing on the stack below it is used again).
+  static_cast<void>(leftAs);
+  auto* session = new WindowSession(engine, options);
+  if (!session->ok()) {
+    std::cerr << "cityrun: " << session->error() << "\n";
+    return 1;
+  }
+  auto* loop = new RealTimeLoop(*session, options.maxFrameSeconds);
+  emscripten_set_main_loop_arg(
+      [](void* state) {
+        if (static_cast<RealTimeLoop*>(state)->step()) return;
+        emscripten_cancel_main_loop();
+        web::showEnded();
+      },
+      loop, 0, 1);
+  return 0;
+#else
   WindowSession session(engine, options);
   if (!session.ok()) {
     std::cerr << "cityrun: " << session.error() << "\n";
     return 1;
   }
-  Uint64 last = SDL_GetPerformanceCounter();
-  const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-  for (;;) {
-    const Uint64 now = SDL_GetPerformanceCounter();
-    double seconds = static_cast<double>(now - last) / frequency;
-    last = now;
-    if (seconds > options.maxFrameSeconds) seconds = options.maxFrameSeconds;
-    if (!session.frame(seconds)) break;
+  RealTimeLoop loop(session, options.maxFrameSeconds);
+  while (loop.step()) {
     // Nothing is drawn while minimised: wait instead of spinning.
     if (session.minimised()) SDL_Delay(50);
   }
   if (leftAs) *leftAs = {true, session.openedSize(), session.windowedSize(), session.fullscreen()};
   return 0;
+#endif
 }
 
 int showReplay(Engine& engine, WindowOptions options, replay::Player& player, std::ostream& out) {

@@ -180,6 +180,21 @@ class WindowSession {
   uint64_t frames_ = 0;
   bool sampled_ = false;  // this frame is measured part by part
   std::optional<std::chrono::steady_clock::time_point> lastShown_;  // when the last frame was shown
+  uint64_t savesPersisted_ = 0;  // the preferences' saves copied to the browser's storage
+};
+
+/// A session played in real time: each step() runs one frame of the time since the last step, a stall
+/// counted as `maxFrameSeconds`. The desktop calls it in a loop, the browser on each animation frame.
+class RealTimeLoop {
+ public:
+  RealTimeLoop(WindowSession& session, double maxFrameSeconds);
+  /// False once the player closed the window or the game asked to quit.
+  bool step();
+
+ private:
+  WindowSession& session_;
+  double maxFrameSeconds_;
+  uint64_t last_;  // SDL's performance counter at the last step
 };
 
 /// Opens a window and runs frames of real length until the player quits; returns the exit code (0, or

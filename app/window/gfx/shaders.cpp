@@ -2,7 +2,7 @@
 
 #include "app/window/gfx/shaders.h"
 
-#include <epoxy/gl.h>
+#include "app/window/gfx/gl.h"
 
 #include <algorithm>
 #include <cctype>
@@ -56,8 +56,11 @@ std::optional<std::pair<int, std::string_view>> errorLine(std::string_view line)
   return std::make_pair(*n, trim(line.substr(at)));
 }
 
-unsigned compile(GLenum kind, std::string_view name, const std::string& source, std::string& error) {
+unsigned compile(GLenum kind, std::string_view name, const std::string& body, std::string& error) {
   const GLuint shader = glCreateShader(kind);
+  // Built-in sources leave the version line to the build (kShaderHeader); a source that brings its own
+  // is compiled as it stands.
+  const std::string source = body.starts_with("#version") ? body : kShaderHeader + body;
   const char* text = source.c_str();
   glShaderSource(shader, 1, &text, nullptr);
   glCompileShader(shader);

@@ -1,0 +1,21 @@
+#pragma once
+// The page around the game in the browser build: the tab's size, the files kept in the browser's
+// storage, and what the page shows when the game ends. The JavaScript half is page_runtime.js.
+
+namespace cr::web {
+
+/// The tab's inner size in CSS pixels (the window fills it).
+struct PageSize {
+  int width = 0, height = 0;
+};
+PageSize pageSize();
+
+/// Copies the stored folder (/data: preferences) to the browser's storage in the background. A call
+/// while a copy runs is carried out after it. Storage that is full or refused is warned about once by
+/// the page; the files stay in memory and the game plays on.
+void persist();
+
+/// Replaces the game's canvas with a line saying the game has ended (the player left it).
+void showEnded();
+
+}  // namespace cr::web
