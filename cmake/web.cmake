@@ -21,7 +21,8 @@ set(BULLET_INCLUDE_DIRS "${CITYRUN_WEB_PREFIX}/include/bullet")
 set(BULLET_LIBRARIES "${CITYRUN_WEB_PREFIX}/lib/libBulletDynamics.a" "${CITYRUN_WEB_PREFIX}/lib/libBulletCollision.a"
                      "${CITYRUN_WEB_PREFIX}/lib/libLinearMath.a")
 
-find_package(SDL2 CONFIG REQUIRED)
+# Ours, not the sysroot's stand-in for Emscripten's SDL2 port (which downloads its sources).
+find_package(SDL2 CONFIG REQUIRED PATHS "${CITYRUN_WEB_PREFIX}/lib/cmake/SDL2" NO_DEFAULT_PATH)
 
 add_library(cityrun_web_imgui STATIC IMPORTED)
 set_target_properties(cityrun_web_imgui PROPERTIES IMPORTED_LOCATION "${CITYRUN_WEB_PREFIX}/lib/libimgui.a")

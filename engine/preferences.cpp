@@ -16,6 +16,7 @@
 
 #include <bit>
 #include <cerrno>
+#include <cstring>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -130,8 +131,10 @@ bool isLeftoverOf(std::string_view name, std::string_view base) {
 /// Renames `from` to `to` unless `to` exists (as anything, a dangling link included). False with errno
 /// set, EEXIST when `to` is taken.
 bool renameNoReplace(const char* from, const char* to) {
+#ifdef RENAME_NOREPLACE
   if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
   // A file system without RENAME_NOREPLACE: look first. The game holding the folder's lock is the only
   // writer, so nothing takes the name in between.
   struct stat st {};
@@ -218,7 +221,7 @@ std::optional<std::map<std::string, Preferences::Stored, std::less<>>> parse(con
 bool sameStored(const Preferences::Stored& a, const Preferences::Stored& b) {
   if (a.index() != b.index()) return false;
   if (const float* f = std::get_if<float>(&a))
-    return std::bit_cast<uint32_t>(*f) == std::bit_cast<uint32_t>(std::get<float>(b));
+    return std::memcmp(f, &std::get<float>(b), sizeof(float)) == 0;
   return a == b;
 }
 

@@ -18,7 +18,23 @@
 // - Switching the owner's object off (in the hierarchy), destroying it or replacing its scene ends them.
 // - An exception escaping a step (a MissingReference) is logged as one error line and ends that sequence.
 
+#if __has_include(<coroutine>)
 #include <coroutine>
+namespace cr::coro {
+using coro::coroutine_handle;
+using coro::suspend_always;
+using coro::suspend_never;
+}  // namespace cr::coro
+#else
+// The browser build's standard library (LLVM 14's libc++) has the coroutine types under experimental/
+// only; its compiler finds them there.
+#include <experimental/coroutine>
+namespace cr::coro {
+using std::experimental::coroutine_handle;
+using std::experimental::suspend_always;
+using std::experimental::suspend_never;
+}  // namespace cr::coro
+#endif
 #include <exception>
 #include <utility>
 
@@ -38,12 +54,12 @@ class Sequence {
     std::exception_ptr error;
 
     Sequence get_return_object() { return Sequence(Handle::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    coro::suspend_always initial_suspend() noexcept { return {}; }
+    coro::suspend_always final_suspend() noexcept { return {}; }
     void return_void() noexcept {}
     void unhandled_exception() noexcept { error = std::current_exception(); }
   };
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = coro::coroutine_handle<promise_type>;
 
   Sequence() = default;
   Sequence(Sequence&& o) noexcept : h_(std::exchange(o.h_, {})) {}

@@ -1,6 +1,9 @@
 #include "triggers/quenzarcarplayer.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "director/Gamplay.h"
 #include "platform/log.h"
@@ -47,8 +50,24 @@ std::string quenzarcarplayer::distanceText(float units) {
   char digits[64];
   // Fixed notation keeps large and tiny values plain decimals; to_chars picks the fewest digits that
   // still read back as the same float.
+#ifdef __cpp_lib_to_chars
   const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, units, std::chars_format::fixed);
   std::string text = ec == std::errc() ? std::string(digits, end) : std::string("0");
+#else
+  // A standard library without floating-point to_chars (the browser build's): the fewest decimals that
+  // read back as the same float, as to_chars picks them.
+  std::string text = "0";
+  if (std::isfinite(units)) {
+    for (int decimals = 0; decimals <= 60; ++decimals) {
+      const int n = std::snprintf(digits, sizeof digits, "%.*f", decimals, static_cast<double>(units));
+      if (n <= 0 || n >= static_cast<int>(sizeof digits)) break;
+      if (std::strtof(digits, nullptr) == units) {
+        text = digits;
+        break;
+      }
+    }
+  }
+#endif
   return text + "s";
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 
@@ -312,8 +313,34 @@ bool parseNumber(std::string_view text, double& out) {
   const char* last = text.data() + text.size();
   if (*first == '+') ++first;  // from_chars does not take a leading plus
   double v = 0;
+#ifdef __cpp_lib_to_chars
   auto [end, ec] = std::from_chars(first, last, v);
   if (ec != std::errc() || end != last || !std::isfinite(v)) return false;
+#else
+  // A standard library without floating-point from_chars (the browser build's): the same decimal form,
+  // [-]digits[.digits][e[+|-]digits], checked here and read by strtod.
+  const std::string_view body(first, static_cast<size_t>(last - first));
+  size_t at = body.starts_with('-') ? 1 : 0;
+  const auto digits = [&] {
+    const size_t from = at;
+    while (at < body.size() && isDigit(body[at])) ++at;
+    return at - from;
+  };
+  size_t mantissa = digits();
+  if (at < body.size() && body[at] == '.') {
+    ++at;
+    mantissa += digits();
+  }
+  if (mantissa == 0) return false;
+  if (at < body.size() && (body[at] == 'e' || body[at] == 'E')) {
+    ++at;
+    if (at < body.size() && (body[at] == '+' || body[at] == '-')) ++at;
+    if (digits() == 0) return false;
+  }
+  if (at != body.size()) return false;
+  v = std::strtod(std::string(body).c_str(), nullptr);
+  if (!std::isfinite(v)) return false;
+#endif
   out = v;
   return true;
 }
