@@ -4,6 +4,9 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 bash tools/setup.sh
+# The browser build's packages, libraries (once per machine) and test driver, for the `web` tests.
+bash tools/web_deps.sh
+npm ci --prefix tools/web --no-audit --no-fund --loglevel=error
 jobs="$(nproc)"
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"

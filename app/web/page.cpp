@@ -16,6 +16,20 @@ void persist() {
   });
 }
 
+void frameDrawn(const std::string& scene) {
+  static std::string shown;
+  static bool first = true;
+  if (first) {
+    first = false;
+    EM_ASM({ window.cityrunFirstFrameAt = performance.now(); });
+  }
+  if (scene != shown) {
+    shown = scene;
+    EM_ASM({ window.cityrunScene = UTF8ToString($0); }, scene.c_str());
+  }
+  EM_ASM({ window.cityrunFrames = (window.cityrunFrames || 0) + 1; });
+}
+
 void showEnded() {
   EM_ASM({
     if (Module.cityrunEnded) Module.cityrunEnded();

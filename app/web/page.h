@@ -2,6 +2,8 @@
 // The page around the game in the browser build: the tab's size, the files kept in the browser's
 // storage, and what the page shows when the game ends. The JavaScript half is page_runtime.js.
 
+#include <string>
+
 namespace cr::web {
 
 /// The tab's inner size in CSS pixels (the window fills it).
@@ -14,6 +16,11 @@ PageSize pageSize();
 /// while a copy runs is carried out after it. Storage that is full or refused is warned about once by
 /// the page; the files stay in memory and the game plays on.
 void persist();
+
+/// Counts a frame drawn (the page's `cityrunFrames`, read to measure the frame rate) and, when it
+/// changed, names the scene it showed (`cityrunScene`); the time of the first frame is kept as
+/// `cityrunFirstFrameAt` (milliseconds since the page opened).
+void frameDrawn(const std::string& scene);
 
 /// Replaces the game's canvas with a line saying the game has ended (the player left it).
 void showEnded();

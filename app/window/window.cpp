@@ -448,6 +448,9 @@ void WindowSession::render(bool toWindow) {
   if (toWindow) {
     drawn_ = true;
     SDL_GL_SwapWindow(p.window);
+#ifdef __EMSCRIPTEN__
+    web::frameDrawn(scene ? scene->name() : std::string());
+#endif
     // The time from one shown frame to the next steers the 3-D view's quality.
     const auto now = std::chrono::steady_clock::now();
     if (lastShown_) {

@@ -87,6 +87,13 @@ export class Game {
       const waiter = {
         check: () => {
           const line = this.lines.find((l) => pattern.test(l));
+          // The game stopped (an abort, an uncaught error): nothing more is coming.
+          const crash = line === undefined && this.lines.find((l) => l.startsWith('page error: '));
+          if (crash) {
+            clearTimeout(waiter.timer);
+            reject(new Error(`waiting for ${pattern}: ${crash}; the last lines:\n` + this.lines.slice(-15).join('\n')));
+            return true;
+          }
           if (line === undefined) return false;
           clearTimeout(waiter.timer);
           resolve(line);
