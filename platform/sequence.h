@@ -21,9 +21,9 @@
 #if __has_include(<coroutine>)
 #include <coroutine>
 namespace cr::coro {
-using coro::coroutine_handle;
-using coro::suspend_always;
-using coro::suspend_never;
+using std::coroutine_handle;
+using std::suspend_always;
+using std::suspend_never;
 }  // namespace cr::coro
 #else
 // The browser build's standard library (LLVM 14's libc++) has the coroutine types under experimental/

@@ -591,19 +591,32 @@ void UiLayer::draw(Scene& scene, float width, float height, const UiFrame& frame
         ImGui::SetCursorScreenPos(min);
         ImGui::BeginDisabled(!button->interactable);
         ImGui::InvisibleButton("##hold", size);
-        const bool held = ImGui::IsItemActive();
+        bool held = ImGui::IsItemActive();
         const bool hovered = ImGui::IsItemHovered();
         ImGui::EndDisabled();
+        ImVec2 at = mouse;  // where the pointer or the finger holding the control is
+        if (kind != "wheel" && kind != "joystick" && button->interactable)
+          for (const Finger& f : frame.fingers)
+            if (f.x >= min.x && f.x < max.x && f.y >= min.y && f.y < max.y) held = true;
         if (kind == "wheel" || kind == "joystick") {
           const float radius = std::min(size.x, size.y) / 2;
           const ImVec2 centre(min.x + size.x / 2, min.y + size.y / 2);
           c.rect = {centre.x - radius, centre.y - radius, 2 * radius, 2 * radius};
+          if (button->interactable)
+            for (const Finger& f : frame.fingers)
+              if (std::hypot(f.startX - centre.x, f.startY - centre.y) <= radius) {
+                held = true;
+                at = ImVec2(f.x, f.y);
+                break;
+              }
           if (kind == "wheel") {
             // Dragged round, it turns as far as the pointer goes round its centre (more than half a turn
             // either way included); let go, it springs back.
             wheelSeen = true;
-            const float angle = std::atan2(mouse.x - centre.x, -(mouse.y - centre.y));
-            if (ImGui::IsItemActivated()) {
+            const float angle = std::atan2(at.x - centre.x, -(at.y - centre.y));
+            const bool activated = held && !wheelWasHeld_;
+            wheelWasHeld_ = held;
+            if (activated) {
               wheelLastAngle_ = angle;
               wheelDegrees_ = 0;
             }
@@ -637,8 +650,8 @@ void UiLayer::draw(Scene& scene, float width, float height, const UiFrame& frame
             // The stick's deflection from the centre, at most the ring's radius; y up.
             float dx = 0, dy = 0;
             if (held && radius > 0) {
-              dx = (mouse.x - centre.x) / (radius * 0.8f);
-              dy = -(mouse.y - centre.y) / (radius * 0.8f);
+              dx = (at.x - centre.x) / (radius * 0.8f);
+              dy = -(at.y - centre.y) / (radius * 0.8f);
               const float length = std::sqrt(dx * dx + dy * dy);
               if (length > 1) {
                 dx /= length;
@@ -841,7 +854,10 @@ void UiLayer::draw(Scene& scene, float width, float height, const UiFrame& frame
     ImGui::PopID();
   });
 
-  if (!wheelSeen) wheelDegrees_ = 0;
+  if (!wheelSeen) {
+    wheelDegrees_ = 0;
+    wheelWasHeld_ = false;
+  }
   ImGui::End();
   ImGui::PopStyleVar(2);
 

@@ -94,10 +94,20 @@ struct UiLayout {
   std::vector<ScreenRect> banners;
 };
 
+/// A finger on a touch screen, in window pixels: where it is and where it first touched.
+struct Finger {
+  float x = 0, y = 0;
+  float startX = 0, startY = 0;
+};
+
 /// What the window knows that the interface needs each frame.
 struct UiFrame {
   std::vector<ScreenRect> banners;  // strips the shown banners take; the layout keeps clear of them
   int controlMode = 0;              // the driving control mode in force
+  /// The fingers on the screen. The first also moves the pointer (SDL makes mouse events of it); the
+  /// hold controls take every finger, so gas and steering are held at once. A pedal or arrow is held by
+  /// a finger on it, the wheel and the joystick by a finger that first touched them.
+  std::vector<Finger> fingers;
 };
 
 class UiLayer {
@@ -141,6 +151,7 @@ class UiLayer {
   TouchHolds holds_;
   float wheelDegrees_ = 0;    // the on-screen wheel's turn while held
   float wheelLastAngle_ = 0;  // radians, where the pointer was on the wheel last frame
+  bool wheelWasHeld_ = false;  // the wheel was held last frame (by the pointer or a finger)
   StoryTextFilter storyTexts_;  // typewriter lines and captions left out under panels and other scenes
   std::vector<Drawn> drawn_;
   std::vector<std::pair<std::string, std::function<void()>>> pending_;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <filesystem>
 #include <iostream>
 
@@ -71,6 +72,7 @@ struct WindowSession::Platform {
   int targetWidth = 0, targetHeight = 0;
   VoiceCollector voices;
   std::unique_ptr<AudioOutput> audio;
+  std::map<SDL_FingerID, Finger> fingers;  // on a touch screen now, in drawable pixels
 
   ~Platform() {
     audio.reset();
@@ -260,9 +262,26 @@ void WindowSession::trackPointer(const SDL_Event& event) {
         if (pointerHeld_) pointerPressed_ = true;
       }
       break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION: {
+      // Finger positions are fractions of the window.
+      const float x = event.tfinger.x * static_cast<float>(width_), y = event.tfinger.y * static_cast<float>(height_);
+      auto [it, added] = platform_->fingers.try_emplace(event.tfinger.fingerId, Finger{x, y, x, y});
+      if (!added) {
+        it->second.x = x;
+        it->second.y = y;
+      }
+      break;
+    }
+    case SDL_FINGERUP:
+      platform_->fingers.erase(event.tfinger.fingerId);
+      break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_LEAVE) pointerX_ = pointerY_ = -1;
-      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) pointerHeld_ = false;
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        pointerHeld_ = false;
+        platform_->fingers.clear();
+      }
       break;
     default:
       break;
@@ -428,7 +447,9 @@ void WindowSession::render(bool toWindow) {
   ImGui::NewFrame();
   const float w = static_cast<float>(width_), h = static_cast<float>(height_);
   if (scene) {
-    ui_->draw(*scene, w, h, UiFrame{adverts_->bannerStrips(w, h), engine_.vehicles().mobileInputMode});
+    UiFrame frame{adverts_->bannerStrips(w, h), engine_.vehicles().mobileInputMode, {}};
+    for (const auto& [id, finger] : p.fingers) frame.fingers.push_back(finger);
+    ui_->draw(*scene, w, h, frame);
     input_->setTouchHolds(ui_->holds());
     hud_->draw(*scene, renderer_->lastView(), w, h, ui_->lastLayout().placement);
   } else {

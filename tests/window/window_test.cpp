@@ -156,6 +156,37 @@ TEST_F(WindowTest, OnScreenPedalsDriveTheCarInTouchMode) {
   EXPECT_FLOAT_EQ(car.steering, 0);
 }
 
+TEST_F(WindowTest, TwoFingersHoldGasAndSteeringAtOnce) {
+  // A touch screen: one finger on the gas, one on the left arrow; lifting one leaves the other held.
+  VehicleController& car = startShippedLevel(3, 0);
+  const UiLayout::Control* gas = held("gas");
+  const UiLayout::Control* left = held("left");
+  ASSERT_NE(gas, nullptr);
+  ASSERT_NE(left, nullptr);
+  const ScreenRect gasAt = gas->rect, leftAt = left->rect;
+  const auto finger = [&](Uint32 type, SDL_FingerID id, const ScreenRect& r) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = (r.x + r.w / 2) / static_cast<float>(session->width());
+    e.tfinger.y = (r.y + r.h / 2) / static_cast<float>(session->height());
+    session->pushEvent(e);
+  };
+  finger(SDL_FINGERDOWN, 1, gasAt);
+  finger(SDL_FINGERDOWN, 2, leftAt);
+  for (int i = 0; i < 20; ++i) session->frame(kFrame);
+  EXPECT_EQ(car.throttle, 1);
+  EXPECT_FLOAT_EQ(car.steering, -1);
+  finger(SDL_FINGERUP, 1, gasAt);
+  session->frame(kFrame);
+  session->frame(kFrame);
+  EXPECT_EQ(car.throttle, 0);
+  EXPECT_FLOAT_EQ(car.steering, -1);  // the other finger still holds the arrow
+  finger(SDL_FINGERUP, 2, leftAt);
+  for (int i = 0; i < 20; ++i) session->frame(kFrame);
+  EXPECT_FLOAT_EQ(car.steering, 0);
+}
+
 TEST_F(WindowTest, TheWheelSteersByTheTurnItIsDraggedThroughInWheelMode) {
   VehicleController& car = startShippedLevel(3, 2);
   const UiLayout::Control* wheel = held("wheel");
