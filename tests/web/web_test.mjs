@@ -66,8 +66,11 @@ const cases = {
     // The splash's advert can be closed after its countdown (5 s).
     await page.waitForFunction(() => document.getElementById('status').style.display === 'none', { timeout: 30_000 });
     await new Promise((r) => setTimeout(r, 9000));
+    const sound = () => page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
     await page.mouse.click(1210, 37);
     await new Promise((r) => setTimeout(r, 2500));
+    // Web Audio plays once the player has clicked (SDL resumes its context on the first key or click).
+    expect(await sound() === 'running', `sound once the player clicked, found ${await sound()}`);
     const menu = await page.screenshot();
     const s = await imageStats(game, menu);
     expect(s.spread > 12 && s.colours > 40, `the menu on screen (spread ${s.spread.toFixed(1)}, ${s.colours} colours)`);
