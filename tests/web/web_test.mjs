@@ -82,16 +82,18 @@ const cases = {
     const url = await Promise.race([opened, new Promise((r) => setTimeout(() => r(null), 10_000))]);
     expect(url && /^https:\/\/www\.example\.com\//.test(url), `a new tab with the privacy page, found ${url}`);
     await page.bringToFront();
+    // Play shows the loading panel for 3 s, then the mode panel.
     await page.mouse.click(430, 295);  // Play
-    await new Promise((r) => setTimeout(r, 1500));
+    await new Promise((r) => setTimeout(r, 3800));
     const modes = await page.screenshot();
     const m = await imageStats(game, menu, modes, { x: 330, y: 100, w: 620, h: 300 });
     expect(m.regionDiffer > 0.1, `a click on Play to change the panel (${m.regionDiffer.toFixed(3)})`);
-    await page.touchscreen.tap(640, 325);  // Story mode
+    await page.touchscreen.tap(640, 300);  // Story mode
     await new Promise((r) => setTimeout(r, 1500));
     const levels = await page.screenshot();
-    const l = await imageStats(game, modes, levels, { x: 330, y: 100, w: 620, h: 300 });
-    expect(l.regionDiffer > 0.1, `a tap on Story mode to show the levels (${l.regionDiffer.toFixed(3)})`);
+    const grid = { x: 224, y: 206, w: 846, h: 294 };  // where the ten level buttons are
+    const l = await imageStats(game, modes, levels, grid);
+    expect(l.regionDiffer > 0.3, `a tap on Story mode to show the level buttons (${l.regionDiffer.toFixed(3)})`);
 
     // The tab gets smaller: the window follows.
     const [w0] = await canvas();
