@@ -48,20 +48,10 @@ logged() { # logged LOG COMMAND...: runs COMMAND into LOG; on failure shows the 
   fi
 }
 
-# --- Debian packages: install only what is missing, as tools/setup.sh does.
-mapfile -t wanted < <(grep -vE '^\s*(#|$)' "$here/web-packages.txt")
-missing=()
-for p in "${wanted[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "web deps: installing ${missing[*]}"
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-  step_done "packages installed"
-fi
+# --- Debian packages: install only what is missing.
+before=$SECONDS
+bash "$here/setup.sh" "$here/web-packages.txt"
+((SECONDS - before < 2)) || step_done "packages installed"
 
 # The machine's node may not search Debian's node module folder, where emcc's acorn lives.
 node_modules="$(dirname "$(dpkg -L node-acorn | grep -m1 '/nodejs/acorn$')")"

@@ -3,7 +3,7 @@
 // - start-up: from opening the page to the game's first frame, and to the main menu's first frame,
 //   over three loads, each in a fresh browser profile;
 // - frames per second of each level's view drawn at 1280x720 (`--bench-frames 600 --level L`, as on
-//   the desktop), with the part-by-part breakdown the game prints.
+//   the desktop).
 // Build first: bash tools/web.sh --build-only.
 
 import { Browser } from '../../tests/web/harness.mjs';
@@ -28,8 +28,9 @@ for (const level of levels.length ? levels : [1, 3, 5, 8, 10]) {
   try {
     const game = await browser.open({ args: ['--bench-frames', '600', '--level', String(level)], width: 1280, height: 720 });
     const fps = await game.waitForLine(/frames per second/, 900);
-    const parts = await game.waitForLine(/^per frame:/, 60);
-    console.log(`level ${level}: ${fps}\n  ${parts}`);
+    // (The part-by-part line the desktop prints means nothing here: glFinish() does not wait for the
+    // browser's GPU process, so every part's time lands in the last fenced one.)
+    console.log(`level ${level}: ${fps}`);
   } finally {
     await browser.close();
   }

@@ -47,6 +47,12 @@ class WindowTest : public WindowFixture {
     EXPECT_EQ(now.kind, Controlled::Kind::Car);
     return *now.car;
   }
+  /// Where the hold control of `kind` was drawn in the last frame (a failure when it was not).
+  ScreenRect rectOf(const std::string& kind) {
+    const UiLayout::Control* c = held(kind);
+    EXPECT_NE(c, nullptr) << kind;
+    return c ? c->rect : ScreenRect{};
+  }
   /// The hold control of `kind` drawn in the last frame, or nullptr.
   const UiLayout::Control* held(const std::string& kind) {
     for (const UiLayout::Control& c : session->ui().lastLayout().controls)
@@ -133,11 +139,7 @@ TEST_F(WindowTest, F11TogglesFullscreen) {
 TEST_F(WindowTest, OnScreenPedalsDriveTheCarInTouchMode) {
   // Level 3 starts at the wheel of `Car`; its pedals and arrows are the scene's hold buttons.
   VehicleController& car = startShippedLevel(3, 0);
-  const UiLayout::Control* gas = held("gas");
-  const UiLayout::Control* left = held("left");
-  ASSERT_NE(gas, nullptr);
-  ASSERT_NE(left, nullptr);
-  const ScreenRect gasAt = gas->rect, leftAt = left->rect;
+  const ScreenRect gasAt = rectOf("gas"), leftAt = rectOf("left");
   const float gasX = gasAt.x + gasAt.w / 2, gasY = gasAt.y + gasAt.h / 2;
   pointer(gasX, gasY, false);
   pointer(gasX, gasY, true, 2);
@@ -159,11 +161,7 @@ TEST_F(WindowTest, OnScreenPedalsDriveTheCarInTouchMode) {
 TEST_F(WindowTest, TwoFingersHoldGasAndSteeringAtOnce) {
   // A touch screen: one finger on the gas, one on the left arrow; lifting one leaves the other held.
   VehicleController& car = startShippedLevel(3, 0);
-  const UiLayout::Control* gas = held("gas");
-  const UiLayout::Control* left = held("left");
-  ASSERT_NE(gas, nullptr);
-  ASSERT_NE(left, nullptr);
-  const ScreenRect gasAt = gas->rect, leftAt = left->rect;
+  const ScreenRect gasAt = rectOf("gas"), leftAt = rectOf("left");
   const auto finger = [&](Uint32 type, SDL_FingerID id, const ScreenRect& r) {
     SDL_Event e{};
     e.type = type;
