@@ -58,7 +58,8 @@ const cases = {
   },
 
   // The player's page: no command line. The advert is closed and the menu worked by a real mouse and a
-  // real touch; the window follows the tab's size; a link opens in a new tab.
+  // real touch, a level driven by a real key; the window follows the tab's size; a link opens in a new
+  // tab.
   async player(browser) {
     const game = await browser.open({ width: 1280, height: 720 });
     const page = game.page;
@@ -94,6 +95,24 @@ const cases = {
     const grid = { x: 224, y: 206, w: 846, h: 294 };  // where the ten level buttons are
     const l = await imageStats(game, modes, levels, grid);
     expect(l.regionDiffer > 0.3, `a tap on Story mode to show the level buttons (${l.regionDiffer.toFixed(3)})`);
+
+    // Level 3 starts at the wheel: held, the up arrow drives the car on, and the view moves with it.
+    await page.touchscreen.tap(645, 290);  // Level 3
+    await page.waitForFunction(() => window.cityrunScene === 'Gamplay', { timeout: 60_000 });
+    await new Promise((r) => setTimeout(r, 2000));
+    const still = [await page.screenshot()];
+    await new Promise((r) => setTimeout(r, 1500));
+    still.push(await page.screenshot());
+    await page.keyboard.down('ArrowUp');
+    await new Promise((r) => setTimeout(r, 1500));
+    const driven = await page.screenshot();
+    await page.keyboard.up('ArrowUp');
+    const view = { x: 200, y: 120, w: 880, h: 400 };  // the road ahead, clear of the controls
+    const idle = await imageStats(game, still[0], still[1], view);
+    const moved = await imageStats(game, still[1], driven, view);
+    expect(moved.regionDiffer > 0.3 && moved.regionDiffer > 3 * idle.regionDiffer,
+           `the up arrow to drive the car (the view changed by ${moved.regionDiffer.toFixed(3)}, ` +
+           `${idle.regionDiffer.toFixed(3)} standing)`);
 
     // The tab gets smaller: the window follows.
     const [w0] = await canvas();
