@@ -127,6 +127,25 @@ const cases = {
     expect(!game.lines.some((l) => /page error/.test(l)), 'no page errors:\n' + game.lines.join('\n'));
   },
 
+  // Leaving the game from the main menu (Exit, then Yes): the page says the game has ended.
+  async leave(browser) {
+    const game = await browser.open({ width: 1280, height: 720 });
+    const page = game.page;
+    await page.waitForFunction(() => document.getElementById('status').style.display === 'none', { timeout: 30_000 });
+    await new Promise((r) => setTimeout(r, 9000));
+    await page.mouse.click(1210, 37);  // the splash's advert, closed
+    await new Promise((r) => setTimeout(r, 2500));
+    await page.mouse.click(446, 423);  // Exit
+    await new Promise((r) => setTimeout(r, 1500));
+    await page.mouse.click(538, 419);  // Yes
+    await game.waitForLine(/^cityrun: the game has ended$/, 30);
+    const text = await page.evaluate(() => document.body.innerText);
+    expect(/You left City Run/.test(text), `the page to say the game has ended, found: ${text}`);
+    const frames = await page.evaluate(() => window.cityrunFrames);
+    await new Promise((r) => setTimeout(r, 1000));
+    expect(await page.evaluate(() => window.cityrunFrames) === frames, 'no frames after leaving');
+  },
+
   // Stored values that are damaged, refused or have no room: as on the desktop, the damaged file is
   // moved aside; storage that cannot be used is warned about once and the values stay in memory.
   async storage(browser) {
