@@ -26,6 +26,8 @@ export NODE_PATH="$node_modules${NODE_PATH:+:$NODE_PATH}"
 if [ ! -f "$root/tools/web/node_modules/.package-lock.json" ] ||
    [ "$root/tools/web/package-lock.json" -nt "$root/tools/web/node_modules/.package-lock.json" ]; then
   echo "web: installing the npm packages of tools/web/package-lock.json"
+  # npm comes with some Node.js builds and is Debian's own package beside Debian's nodejs.
+  command -v npm >/dev/null || bash "$root/tools/setup.sh" <(printf 'npm\n')
   npm ci --prefix "$root/tools/web" --no-audit --no-fund --loglevel=error
 fi
 
