@@ -451,6 +451,7 @@ TEST(AudioOutput, WithNoUsableDeviceTheGameIsSilentNotFailing) {
 // Through a real SDL device: the disk driver writes the samples it is given to a file.
 TEST(AudioOutput, TheDeviceCarriesTheMixSilentAtVolumeZero) {
   TempFolder folder;
+  size_t from = 0;  // where the last recording's samples after open() begin, in bytes
   auto record = [&](float gain, const std::string& name) {
     const std::string path = (folder.path() / name).string();
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -466,10 +467,12 @@ TEST(AudioOutput, TheDeviceCarriesTheMixSilentAtVolumeZero) {
     {
       AudioOutput out(mixer);
       EXPECT_TRUE(out.open()) << out.error();
-      // Wait (up to 5 s) until a few device buffers have been written.
-      for (int i = 0;
-           i < 500 && (!std::filesystem::exists(path) || std::filesystem::file_size(path) < 64 * 1024); ++i)
-        SDL_Delay(10);
+      // SDL's device thread writes silence while the device is still paused, as fast as the disk
+      // takes it, so what counts is what was written after open() returned: wait (up to 5 s) for a few
+      // device buffers beyond that.
+      const auto size = [&] { return std::filesystem::exists(path) ? std::filesystem::file_size(path) : 0; };
+      from = size() / 8 * 8;  // whole stereo frames of floats
+      for (int i = 0; i < 500 && size() < from + 64 * 1024; ++i) SDL_Delay(10);
     }
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::ifstream in(path, std::ios::binary);
@@ -482,11 +485,13 @@ TEST(AudioOutput, TheDeviceCarriesTheMixSilentAtVolumeZero) {
     for (float s : f) sum += static_cast<double>(s) * s;
     return f.empty() ? -1.0 : std::sqrt(sum / static_cast<double>(f.size()));
   };
-  const std::vector<char> loud = record(1, "loud.raw"), quiet = record(0, "quiet.raw");
-  ASSERT_GE(loud.size(), 64u * 1024);
-  ASSERT_GE(quiet.size(), 64u * 1024);
+  std::vector<char> loud = record(1, "loud.raw");
+  ASSERT_GE(loud.size(), from + 64u * 1024);
+  loud.erase(loud.begin(), loud.begin() + static_cast<std::ptrdiff_t>(from));
+  const std::vector<char> quiet = record(0, "quiet.raw");
+  ASSERT_GE(quiet.size(), from + 64u * 1024);
   EXPECT_GT(level(loud), 0.02);
-  EXPECT_EQ(level(quiet), 0.0);
+  EXPECT_EQ(level(quiet), 0.0);  // the whole file, the samples written while paused included
 }
 
 }  // namespace
