@@ -22,7 +22,7 @@ class RigidBody final : public Component {
   /// is divided by 1 + drag·dt (1 + angularDrag·dt); 0 leaves it undamped.
   float drag = 0;
   float angularDrag = 0.05f;
-  bool isKinematic = false;  // moved by scripts and animation only, not by forces
+  bool isKinematic = false;  // moved by scripts and animation only, not by forces (never on the hero)
   bool useGravity = true;
   Vec3 velocity{0, 0, 0};  // metres per second, world axes; a dynamic body's is written back each step
 
