@@ -27,11 +27,11 @@ struct DrivingControls {
 
 struct DrivingInputTuning {
   float buttonSteerPerSecond = 4;  // steering change per second on the buttons (full lock in 0.25 s)
-  float fullTiltDegrees = 30;
-  float tiltDeadZoneDegrees = 2;
-  float fullWheelDegrees = 180;
-  float joystickDeadZone = 0.1f;
-  float reverseBelowKmh = 1;  // forward speed under which the brake pedal reverses
+  float fullTiltDegrees = 30;      // degrees of roll for full lock
+  float tiltDeadZoneDegrees = 2;   // degrees of roll that steer nothing
+  float fullWheelDegrees = 180;    // degrees of the on-screen wheel's turn for full lock
+  float joystickDeadZone = 0.1f;   // 0..1 of the stick's travel that does nothing, on each axis
+  float reverseBelowKmh = 1;       // forward speed, km/h, under which the brake pedal reverses
 };
 
 class DrivingInput {

@@ -5,7 +5,7 @@
 // maximum volumes by the throttle. Created and owned by the physics world while the car is in it.
 //
 // Axes are the chassis body's own: x right, y up, z forward. Forces scale with the chassis mass, so a
-// car handles the same whatever mass the scene gives it.
+// car handles the same whatever mass the scene gives it. Steps are fixed lengths of scaled time.
 
 #include <memory>
 
@@ -21,21 +21,26 @@ class GameObject;
 class VehicleController;
 
 struct VehicleTuning {
-  float accelerationMps2 = 6;           // engine push at full throttle, m/s² of the car's mass
+  // Accelerations in metres per second squared, each a force of the car's mass times it.
+  float accelerationMps2 = 6;           // engine push at full throttle, shared by the four wheels
   float brakeDecelerationMps2 = 9;      // full brake
   float handbrakeDecelerationMps2 = 6;  // rear wheels locked
   float coastDecelerationMps2 = 0.5f;   // rolling resistance with no pedal pressed
-  float reverseMaxKmh = 25;
+  float reverseMaxKmh = 25;             // km/h: no engine push beyond it in reverse
   float maxSteerDegrees = 32;        // at standstill
   float highSpeedSteerDegrees = 10;  // at the controller's maximum speed
   float wheelRadius = 0.36f;         // metres
-  float suspensionRestLength = 0.3f;
-  float suspensionStiffness = 30;  // per unit of mass
-  float suspensionDampingRelaxation = 4.4f;
-  float suspensionDampingCompression = 2.3f;
+  float suspensionRestLength = 0.3f;  // metres; the wheel travels at most 1.5 times this
+  // Suspension per kilogram of chassis (the raycast vehicle multiplies by the chassis mass): stiffness
+  // in newtons per metre per kilogram (1/s²), damping in newton-seconds per metre per kilogram (1/s).
+  float suspensionStiffness = 30;
+  float suspensionDampingRelaxation = 4.4f;   // while the spring extends
+  float suspensionDampingCompression = 2.3f;  // while it compresses
+  // Tyre grip, a friction coefficient (no unit): a wheel slides once its grip force passes this times
+  // its suspension force.
   float frictionSlip = 2.5f;
   float handbrakeFrictionSlip = 1.2f;  // rear grip with the handbrake on
-  float rollInfluence = 0.1f;
+  float rollInfluence = 0.1f;          // 0..1: share of the sideways force's lever that rolls the body
 };
 
 class VehicleModel {
@@ -48,7 +53,7 @@ class VehicleModel {
   VehicleModel(const VehicleModel&) = delete;
   VehicleModel& operator=(const VehicleModel&) = delete;
 
-  /// Sets wheel forces and steering from the controller's input for a step of `seconds`.
+  /// Sets wheel forces and steering from the controller's input for a step of `seconds` (scaled).
   void beforeStep(const VehicleController& input, float seconds);
   /// Reports speed to the controller and sets the engine-sound volume (when there is a source).
   void afterStep(VehicleController& controller, AudioSource* engineSound) const;

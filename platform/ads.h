@@ -1,5 +1,7 @@
 #pragma once
 // The advertising service: one instance, made before the first scene, that outlives every scene.
+//
+// Index: AdService (banners, interstitials, rewarded adverts)
 
 #include <functional>
 
@@ -16,9 +18,10 @@ class AdService {
   /// Fire and forget: the caller carries on at once. With no advert ready nothing shows and the
   /// service starts loading one.
   virtual void showInterstitial() = 0;
-  /// Shows a rewarded advert. `onReward` runs on the main thread, between frames, only once the player
-  /// has earned the reward, and only while `owner` still exists. With no advert ready nothing shows, the
-  /// callback never runs, and the service starts loading one.
+  /// Shows a rewarded advert. `onReward` is deferred: it runs on the main thread at the start of a later
+  /// frame (before that frame's physics and updates), only once the player has earned the reward, and
+  /// only while `owner` still exists. With no advert ready nothing shows, the callback never runs, and
+  /// the service starts loading one.
   virtual void showRewardedInterstitial(Component& owner, std::function<void()> onReward) = 0;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 // Animators: named states on layers. Playing a state restarts it from its beginning at once (no blend).
+//
+// Index: Animator (layers, states, timed states)
 
 #include <string>
 #include <string_view>
@@ -18,7 +20,7 @@ class Animator final : public Component {
   /// disabled whenever the layer plays another state: a move's striking limb.
   struct TimedState {
     std::string state;
-    double seconds = 0;
+    double seconds = 0;  // scaled seconds
     std::string next;
     std::string strikes;
   };
@@ -33,8 +35,9 @@ class Animator final : public Component {
     const TimedState* timedState(std::string_view s) const;
   };
 
-  /// Plays `state` from its start on `layer`, or with layer -1 on the first layer that has it.
-  /// A state the layer (or no layer) has logs a warning and changes nothing.
+  /// Plays `state` from its start on `layer`, or with layer -1 on the first layer that has it, at once
+  /// (a timed state's striking colliders switch with it). A state that the layer lacks (with layer -1:
+  /// that no layer has) logs a warning and changes nothing.
   void play(std::string_view state, int layer = -1);
   /// The state `layer` plays; empty when none or no such layer.
   std::string current(int layer = 0) const;

@@ -2,6 +2,8 @@
 // What a cut-scene root holds besides its actors: a camera that travels a route of markers and the
 // captions that tell the scene. Both count scaled seconds from the moment their object comes on, so a
 // cut-scene plays again from its start each time its root is switched on, and holds while paused.
+//
+// Index: CameraPath (the travelling camera) · Captions (the timed lines)
 
 #include <string>
 #include <vector>
@@ -9,6 +11,8 @@
 #include "platform/declare.h"
 
 namespace cr {
+
+// --- CameraPath ------------------------------------------------------------------------------------
 
 /// Moves its object through `points` in `length` seconds: the markers are reached at equal shares of
 /// the length and the object moves straight between them. It looks at `lookAt` when set, else it
@@ -20,7 +24,7 @@ class CameraPath final : public Component {
   Ref<Transform> lookAt;
   float length = 10;  // seconds of scaled time
 
-  /// Seconds since the object came on, at most `length`.
+  /// Scaled seconds since the object came on, at most `length`.
   double elapsed() const { return elapsed_; }
 
   void onEnable() override;
@@ -32,6 +36,8 @@ class CameraPath final : public Component {
   double elapsed_ = 0;
 };
 
+// --- Captions --------------------------------------------------------------------------------------
+
 /// Shows `lines` one after another in the UIText of its object: line k from `times[k]` seconds after the
 /// object came on until the next line's time, the last one until `length`. Before the first time and
 /// after `length` the text is empty. `times` must rise; a line without a time is never shown. Switching
@@ -41,7 +47,7 @@ class Captions final : public Component {
  public:
   std::vector<std::string> lines;
   std::vector<float> times;  // seconds of scaled time
-  float length = 10;
+  float length = 10;         // seconds of scaled time
 
   /// Index of the line shown now, or -1.
   int current() const { return current_; }

@@ -1,6 +1,8 @@
 #pragma once
 // The engine's log: information, warning and error lines, to stderr with their level and kept in
 // memory so tests and playtests can assert on them.
+//
+// Index: Log (levels and lines, escapeControls, writing, reading back, echo and capacity)
 
 #include <string>
 #include <string_view>

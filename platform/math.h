@@ -1,6 +1,8 @@
 #pragma once
 // Vectors, rotations and colours shared by every script and the engine.
 // World units are metres; angles given to helpers are in degrees unless a name says radians.
+//
+// Index: Vec3, Quat · Color · axes (kUp, kRight, kForward) · angleAxis, distance
 
 #define GLM_FORCE_SILENT_WARNINGS
 #include <glm/glm.hpp>
@@ -26,7 +28,7 @@ inline Quat angleAxis(float degrees, Vec3 axis) {
   return glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
 }
 
-/// Straight-line distance in 32-bit floating point, all three axes counted.
+/// Straight-line distance in metres, in 32-bit floating point, all three axes counted.
 inline float distance(Vec3 a, Vec3 b) { return glm::length(a - b); }
 
 }  // namespace cr

@@ -1,6 +1,9 @@
 #pragma once
 // Scene objects, their transforms and their components.
 //
+// Index: Component (lifecycle hooks, sequences, services) · Transform (pose, hierarchy) · GameObject
+// (activity, components) · CR_COMPONENT (declaring a component class)
+//
 // Lifecycle of a component (the engine calls these hooks; scripts override the ones they need):
 //   1. constructed and fields filled (scene load or addComponent): no hook runs yet;
 //   2. awake()     once, when its object is first active in the hierarchy;
@@ -15,6 +18,14 @@
 // Awake/onEnable in a scene load run object by object in hierarchy order (parent before children),
 // component by component in the order they were added. Switching an object on or off walks it and its
 // children the same way. Trigger and collision hooks reach every awake component of an active object.
+//
+// Calls from hooks take effect at once, and the walks above index their lists, so a hook may switch
+// objects on or off, enable components, add components and create objects. Not yet safe from a hook:
+//   - createObject, addComponent and setParent from onDestroy, or from onDisable while the whole scene
+//     is being torn down: those walks hold iterators into the lists these calls change;
+//   - setParent from awake/onEnable/onDisable on a child of an object being walked: the walk may then
+//     pass over one of its siblings.
+// Deferred to the end of the frame: Scene::destroy (at once before the scene started) and scene loads.
 
 #include <memory>
 #include <string>
@@ -44,6 +55,8 @@ struct SequenceState;
 struct Lifecycle;
 }  // namespace detail
 
+// --- Component -------------------------------------------------------------------------------------
+
 /// Base class of every component: engine components (audio, animator, UI, physics, packages) and game
 /// scripts alike. Valid while its object lives; reach it from elsewhere through Ref<T>.
 class Component : public Handled {
@@ -65,7 +78,8 @@ class Component : public Handled {
   bool isActiveAndEnabled() const;
 
   /// Starts a sequence owned by this component; its first step runs before this returns.
-  /// A component whose object is not active in the hierarchy refuses with a warning.
+  /// A component whose object is not active in the hierarchy refuses with a warning: so does a call
+  /// from onDestroy, or from an onDisable that runs because its object is switching off.
   void startSequence(Sequence sequence);
   /// Ends every sequence of this component, the caller included (its current step still finishes).
   void stopAllSequences();
@@ -109,8 +123,12 @@ class Component : public Handled {
   detail::SequenceState* sequences_ = nullptr;  // intrusive list of live sequences
 };
 
-/// Position, rotation and scale, local to the parent. World values are derived on demand and cached
-/// until this transform or an ancestor changes. Every object has exactly one, created with it.
+// --- Transform -------------------------------------------------------------------------------------
+
+/// Position, rotation and scale, local to the parent: a local position is in metres along the parent's
+/// axes before the parent's scale applies; position() and setPosition() are in world metres. World
+/// values are derived on demand and cached until this transform or an ancestor changes. Every object
+/// has exactly one, created with it.
 class Transform final : public Component {
  public:
   static constexpr std::string_view kTypeName = "Transform";
@@ -155,7 +173,7 @@ class Transform final : public Component {
 
   /// Turns by `degrees` about `axis` given in this object's own axes.
   void rotateLocal(Vec3 axis, float degrees);
-  /// Moves by `delta` given in this object's own axes (scale ignored).
+  /// Moves by `delta` metres given in this object's own axes (scale ignored).
   void translateLocal(Vec3 delta);
 
   Vec3 forward() const { return rotation() * kForward; }
@@ -167,7 +185,9 @@ class Transform final : public Component {
   /// Child at `index` in hierarchy order; throws MissingReference when there is none.
   Transform& child(size_t index) const;
   const std::vector<Transform*>& children() const { return children_; }
-  /// Re-parents, keeping the world position and rotation. nullptr makes it a root.
+  /// Re-parents, keeping the world position and rotation. nullptr makes it a root. Applied at once,
+  /// with the lifecycle hooks of a change of active-in-hierarchy state; see above for the hooks it
+  /// must not be called from.
   void setParent(Transform* parent);
 
   /// Changes whenever the world pose may have changed since it was last read: a cheap test for
@@ -206,6 +226,8 @@ class Transform final : public Component {
   uint32_t poseVersion_ = 0;
 };
 
+// --- GameObject ------------------------------------------------------------------------------------
+
 /// An object of a scene: a name, a tag, an active flag, a transform and components.
 /// Created and destroyed by its Scene only.
 class GameObject final : public Handled {
@@ -238,7 +260,8 @@ class GameObject final : public Handled {
   bool destroyed() const { return destroyed_; }
 
   /// Adds a component of type T (declared with CR_COMPONENT). In a started scene an active object runs
-  /// its awake()/onEnable() at once, and its start() before its next update().
+  /// its awake()/onEnable() at once, and its start() before its next update(). Not from onDestroy
+  /// (see above).
   template <class T>
   T& addComponent() {
     auto owned = std::make_unique<T>();
@@ -284,6 +307,8 @@ class GameObject final : public Handled {
 inline bool Component::isActiveAndEnabled() const { return enabled_ && object_->activeInHierarchy(); }
 
 }  // namespace cr
+
+// --- CR_COMPONENT ----------------------------------------------------------------------------------
 
 /// Declares a component class to the engine: its name, its declaration (`static void describe(
 /// cr::Declaration<Type>&)`, which the class must define) and the hooks the engine reaches it by.

@@ -1,6 +1,8 @@
 #pragma once
 // What the player should do next, as the scene data tells it: the window's HUD shows the text of the
 // current objective and marks its place on the map. No script reads or writes it.
+//
+// Index: Objective (one step of a level) · gatherObjectives, currentObjective (choosing the goal)
 
 #include <string>
 #include <vector>
@@ -11,6 +13,8 @@
 namespace cr {
 
 class Scene;
+
+// --- Objective -------------------------------------------------------------------------------------
 
 /// One objective of a level, on the mission volume the player must reach (its object's position is the
 /// place), or on any object for an objective without a place (`marker` false). It is open only while its
@@ -41,6 +45,8 @@ class Objective final : public Component {
   bool alreadyThere(bool driving) const { return !leadsTo.empty() && (leadsTo == "car") == driving; }
   static void describe(Declaration<Objective>& d);
 };
+
+// --- gatherObjectives, currentObjective ------------------------------------------------------------
 
 /// Every Objective of `scene`, open or not, in hierarchy order. Objectives do not come and go during
 /// play, so a caller may keep the list for the scene's life.

@@ -1,6 +1,10 @@
 #pragma once
 // Interfaces of the packages the game drives: the vehicle controller, the on-foot character controller,
-// the city traffic system and the path follower. The engine implements their behaviour.
+// the city traffic system and the path follower. The engine implements their behaviour. Lengths are
+// metres, speeds metres per second of scaled time unless a name says km/h.
+//
+// Index: VehicleController (a car's input and speed) · CharacterController (the hero on foot) ·
+// RoadLane, TrafficSystem (city traffic) · FollowCamera (the chase view) · PathFollower (routes)
 
 #include <memory>
 #include <vector>
@@ -8,6 +12,8 @@
 #include "platform/declare.h"
 
 namespace cr {
+
+// --- VehicleController -----------------------------------------------------------------------------
 
 /// A drivable car. The driving model reads its input through the global mobile input mode
 /// (Runtime::vehicles()).
@@ -17,14 +23,15 @@ class VehicleController final : public Component {
   /// Engine-sound volumes at full throttle and at idle, 0..1.
   float maxEngineSoundVolume = 1;
   float idleEngineSoundVolume = 0.5f;
-  float maxSpeedKmh = 120;
+  float maxSpeedKmh = 120;  // km/h: the engine stops pushing beyond it (in reverse, beyond 25 km/h)
 
   /// Current speed in km/h (may be NaN if a simulation blew up: readers must cope).
   float currentSpeedKmh() const { return speedKmh_; }
   /// Set by the driving model, or by tests.
   void setCurrentSpeedKmh(float kmh) { speedKmh_ = kmh; }
 
-  /// Driving input, -1..1 each.
+  /// Driving input, read by the driving model at each physics step: throttle -1..1 (negative
+  /// reverses), steering -1..1 (positive to the right), brake 0..1 (a negative brake counts as none).
   float throttle = 0, steering = 0, brake = 0;
   bool handbrake = false;
 
@@ -34,17 +41,21 @@ class VehicleController final : public Component {
   float speedKmh_ = 0;
 };
 
+// --- CharacterController ---------------------------------------------------------------------------
+
 /// The on-foot hero's controller. The game only switches its objects on and off and places its
 /// transform; movement comes from the on-foot input.
 class CharacterController final : public Component {
   CR_COMPONENT(CharacterController)
  public:
-  float walkSpeed = 2;  // world units per second
-  float runSpeed = 6;
-  Vec3 moveInput{0, 0, 0};  // x right, z forward, -1..1
+  float walkSpeed = 2;      // metres per second
+  float runSpeed = 6;       // metres per second, while `run`
+  Vec3 moveInput{0, 0, 0};  // world x and z, -1..1 (its length, at most 1, is the share of the speed)
   bool run = false;
   static void describe(Declaration<CharacterController>& d);
 };
+
+// --- RoadLane, TrafficSystem -----------------------------------------------------------------------
 
 namespace detail {
 struct TrafficState;
@@ -69,8 +80,8 @@ class TrafficSystem final : public Component {
   /// The vehicle (or hero) around which traffic is spawned and removed.
   Ref<Transform> player;
   int budget = 24;              // cars at most
-  float radius = 150;           // world units
-  float minSpawnDistance = 40;  // cars appear no nearer to the player than this, world units
+  float radius = 150;           // metres
+  float minSpawnDistance = 40;  // cars appear no nearer to the player than this, metres
   /// The traffic cars alive now.
   std::vector<GameObject*> cars() const;
 
@@ -81,6 +92,8 @@ class TrafficSystem final : public Component {
   std::shared_ptr<detail::TrafficState> state_;
 };
 
+// --- FollowCamera ----------------------------------------------------------------------------------
+
 /// A camera rig that follows a vehicle or the hero: each frame it stands `distance` behind and `height`
 /// above the first of `targets` that is active in the hierarchy, looking at a point `lookHeight` above
 /// it. With none active it stays where it is.
@@ -88,22 +101,25 @@ class FollowCamera final : public Component {
   CR_COMPONENT(FollowCamera)
  public:
   RefArray<Transform> targets;
-  float distance = 8;    // world units behind the target
-  float height = 3.5f;   // world units above it
-  float lookHeight = 1;  // the point looked at, above the target's origin
-  /// How fast it catches up, 1/s; 0 snaps to the place at once.
+  float distance = 8;    // metres behind the target
+  float height = 3.5f;   // metres above it
+  float lookHeight = 1;  // the point looked at, metres above the target's origin
+  /// How fast it catches up, 1/s of unscaled time (it keeps moving while the game is paused); 0 snaps
+  /// to the place at once.
   float follow = 6;
 
   void update() override;
   static void describe(Declaration<FollowCamera>& d);
 };
 
+// --- PathFollower ----------------------------------------------------------------------------------
+
 /// Moves its object along a route of markers, once enabled, at `speed`.
 class PathFollower final : public Component {
   CR_COMPONENT(PathFollower)
  public:
   RefArray<Transform> route;
-  float speed = 1.5f;  // world units per second (scaled time)
+  float speed = 1.5f;  // metres per second (scaled time)
   bool loop = false;
   /// Index of the marker it heads for; route.size() once the route is done.
   size_t nextMarker() const { return next_; }

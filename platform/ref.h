@@ -9,6 +9,9 @@
 // Dereferencing an absent Ref throws MissingReference. The engine catches it at the boundary of every
 // per-frame call, event, button handler and sequence step, logs one error line naming the field, and
 // ends that call (or that sequence) there. Scripts never catch it themselves.
+//
+// Index: MissingReference · detail::HandleTable (the slot table) · Handled (what a Ref targets) · Ref ·
+// RefArray
 
 #include <cstdint>
 #include <stdexcept>
@@ -20,6 +23,8 @@ namespace cr {
 
 class Handled;
 
+// --- MissingReference ------------------------------------------------------------------------------
+
 /// Thrown when an absent reference is used; `what()` names the field, e.g. "Gamplay.skipbtn".
 class MissingReference : public std::runtime_error {
  public:
@@ -30,6 +35,8 @@ class MissingReference : public std::runtime_error {
  private:
   std::string field_;
 };
+
+// --- detail::HandleTable ---------------------------------------------------------------------------
 
 namespace detail {
 
@@ -65,6 +72,8 @@ inline HandleTable& handles() noexcept {
 
 }  // namespace detail
 
+// --- Handled ---------------------------------------------------------------------------------------
+
 /// Base of everything a Ref can point at. Not copyable: identity is the slot.
 class Handled {
  public:
@@ -79,6 +88,8 @@ class Handled {
  private:
   uint32_t slot_;
 };
+
+// --- Ref -------------------------------------------------------------------------------------------
 
 /// A reference to an object or component that may be absent. `name` labels the field in error lines.
 template <class T>
@@ -157,6 +168,8 @@ class Ref {
   const char* name_ = nullptr;
   int32_t element_ = -1;
 };
+
+// --- RefArray --------------------------------------------------------------------------------------
 
 /// An array field of references, for example a per-level array of ten entries.
 /// Indexing gives a Ref labelled "Class.field[i]"; an index outside the array gives an absent Ref, so

@@ -1,5 +1,7 @@
 #pragma once
 // What the renderer draws for an object: a simple shape with a material.
+//
+// Index: Material (named colours) · Renderer (shape, model, surface, material)
 
 #include <map>
 #include <memory>
@@ -8,6 +10,8 @@
 #include "platform/declare.h"
 
 namespace cr {
+
+// --- Material --------------------------------------------------------------------------------------
 
 /// Colours by property name; "main" is the main colour, others are named ("_EmissionColor").
 struct Material {
@@ -31,10 +35,13 @@ struct Material {
   }
 };
 
+// --- Renderer --------------------------------------------------------------------------------------
+
 class Renderer final : public Component {
   CR_COMPONENT(Renderer)
  public:
-  /// "box", "sphere", "cylinder", "capsule" or "plane", scaled by the transform.
+  /// "box", "sphere", "cylinder", "capsule" or "plane", scaled by the transform: before scaling each is
+  /// 1 metre across, and the cylinder and the capsule are 2 metres tall.
   std::string shape = "box";
   /// Read by the window only: a model drawn instead of the shape ("car:boss", "person:hero"; "" for
   /// none) and the surface the shape is made of ("asphalt", "brick", ...; "" for plain colour).

@@ -1,6 +1,8 @@
 #pragma once
 // What a script reaches through its component: the engine's services for the current run. One Runtime
 // lives for the whole run, across scene changes.
+//
+// Index: VehicleSettings (the mobile input mode) · Runtime (the services, the listener volume)
 
 #include "platform/ads.h"
 #include "platform/log.h"
@@ -13,6 +15,8 @@ namespace cr {
 
 class SequenceScheduler;
 
+// --- VehicleSettings -------------------------------------------------------------------------------
+
 /// Settings of the vehicle package that last the whole run, across scenes.
 struct VehicleSettings {
   /// The mobile input modes.
@@ -23,6 +27,8 @@ struct VehicleSettings {
   /// The global mobile input mode, one of the above.
   int mobileInputMode = kTouchButtons;
 };
+
+// --- Runtime ---------------------------------------------------------------------------------------
 
 class Runtime {
  public:

@@ -1,5 +1,7 @@
 #pragma once
 // Device services the scripts use: random numbers, keeping the screen awake, quitting, web pages.
+//
+// Index: Services (random numbers, screen, quitting, web pages) · isWebAddress
 
 #include <string>
 #include <string_view>
@@ -15,7 +17,7 @@ class Services {
   /// The device may not dim or sleep while this is on.
   virtual void setKeepScreenAwake(bool on) = 0;
   virtual bool keepScreenAwake() const = 0;
-  /// Ends the application after the current frame.
+  /// Deferred: asks the front end to end the application once the current frame is done.
   virtual void quit() = 0;
   virtual bool quitRequested() const = 0;
   /// Opens an http or https address in the desktop's browser; anything else is refused with a warning.

@@ -1,6 +1,9 @@
 #pragma once
 // User-interface components. Their state is kept exactly; the window draws them where `rect` places
 // them, while their object is active in the hierarchy.
+//
+// Index: UIRect (placement) · UIText, Image (what is shown) · Slider, Button, InputField (controls) ·
+// UIElement (a placed object)
 
 #include <functional>
 #include <string>
@@ -10,17 +13,21 @@
 
 namespace cr {
 
+// --- UIRect ----------------------------------------------------------------------------------------
+
 /// Placement on a 1280 x 720 reference screen, in its pixels: x, y of the top-left corner, width,
 /// height. Data for the front end only.
 struct UIRect {
   float x = 0, y = 0, w = 0, h = 0;
 };
 
+// --- UIText, Image ---------------------------------------------------------------------------------
+
 class UIText final : public Component {
   CR_COMPONENT(UIText)
  public:
   std::string text;
-  float fontSize = 24;
+  float fontSize = 24;  // reference-screen pixels; the window draws the nearest size of its type scale
   Color color{1, 1, 1, 1};
   static void describe(Declaration<UIText>& d);
 };
@@ -34,6 +41,8 @@ class Image final : public Component {
   static void describe(Declaration<Image>& d);
 };
 
+// --- Slider, Button, InputField --------------------------------------------------------------------
+
 class Slider final : public Component {
   CR_COMPONENT(Slider)
  public:
@@ -42,7 +51,8 @@ class Slider final : public Component {
   float maxValue = 1;
 
   float value() const { return value_; }
-  /// Clamps to the range; when the value changes, runs the value-changed listeners in the order added.
+  /// Clamps to the range; when the value changes, runs the value-changed listeners at once, in the order
+  /// added. NaN is ignored.
   void setValue(float v);
   void addListener(Listener l) { listeners_.push_back(std::move(l)); }
   size_t listenerCount() const { return listeners_.size(); }
@@ -70,7 +80,7 @@ class Button final : public Component {
   /// Objects that a binding of this button switches on by itself (read by the scene check).
   std::vector<Ref<GameObject>> shows;
 
-  /// A click: runs the bound operations in order, if the button is interactable.
+  /// A click: runs the bound operations at once, in order, if the button is interactable.
   void click();
   void addAction(Action a) { actions_.push_back(std::move(a)); }
   size_t actionCount() const { return actions_.size(); }
@@ -88,7 +98,7 @@ class InputField final : public Component {
   std::string text;
   std::string placeholder;
 
-  /// The end of an edit: runs the bound operations with the current text.
+  /// The end of an edit: runs the bound operations at once with the current text.
   void endEdit();
   void addEndEditListener(Listener l) { listeners_.push_back(std::move(l)); }
 
@@ -97,6 +107,8 @@ class InputField final : public Component {
  private:
   std::vector<Listener> listeners_;
 };
+
+// --- UIElement -------------------------------------------------------------------------------------
 
 /// Screen placement of a UI object, read by the window front end.
 class UIElement final : public Component {
