@@ -9,16 +9,19 @@
 #include <optional>
 #include <ostream>
 
-#include "app/lib/game_scripts.h"
-#include "director/Gamplay.h"
+#include "app/lib/declared.h"
 #include "engine/driving_input.h"
 #include "engine/engine.h"
 #include "platform/packages.h"
 #include "platform/ui.h"
+#include "shell/prefs_keys.h"
 
 namespace cr::autopilot {
 
 namespace {
+
+// The level director's declared class: the run reads its fields through the declaration, by name.
+constexpr std::string_view kDirector = "Gamplay";
 
 std::string lowered(std::string_view s) {
   std::string out(s);
@@ -54,12 +57,11 @@ constexpr double kBackOffSeconds = 1.5;
 class StoryWatch {
  public:
   /// Rebuilds the watch list from the current scene's director (none outside the gameplay scene).
-  void attach(Scene* scene) {
+  void attach(Scene* scene, Component* director) {
     scene_ = scene;
     watched_.clear();
-    Gamplay* director = Gamplay::instance.get();
     if (!director) return;
-    const TypeInfo* type = allComponents().find("Gamplay");
+    const TypeInfo* type = declared::type(kDirector);
     if (!type) return;
     for (const FieldInfo& f : type->fields) {
       if (f.targetType != "GameObject" || f.isStatic()) continue;
@@ -215,24 +217,19 @@ class Driver {
   bool gaveWay_ = false;
 };
 
-/// The object a step names: a path in the scene when it holds a '/', else the director's field of that
-/// name (route markers cannot hold a '/' in their names).
-GameObject* resolve(Scene& scene, const std::string& target) {
+/// The object a step names: a path in the scene when it holds a '/', else the field of that name of
+/// `director` (route markers cannot hold a '/' in their names).
+GameObject* resolve(Scene& scene, Component* director, const std::string& target) {
   if (target.find('/') != std::string::npos) return scene.find(target);
-  Gamplay* director = Gamplay::instance.get();
-  const TypeInfo* type = allComponents().find("Gamplay");
-  const FieldInfo* f = type ? type->field(target) : nullptr;
+  const FieldInfo* f = declared::field(kDirector, target);
   if (!director || !f || f->kind != FieldKind::Ref || f->isStatic() || f->access->count(*director) == 0)
     return scene.find(target);
-  Handled* h = f->access->target(*director, 0);
-  if (auto* o = dynamic_cast<GameObject*>(h)) return o;
-  if (auto* c = dynamic_cast<Component*>(h)) return &c->gameObject();
-  return nullptr;
+  return declared::object(*f, *director);
 }
 
 /// The button at `target`, when the player could press it now.
-Button* pressable(Scene& scene, const std::string& target) {
-  GameObject* o = resolve(scene, target);
+Button* pressable(Scene& scene, Component* director, const std::string& target) {
+  GameObject* o = resolve(scene, director, target);
   if (!o || !o->activeInHierarchy()) return nullptr;
   Button* b = o->getComponent<Button>();
   return b && b->isActiveAndEnabled() && b->interactable ? b : nullptr;
@@ -409,205 +406,339 @@ bool readRoute(const Scene& scene, const std::string& path, std::vector<Step>& r
   return true;
 }
 
-int play(Engine& engine, const Options& o, std::ostream& out, Actuator* actuator) {
-  DirectActuator direct(engine);
-  Actuator& hands = actuator ? *actuator : direct;
-  Driver driver;
-  // Letting go of a car also forgets its speed, as a walk does.
-  auto letGo = [&] {
-    hands.letGo();
-    driver.reset();
-  };
-  const bool all = o.level == kAllLevels;
-  int level = all ? 1 : o.level;
-  auto fail = [&](const std::string& why) {
-    out << "autopilot: level " << level << " failed: " << why << "\n";
-    out << "coins " << engine.prefs().getInt("Coins") << "\n";
-    out.flush();
-    return kLevelFailed;
-  };
-  if (!all && (o.level < 1 || o.level > 10)) return fail("no level " + std::to_string(o.level));
-  if (all && o.lose) return fail("--lose plays one level, not all of them");
-  const auto& build = engine.buildList();
-  if (build.empty()) return fail("the build's scene list is empty");
-  engine.adSimulator().setReady(true);
-  if (!engine.loadNow(build.front()))
-    return fail("the start-up scene \"" + build.front() + "\" did not load");
+namespace {
 
-  const int startCoins = engine.prefs().getInt("Coins");
-  int coins = startCoins;
-  int levelStartCoins = startCoins;
-  std::vector<Step> steps = menuSteps(level);
-  size_t next = 0;
-  bool routeRead = false;
-  StoryWatch watch;
-  Ref<Gamplay> watched;   // the director the watch was built from
-  Ref<Gamplay> finished;  // the director of the level just won, while Next loads the next one
-  bool leaving = false;   // Next pressed: the next level's scene is not there yet
-  double seconds = 0;     // game time of the whole run
-  double levelStart = 0;  // when the current level's try began
-  // Progress of the current walk or drive, to tell a stuck one.
-  float bestDistance = 0;
-  double bestAt = 0;
-  size_t progressStep = static_cast<size_t>(-1);
+/// The director's fields a run reads, reached by name through the director's declaration.
+struct DirectorFields {
+  const FieldInfo* instance = declared::field(kDirector, "instance");
+  const FieldInfo* winPanel = declared::field(kDirector, "WinPanel");
+  const FieldInfo* failPanel = declared::field(kDirector, "failpanel");
+  const FieldInfo* traffic = declared::field(kDirector, "trafficComponent");
 
-  const float dt = static_cast<float>(o.frameSeconds);
-  for (;; seconds += o.frameSeconds) {
-    if (seconds - levelStart >= o.capSeconds) {
-      const std::string step = next < steps.size() ? "step \"" + steps[next].label + "\""
-                               : routeRead         ? "the level's ending"
-                                                   : "the gameplay scene";
-      return fail("timed out after " + fmt(seconds - levelStart) + " s of game time, waiting on " + step);
-    }
-    Scene* scene = engine.current();
-    if (!scene) return fail("no scene is loaded");
-    // A new scene or a new director (a reloaded gameplay scene may reuse the old one's address).
-    if (scene != watch.scene() || watched.get() != Gamplay::instance.get()) {
-      out << "[" << fmt(seconds) << " s] scene " << scene->name() << "\n";
-      watch.attach(scene);
-      watched = Gamplay::instance;
-    }
-    watch.poll(seconds, out);
-    if (const int now = engine.prefs().getInt("Coins"); now != coins) {
-      out << "[" << fmt(seconds) << " s] coins " << now << " (" << (now > coins ? "+" : "") << now - coins
-          << ")\n";
-      coins = now;
-    }
-    Gamplay* director = Gamplay::instance.get();
-    if (leaving && director && !finished.get()) leaving = false;  // the next level's director is there
+  /// The first of them the declaration lacks; empty when it has them all.
+  std::string missing() const {
+    if (!instance) return "instance";
+    if (!winPanel) return "WinPanel";
+    if (!failPanel) return "failpanel";
+    if (!traffic) return "trafficComponent";
+    return "";
+  }
+};
 
-    // The level's end: the win or fail panel of the current director.
-    if (director && !leaving) {
-      GameObject* win = director->WinPanel.get();
-      GameObject* lost = director->failpanel.get();
-      const bool won = win && win->activeInHierarchy();
-      const bool failed = lost && lost->activeInHierarchy();
-      if (won || failed) {
-        if (won && o.lose) return fail("the win panel showed where the fail panel was expected");
-        if (failed && !o.lose) return fail("the fail panel showed");
-        const int added = coins - levelStartCoins;
-        out << "[" << fmt(seconds) << " s] level " << level << (won ? " won" : " lost") << "\n";
-        if (won && added != 5000)
-          return fail("the win panel showed with " + std::to_string(added) + " coins added, not 5000");
-        if (failed && added != 0)
-          return fail("the fail panel showed with " + std::to_string(added) + " coins added, not none");
-        if (!all || level == 10) break;
-        // On to the next level through the win panel's Next button.
-        letGo();
-        ++level;
-        levelStart = seconds;
-        levelStartCoins = coins;
-        finished = Gamplay::instance;
-        leaving = true;
-        Step nextButton;
-        nextButton.kind = Step::Kind::Press;
-        nextButton.target = "nextbtn";
-        nextButton.label = "press nextbtn";
-        steps = {nextButton};
-        next = 0;
-        routeRead = false;
-      }
-    }
+/// One run of the autopilot over a level, or over the ten in a row, frame by frame through its phases.
+/// Whatever the phase, every frame first checks the time cap, watches the story and the coins, and
+/// looks for the level's end (its win or fail panel).
+class Run {
+ public:
+  Run(Engine& engine, const Options& options, std::ostream& out, Actuator& hands)
+      : engine_(engine),
+        o_(options),
+        out_(out),
+        hands_(hands),
+        statics_(engine),
+        level_(options.level == kAllLevels ? 1 : options.level),
+        dt_(static_cast<float>(options.frameSeconds)) {}
 
-    // An advert on screen holds the route up until it is dealt with.
-    if (hands.advert(seconds, out)) {
-      std::string why;
-      if (!hands.frame(o.frameSeconds, why)) return fail(why);
-      continue;
-    }
-
-    // The menu's steps (or Next) first; the route once the level's gameplay scene is there.
-    if (next >= steps.size() && !routeRead && !leaving && director && scene->name() == "Gamplay") {
-      std::vector<Step> route;
-      std::string why;
-      if (!readRoute(*scene, routePath(level, o.lose), route, why)) return fail(why);
-      steps.insert(steps.end(), route.begin(), route.end());
-      routeRead = true;
-    }
-    if (next < steps.size()) {
-      const Step& s = steps[next];
-      GameObject* target = resolve(*scene, s.target);
-      bool done = false;
-      switch (s.kind) {
-        case Step::Kind::Press:
-          letGo();
-          if (Button* b = pressable(*scene, s.target); b && hands.press(*b)) {
-            out << "[" << fmt(seconds) << " s] press " << s.target << "\n";
-            done = true;
-          }
-          break;
-        case Step::Kind::Wait:
-          letGo();
-          done = target && target->activeInHierarchy();
-          break;
-        case Step::Kind::Walk:
-        case Step::Kind::Drive: {
-          const bool walking = s.kind == Step::Kind::Walk;
-          CharacterController* hero =
-              target && walking ? target->getComponent<CharacterController>() : nullptr;
-          VehicleController* car = target && !walking ? target->getComponent<VehicleController>() : nullptr;
-          Component* mover = walking ? static_cast<Component*>(hero) : car;
-          // A player walks or drives only with the on-foot or driving touch controls on screen.
-          GameObject* controls = resolve(*scene, walking ? "walkothings" : "drivocavas");
-          const bool inHands = mover && mover->isActiveAndEnabled() && controls &&
-                               controls->activeInHierarchy() && hands.controls(*target);
-          const Vec3 at = target ? target->transform().position() : Vec3{0, 0, 0};
-          const float left = flatDistance(at, s.position);
-          if (!inHands) {
-            letGo();  // not in play yet (a cut-scene or a hand-over is running)
-            // Taken out of the player's hands near the marker: the volume there started the story.
-            if (progressStep == next && target && left <= (walking ? kWalkTakeOver : kDriveTakeOver)) {
-              out << "[" << fmt(seconds) << " s] " << s.label << ": taken over by the story at " << where(at)
-                  << "\n";
-              done = true;
-            }
-            break;
-          }
-          if (left <= (walking ? kWalkReach : kDriveReach)) {
-            done = true;
-            break;
-          }
-          if (progressStep != next || left < bestDistance - kProgressMetres) {
-            progressStep = next;
-            bestDistance = left;
-            bestAt = seconds;
-          } else if (seconds - bestAt > kStuckSeconds) {
-            return fail("stuck on step \"" + s.label + "\" at " + where(at) + ", " + fmt(left) + " m from " +
-                        where(s.position));
-          }
-          // A car that has made no headway for a while backs off for a moment and tries again.
-          const double stalled = seconds - bestAt;
-          const bool backOff = std::fmod(stalled, kBackOffEvery) > kBackOffEvery - kBackOffSeconds;
-          if (walking) {
-            const Vec3 d{s.position.x - at.x, 0, s.position.z - at.z};
-            const float length = glm::length(d);
-            driver.reset();
-            hands.walk(*hero, length > 1e-3f ? d / length : Vec3{0, 0, 0}, length > 3);
-          } else {
-            const TrafficSystem* traffic = director ? director->trafficComponent.get() : nullptr;
-            const std::vector<GameObject*> others = traffic ? traffic->cars() : std::vector<GameObject*>{};
-            const Driver::Controls c = driver.decide(*car, s.position, dt, backOff, others);
-            hands.drive(engine, *car, c.steering, c.pedal, dt);
-            // Time spent giving way to traffic is no time without headway.
-            if (driver.gaveWay()) bestAt += o.frameSeconds;
-          }
-          break;
-        }
-      }
-      if (done) {
-        ++next;
-        progressStep = static_cast<size_t>(-1);
-      }
-    } else if (routeRead) {
-      letGo();  // the route is done: wait for the ending
-    }
-    std::string why;
-    if (!hands.frame(o.frameSeconds, why)) return fail(why);
+  /// Plays to the end: kLevelEnded, or kLevelFailed with the reason printed.
+  int play() {
+    if (begin())
+      while (frame()) seconds_ += o_.frameSeconds;
+    return result_;
   }
 
-  out << "coins " << coins << " (" << (coins - startCoins >= 0 ? "+" : "") << coins - startCoins << ")\n";
-  out.flush();
-  return kLevelEnded;
+ private:
+  /// Where the run is in the current level.
+  enum class Phase {
+    Buttons,   // pressing the buttons that lead into the level: the menu's, or the last win panel's Next
+    Arriving,  // the buttons are pressed: waiting for the level's gameplay scene and its director
+    Route,     // following the level's route, one step at a time
+    Ending,    // the route is done: hands off until the win or fail panel shows
+  };
+  /// What the level's end means for the run this frame.
+  enum class End { Playing, Failed, RunOver, NextLevel };
+
+  /// Checks the options and loads the start-up scene; false when the run cannot start.
+  bool begin() {
+    const bool all = o_.level == kAllLevels;
+    if (!all && (o_.level < 1 || o_.level > 10)) return fail("no level " + std::to_string(o_.level));
+    if (all && o_.lose) return fail("--lose plays one level, not all of them");
+    if (const std::string field = fields_.missing(); !field.empty())
+      return fail("the director's declaration has no field " + field);
+    const auto& build = engine_.buildList();
+    if (build.empty()) return fail("the build's scene list is empty");
+    engine_.adSimulator().setReady(true);
+    if (!engine_.loadNow(build.front()))
+      return fail("the start-up scene \"" + build.front() + "\" did not load");
+    startCoins_ = coins_ = levelStartCoins_ = engine_.prefs().getInt(prefs_keys::kCoins);
+    steps_ = menuSteps(level_);
+    phase_ = Phase::Buttons;
+    return true;
+  }
+
+  /// One frame of the run, ending with the engine's; false when the run is over (see result_).
+  bool frame() {
+    if (seconds_ - levelStart_ >= o_.capSeconds)
+      return fail("timed out after " + fmt(seconds_ - levelStart_) + " s of game time, waiting on " +
+                  waitingOn());
+    Scene* scene = engine_.current();
+    if (!scene) return fail("no scene is loaded");
+    Component* director = currentDirector();
+    observe(*scene, director);
+    // Next was pressed: the level just won stays behind until the next level's director is there.
+    if (leaving() && director && !finished_.get()) finished_.reset();
+    if (director && !leaving()) {
+      switch (levelEnd(*director)) {
+        case End::Playing:
+          break;
+        case End::Failed:
+          return false;
+        case End::RunOver:
+          return finish();
+        case End::NextLevel:
+          nextLevel(*director);
+          break;
+      }
+    }
+    // An advert on screen holds the route up until it is dealt with.
+    if (hands_.advert(seconds_, out_)) return engineFrame();
+    if (phase_ == Phase::Arriving && !arrive(*scene, director)) return false;
+    if (phase_ == Phase::Buttons || phase_ == Phase::Route) {
+      if (!followStep(*scene, director)) return false;
+    } else if (phase_ == Phase::Ending) {
+      letGo();
+    }
+    return engineFrame();
+  }
+
+  /// The story's panels and cut-scenes that came on, and the coins' changes, one line each.
+  void observe(Scene& scene, Component* director) {
+    // A new scene or a new director (a reloaded gameplay scene may reuse the old one's address).
+    if (&scene != watch_.scene() || watched_.get() != director) {
+      out_ << stamp() << "scene " << scene.name() << "\n";
+      watch_.attach(&scene, director);
+      watched_ = director;
+    }
+    watch_.poll(seconds_, out_);
+    if (const int now = engine_.prefs().getInt(prefs_keys::kCoins); now != coins_) {
+      out_ << stamp() << "coins " << now << " (" << (now > coins_ ? "+" : "") << now - coins_ << ")\n";
+      coins_ = now;
+    }
+  }
+
+  /// The level's end: the win or fail panel of `director`, checked against what the run expects.
+  End levelEnd(Component& director) {
+    GameObject* win = declared::object(*fields_.winPanel, director);
+    GameObject* lost = declared::object(*fields_.failPanel, director);
+    const bool won = win && win->activeInHierarchy();
+    const bool lostIt = lost && lost->activeInHierarchy();
+    if (!won && !lostIt) return End::Playing;
+    if (won && o_.lose) return failed("the win panel showed where the fail panel was expected");
+    if (lostIt && !o_.lose) return failed("the fail panel showed");
+    const int added = coins_ - levelStartCoins_;
+    out_ << stamp() << "level " << level_ << (won ? " won" : " lost") << "\n";
+    if (won && added != 5000)
+      return failed("the win panel showed with " + std::to_string(added) + " coins added, not 5000");
+    if (lostIt && added != 0)
+      return failed("the fail panel showed with " + std::to_string(added) + " coins added, not none");
+    return o_.level != kAllLevels || level_ == 10 ? End::RunOver : End::NextLevel;
+  }
+
+  /// On to the next level through the win panel's Next button.
+  void nextLevel(Component& director) {
+    letGo();
+    ++level_;
+    levelStart_ = seconds_;
+    levelStartCoins_ = coins_;
+    finished_ = &director;
+    Step nextButton;
+    nextButton.kind = Step::Kind::Press;
+    nextButton.target = "nextbtn";
+    nextButton.label = "press nextbtn";
+    steps_ = {nextButton};
+    next_ = 0;
+    phase_ = Phase::Buttons;
+  }
+
+  /// Reads the level's route once its gameplay scene and director are there; the route goes on from
+  /// this frame. False when the route cannot be read.
+  bool arrive(Scene& scene, Component* director) {
+    if (leaving() || !director || scene.name() != "Gamplay") return true;
+    std::vector<Step> route;
+    std::string why;
+    if (!readRoute(scene, routePath(level_, o_.lose), route, why)) return fail(why);
+    steps_.insert(steps_.end(), route.begin(), route.end());
+    phase_ = Phase::Route;
+    return true;
+  }
+
+  /// Carries out the current step for a frame; moves on when it is done. False when the run failed.
+  bool followStep(Scene& scene, Component* director) {
+    const Step& s = steps_[next_];
+    bool done = false;
+    switch (s.kind) {
+      case Step::Kind::Press:
+        letGo();
+        if (Button* b = pressable(scene, director, s.target); b && hands_.press(*b)) {
+          out_ << stamp() << "press " << s.target << "\n";
+          done = true;
+        }
+        break;
+      case Step::Kind::Wait: {
+        letGo();
+        GameObject* target = resolve(scene, director, s.target);
+        done = target && target->activeInHierarchy();
+        break;
+      }
+      case Step::Kind::Walk:
+      case Step::Kind::Drive:
+        if (!move(scene, director, s, done)) return false;
+        break;
+    }
+    if (done) {
+      ++next_;
+      progressStep_ = kNoStep;
+      if (next_ >= steps_.size()) phase_ = phase_ == Phase::Route ? Phase::Ending : Phase::Arriving;
+    }
+    return true;
+  }
+
+  /// A walk or a drive step for a frame: `done` once the walker or car reaches its marker, or the story
+  /// takes it over near there. False when it is stuck.
+  bool move(Scene& scene, Component* director, const Step& s, bool& done) {
+    GameObject* target = resolve(scene, director, s.target);
+    const bool walking = s.kind == Step::Kind::Walk;
+    CharacterController* hero = target && walking ? target->getComponent<CharacterController>() : nullptr;
+    VehicleController* car = target && !walking ? target->getComponent<VehicleController>() : nullptr;
+    Component* mover = walking ? static_cast<Component*>(hero) : car;
+    // A player walks or drives only with the on-foot or driving touch controls on screen.
+    GameObject* controls = resolve(scene, director, walking ? "walkothings" : "drivocavas");
+    const bool inHands = mover && mover->isActiveAndEnabled() && controls && controls->activeInHierarchy() &&
+                         hands_.controls(*target);
+    const Vec3 at = target ? target->transform().position() : Vec3{0, 0, 0};
+    const float left = flatDistance(at, s.position);
+    if (!inHands) {
+      letGo();  // not in play yet (a cut-scene or a hand-over is running)
+      // Taken out of the player's hands near the marker: the volume there started the story.
+      if (progressStep_ == next_ && target && left <= (walking ? kWalkTakeOver : kDriveTakeOver)) {
+        out_ << stamp() << s.label << ": taken over by the story at " << where(at) << "\n";
+        done = true;
+      }
+      return true;
+    }
+    if (left <= (walking ? kWalkReach : kDriveReach)) {
+      done = true;
+      return true;
+    }
+    if (progressStep_ != next_ || left < bestDistance_ - kProgressMetres) {
+      progressStep_ = next_;
+      bestDistance_ = left;
+      bestAt_ = seconds_;
+    } else if (seconds_ - bestAt_ > kStuckSeconds) {
+      return fail("stuck on step \"" + s.label + "\" at " + where(at) + ", " + fmt(left) + " m from " +
+                  where(s.position));
+    }
+    // A car that has made no headway for a while backs off for a moment and tries again.
+    const double stalled = seconds_ - bestAt_;
+    const bool backOff = std::fmod(stalled, kBackOffEvery) > kBackOffEvery - kBackOffSeconds;
+    if (walking) {
+      const Vec3 d{s.position.x - at.x, 0, s.position.z - at.z};
+      const float length = glm::length(d);
+      driver_.reset();
+      hands_.walk(*hero, length > 1e-3f ? d / length : Vec3{0, 0, 0}, length > 3);
+    } else {
+      const TrafficSystem* traffic =
+          director ? dynamic_cast<TrafficSystem*>(declared::component(*fields_.traffic, *director)) : nullptr;
+      const std::vector<GameObject*> others = traffic ? traffic->cars() : std::vector<GameObject*>{};
+      const Driver::Controls c = driver_.decide(*car, s.position, dt_, backOff, others);
+      hands_.drive(engine_, *car, c.steering, c.pedal, dt_);
+      // Time spent giving way to traffic is no time without headway.
+      if (driver_.gaveWay()) bestAt_ += o_.frameSeconds;
+    }
+    return true;
+  }
+
+  /// The engine's frame; false when the hands stop the run.
+  bool engineFrame() {
+    std::string why;
+    return hands_.frame(o_.frameSeconds, why) || fail(why);
+  }
+
+  /// The director of the current level (its declared static `instance`); nullptr outside the gameplay
+  /// scene.
+  Component* currentDirector() const { return declared::component(*fields_.instance, statics_.get()); }
+
+  /// Whether Next was pressed on a won level and the next level's director is not there yet.
+  bool leaving() const { return finished_.wasAssigned(); }
+
+  /// What the run waits on, for the time cap's report.
+  std::string waitingOn() const {
+    if (next_ < steps_.size()) return "step \"" + steps_[next_].label + "\"";
+    return phase_ == Phase::Ending ? "the level's ending" : "the gameplay scene";
+  }
+
+  /// Letting go of a car also forgets its speed, as a walk does.
+  void letGo() {
+    hands_.letGo();
+    driver_.reset();
+  }
+
+  std::string stamp() const { return "[" + fmt(seconds_) + " s] "; }
+
+  /// Prints why the run failed and the coin total; always false, so that callers return it.
+  bool fail(const std::string& why) {
+    out_ << "autopilot: level " << level_ << " failed: " << why << "\n";
+    out_ << "coins " << engine_.prefs().getInt(prefs_keys::kCoins) << "\n";
+    out_.flush();
+    result_ = kLevelFailed;
+    return false;
+  }
+
+  End failed(const std::string& why) {
+    fail(why);
+    return End::Failed;
+  }
+
+  /// Prints the run's coins; the run is over, as expected.
+  bool finish() {
+    out_ << "coins " << coins_ << " (" << (coins_ - startCoins_ >= 0 ? "+" : "") << coins_ - startCoins_
+         << ")\n";
+    out_.flush();
+    result_ = kLevelEnded;
+    return false;
+  }
+
+  static constexpr size_t kNoStep = static_cast<size_t>(-1);
+
+  Engine& engine_;
+  const Options& o_;
+  std::ostream& out_;
+  Actuator& hands_;
+  const DirectorFields fields_;
+  const declared::StaticCarrier statics_;  // hands the declared statics a component
+  Driver driver_;
+  StoryWatch watch_;
+  Ref<Component> watched_;   // the director the watch was built from
+  Ref<Component> finished_;  // the director of the level just won, while Next loads the next one
+  int result_ = kLevelFailed;
+  int level_;
+  Phase phase_ = Phase::Buttons;
+  std::vector<Step> steps_;  // the buttons, then the level's route after them
+  size_t next_ = 0;          // the current step
+  int startCoins_ = 0, coins_ = 0, levelStartCoins_ = 0;
+  double seconds_ = 0;     // game time of the whole run
+  double levelStart_ = 0;  // when the current level's try began
+  const float dt_;
+  // Progress of the current walk or drive, to tell a stuck one.
+  float bestDistance_ = 0;
+  double bestAt_ = 0;
+  size_t progressStep_ = kNoStep;
+};
+
+}  // namespace
+
+int play(Engine& engine, const Options& o, std::ostream& out, Actuator* actuator) {
+  DirectActuator direct(engine);
+  return Run(engine, o, out, actuator ? *actuator : direct).play();
 }
 
 }  // namespace cr::autopilot

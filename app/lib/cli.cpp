@@ -8,6 +8,7 @@
 #include <random>
 
 #include "app/lib/autopilot.h"
+#include "app/lib/declared.h"
 #include "app/lib/game_scripts.h"
 #include "app/lib/playtest_runner.h"
 #include "engine/bounded_read.h"
@@ -17,7 +18,6 @@
 #include "engine/scene_check.h"
 #include "engine/scene_file.h"
 #include "platform/log.h"
-#include "shell/Level_Selection.h"
 
 namespace cr::cli {
 
@@ -434,7 +434,12 @@ int runReplay(const Options& o, std::ostream& out, std::ostream& err, const Fron
 int runBench(const Options& o, const FrontEnd& frontEnd, std::ostream& out, std::ostream& err) {
   auto engine = makeEngine(o, o.prefs.value_or(Preferences::defaultFolder()), err);
   if (!engine) return 1;
-  Level_Selection::LevelNO = o.level - 1;
+  // The level the gameplay scene sets up: the shell's declared static, as its level buttons set it.
+  std::string why;
+  if (!declared::setStatic(*engine, "Level_Selection", "LevelNO", Value(o.level - 1), why)) {
+    err << "cityrun: " << why << "\n";
+    return 1;
+  }
   if (!engine->loadNow("Gamplay")) return 1;
   return frontEnd.bench(*engine, *o.benchFrames, out);
 }
