@@ -8,7 +8,9 @@
 // stopAllSequences() ends them all.
 //
 // Sources, one job each:
-//   level_setup.cpp   creation, level set-up, per-frame work
+//   level_plan.h      the ten-row level plan: vehicle, opening, set-up and in-play steps of each level
+//   level_plan.cpp    the plan's steps, the openings, and the first step shared by cut-scenes
+//   level_setup.cpp   creation, level set-up (from the plan), per-frame work
 //   menus.cpp         pause panel, volumes, control modes, restart / home / next, double speed
 //   levels_1_4.cpp    the story sequences of levels 1 to 4 and their starters
 //   level_won.cpp     the level-won ending (closing step, award step) shared by every level end
@@ -19,6 +21,8 @@
 //   combat.cpp        the four combat move buttons
 //   declaration*.cpp  the fields and operations by name, for scene files, the check and playtests
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/animator.h"
@@ -29,6 +33,12 @@
 #include "platform/ui.h"
 
 namespace cr {
+
+namespace level_plan {
+struct Row;
+struct Step;
+enum class Path : uint8_t;
+}  // namespace level_plan
 
 class Gamplay final : public Component {
   CR_COMPONENT(Gamplay)
@@ -209,6 +219,25 @@ class Gamplay final : public Component {
   /// Stops every sequence of the director, the calling one included.
   void awardStep(bool hideNext = false);
 
+  // The first step of a cut-scene (level_plan.cpp), in this order: skipbtn on (skippable),
+  // doublesppedbtn on, then each chosen line, then the root on.
+  struct CutsceneStart {
+    Ref<GameObject> root;                      // the cut-scene root switched on last
+    bool skippable = false;                    // skipbtn on: the level's opening
+    bool carOff = false;                       // Car off
+    bool walkingOff = false;                   // walkothings off
+    bool drivingCameraOff = false;             // drivocam off
+    bool drivingControlsOff = false;           // drivocavas off
+    bool gameControlOff = false;               // GameControl off
+    bool soundOff = false;                     // Gameplaysound stopped
+    Ref<GameObject> Gamplay::*held = nullptr;  // a car held still by holdDrag while the scene plays
+    float holdDrag = 0;
+  };
+  void beginCutscene(const CutsceneStart& start);
+  /// The last step of a level's opening: the plan row's in-play steps for the opening, then its four
+  /// end lines (sequences stopped, time scale 1, doublesppedbtn and skipbtn off) in the row's order.
+  void endOpening(const level_plan::Row& row);
+
   // Levels 5 to 10 and the cut-scene skip (levels_5_7.cpp, levels_8_10.cpp, skip.cpp).
   // Levels 5 to 7: the starters called by the car trigger scripts, and the sequences.
   void cutscene1stperson();
@@ -248,8 +277,10 @@ class Gamplay final : public Component {
  private:
   /// The two level-5 cut-scenes on the road, which differ only in the root they show.
   Sequence level5RoadScene(Ref<GameObject> scene);
-  /// Puts the hero on foot: Gangster1, its camera and the on-foot controls on.
-  void handOverOnFoot();
+  /// The opening of the level at `level`, as its plan row gives it.
+  Sequence playOpening(int level);
+  /// Runs the steps of `steps` that belong to `way` (every kBoth step, and those of that way only).
+  void applyPlan(const level_plan::Row& row, std::span<const level_plan::Step> steps, level_plan::Path way);
 
  public:
   // -- end of levels 5 to 10 and the skip --

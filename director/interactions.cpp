@@ -4,6 +4,7 @@
 // order and frees or holds the car through its rigid-body drag; nothing records which way the hero moves.
 
 #include "director/Gamplay.h"
+#include "director/story_timings.h"
 #include "platform/runtime.h"
 #include "shell/Level_Selection.h"
 
@@ -172,7 +173,7 @@ Sequence Gamplay::PubGangsta() {
   PubMusic->setVolume(kPubMusicLow);
   AnimatedArrows->setActive(false);
   pubCutScene->setActive(true);
-  co_await wait(24);
+  co_await wait(story::seconds("pubCutScene"));
 
   pub->setActive(false);
   closingStep({.cutscene = pubCutScene, .cornerOff = true, .normalSpeed = false});

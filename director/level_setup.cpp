@@ -1,9 +1,11 @@
-// The director's creation, the level set-up when the gameplay scene starts, and the per-frame work.
+// The director's creation, the level set-up when the gameplay scene starts (as the level plan gives it),
+// and the per-frame work.
 
+#include <iterator>
 #include <limits>
 #include <string>
 
-#include "director/Gamplay.h"
+#include "director/level_plan.h"
 #include "platform/runtime.h"
 #include "shell/Level_Selection.h"
 
@@ -41,72 +43,14 @@ void Gamplay::start() {
     if (Gamplay* g = self.get()) g->SetSoundEffectsVolume(v);
   });
 
-  switch (L) {
-    case 0:
-      giveTraffic(Car);
-      startSequence(Level1StartCutScene());
-      break;
-    case 1:
-      giveTraffic(Car);
-      startSequence(Level2StartCutScene());
-      break;
-    case 2:  // starts at the wheel of Car
-      drivocam->setActive(true);
-      GameControl->setActive(true);
-      part<RigidBody>(Car).drag = 0.05f;
-      engineSound(Car, 1);
-      giveTraffic(Car);
-      driver->setActive(true);
-      lady->setActive(true);
-      lighting->setActive(false);
-      WalkingPeoples[2]->setActive(true);
-      Gameplaysound->play();
-      break;
-    case 3:
-      giveTraffic(Car);
-      startSequence(StartCutSceneLevel4());
-      break;
-    case 4:
-      giveTraffic(Zemrada);
-      startSequence(Level5());
-      break;
-    case 5:
-      giveTraffic(Zemrada);
-      place(Zemrada, zemradapositonrptationlevel6);
-      startSequence(Level6());
-      break;
-    case 6:  // starts at the wheel of quenzarcar
-      giveTraffic(quenzarcar);
-      drivocam->setActive(true);
-      GameControl->setActive(true);
-      Car->setActive(false);
-      Zemrada->setActive(false);
-      quenzarcar->setActive(true);
-      moveCar(quenzarcar, quenzarcarposrotlvl7);
-      engineSound(quenzarcar, 1);
-      AnimatedArrowsbylevels[6]->setActive(true);
-      WalkingPeoples[6]->setActive(true);
-      Gameplaysound->play();
-      break;
-    case 7:  // starts on foot
-      giveTraffic(Car);
-      drivocavas->setActive(false);
-      Gangster1->setActive(true);
-      place(Gangster1, GangsterpositioninLevels[L]);
-      walkothings->setActive(true);
-      WalkingPeoples[7]->setActive(true);
-      break;
-    case 8:
-      giveTraffic(Car);
-      startSequence(Level9());
-      break;
-    case 9:
-      checkdistance = true;
-      giveTraffic(quenzarcar);
-      startSequence(Level10());
-      break;
-    default:
-      break;
+  // The plan's row: the steps before the opening and then the opening, or the level straight in play.
+  if (L < 0 || L >= static_cast<int>(std::size(level_plan::kPlan))) return;
+  const level_plan::Row& row = level_plan::kPlan[L];
+  if (row.opening.sequence) {
+    applyPlan(row, row.setUp, level_plan::Path::kOpening);
+    startSequence((this->*row.opening.sequence)());
+  } else {
+    applyPlan(row, row.inPlay, level_plan::Path::kBoth);
   }
 }
 

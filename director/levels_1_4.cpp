@@ -1,7 +1,9 @@
 // The story of levels 1 to 4: the openings, the level-4 mid-level cut-scene and the level ends, with the
-// operations the trigger scripts call to start them. Waits are seconds of scaled time.
+// operations the trigger scripts call to start them. Waits are seconds of scaled time; each cut-scene's
+// length is the story's (story_timings.h), and each opening is its level's plan row (level_plan.h).
 
 #include "director/Gamplay.h"
+#include "director/story_timings.h"
 #include "platform/runtime.h"
 
 namespace cr {
@@ -11,39 +13,9 @@ void Gamplay::HomeNathaliyan() { startSequence(nathaliyan()); }
 void Gamplay::BrenlowanHouse() { startSequence(BrenlowHouse()); }
 void Gamplay::brenlowLastcutScene() { startSequence(Level4cutSceneEnd()); }
 
-Sequence Gamplay::Level1StartCutScene() {
-  skipbtn->setActive(true);
-  doublesppedbtn->setActive(true);
-  StartcutsceneLevel1->setActive(true);
-  co_await wait(40);
+Sequence Gamplay::Level1StartCutScene() { return playOpening(0); }
 
-  AnimatedArrows->setActive(true);
-  drivocavas->setActive(false);
-  walkothings->setActive(true);
-  StartcutsceneLevel1->setActive(false);
-  WalkingPeoples[0]->setActive(true);
-  stopAllSequences();
-  time().setTimeScale(1);
-  doublesppedbtn->setActive(false);
-  skipbtn->setActive(false);
-}
-
-Sequence Gamplay::Level2StartCutScene() {
-  skipbtn->setActive(true);
-  doublesppedbtn->setActive(true);
-  StartCutdsceneLevel2->setActive(true);
-  co_await wait(59.5);
-
-  StartCutdsceneLevel2->setActive(false);
-  Cornerimg->setActive(false);
-  drivocavas->setActive(false);
-  walkothings->setActive(true);
-  WalkingPeoples[1]->setActive(true);
-  stopAllSequences();
-  doublesppedbtn->setActive(false);
-  time().setTimeScale(1);
-  skipbtn->setActive(false);
-}
+Sequence Gamplay::Level2StartCutScene() { return playOpening(1); }
 
 Sequence Gamplay::EndCutscenelevel2() {
   doublesppedbtn->setActive(true);
@@ -53,10 +25,11 @@ Sequence Gamplay::EndCutscenelevel2() {
   Gameplaysound->stop();
   walkothings->setActive(false);
   CutSceneEndLevel2->setActive(true);
-  co_await wait(1);
+  constexpr double kDoorCloses = 1;
+  co_await wait(kDoorCloses);
 
   part<Animator>(VillaHouseDoor).play("GangsterHousedoorclose", 0);
-  co_await wait(56);
+  co_await wait(story::seconds("CutSceneEndLevel2") - kDoorCloses);
 
   closingStep({.cutscene = CutSceneEndLevel2, .cornerOff = true, .muteListener = true});
   co_await wait(kClosingWaitSeconds);
@@ -71,10 +44,11 @@ Sequence Gamplay::nathaliyan() {
   Gameplaysound->stop();
   GameControl->setActive(false);
   NathaliyanhousecutScene->setActive(true);
-  co_await wait(1);
+  constexpr double kControlsGo = 1;
+  co_await wait(kControlsGo);
 
   drivocavas->setActive(false);
-  co_await wait(15.5);
+  co_await wait(story::seconds("NathaliyanhousecutScene") - kControlsGo);
 
   closingStep({.cutscene = NathaliyanhousecutScene, .cornerOff = true, .muteListener = true});
   co_await wait(kClosingWaitSeconds);
@@ -82,22 +56,7 @@ Sequence Gamplay::nathaliyan() {
   awardStep();
 }
 
-Sequence Gamplay::StartCutSceneLevel4() {
-  skipbtn->setActive(true);
-  doublesppedbtn->setActive(true);
-  CutSceneLevel4->setActive(true);
-  co_await wait(30);
-
-  CutSceneLevel4->setActive(false);
-  blackimg->setActive(false);
-  drivocavas->setActive(false);
-  walkothings->setActive(true);
-  WalkingPeoples[3]->setActive(true);
-  stopAllSequences();
-  doublesppedbtn->setActive(false);
-  time().setTimeScale(1);
-  skipbtn->setActive(false);
-}
+Sequence Gamplay::StartCutSceneLevel4() { return playOpening(3); }
 
 Sequence Gamplay::BrenlowHouse() {
   doublesppedbtn->setActive(true);
@@ -112,7 +71,7 @@ Sequence Gamplay::BrenlowHouse() {
   part<RigidBody>(Car).drag = 10;
   engineSound(Car, 0);
   BrenlowHouseCutSceneLevel4->setActive(true);
-  co_await wait(12);
+  co_await wait(story::seconds("BrenlowHouseCutSceneLevel4"));
 
   BrenlowHouseCutSceneLevel4->setActive(false);
   walkothings->setActive(true);
@@ -127,11 +86,8 @@ Sequence Gamplay::BrenlowHouse() {
 }
 
 Sequence Gamplay::Level4cutSceneEnd() {
-  doublesppedbtn->setActive(true);
-  walkothings->setActive(false);
-  Gameplaysound->stop();
-  brenlowlastCutsceneLevel4->setActive(true);
-  co_await wait(31);
+  beginCutscene({.root = brenlowlastCutsceneLevel4, .walkingOff = true, .soundOff = true});
+  co_await wait(story::seconds("brenlowlastCutsceneLevel4"));
 
   closingStep({.cutscene = brenlowlastCutsceneLevel4});
   co_await wait(kClosingWaitSeconds);

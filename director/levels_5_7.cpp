@@ -1,8 +1,10 @@
 // The story of levels 5 to 7: the openings of levels 5 and 6, the two level-5 cut-scenes on the road
 // and the level ends, with the operations the car trigger scripts call to start them. Waits are seconds
-// of scaled time.
+// of scaled time; each cut-scene's length is the story's (story_timings.h), and each opening is its
+// level's plan row (level_plan.h).
 
 #include "director/Gamplay.h"
+#include "director/story_timings.h"
 #include "platform/runtime.h"
 
 namespace cr {
@@ -13,26 +15,7 @@ void Gamplay::CutsceneEndLevel5() { startSequence(Bankrobbery()); }
 void Gamplay::EndCutSceneLevel6() { startSequence(endlevelscene6()); }
 void Gamplay::EndsceneLevel7() { startSequence(EndCutSceneLevel7()); }
 
-Sequence Gamplay::Level5() {
-  skipbtn->setActive(true);
-  doublesppedbtn->setActive(true);
-  Car->setActive(false);
-  StartCutSceneLevel5->setActive(true);
-  co_await wait(28.5);
-
-  // Zemrada waits at its marker with a silent engine until the player gets in.
-  StartCutSceneLevel5->setActive(false);
-  blackimg->setActive(false);
-  walkothings->setActive(true);
-  Zemrada->setActive(true);
-  engineSound(Zemrada, 0);
-  moveCar(Zemrada, zemradapositonrptation);
-  WalkingPeoples[4]->setActive(true);
-  doublesppedbtn->setActive(false);
-  time().setTimeScale(1);
-  stopAllSequences();
-  skipbtn->setActive(false);
-}
+Sequence Gamplay::Level5() { return playOpening(4); }
 
 Sequence Gamplay::Level5cutscene1stPerson() { return level5RoadScene(firstpersonLevel5); }
 
@@ -40,14 +23,16 @@ Sequence Gamplay::Level5cutScene2ndPerson() { return level5RoadScene(Secondperso
 
 // Zemrada is held by a high drag while `scene` plays, then driving goes on. Neither road scene restarts
 // the background sound or touches the driving touch controls.
+static_assert(story::seconds("firstpersonLevel5") == story::seconds("SecondpersonLevel5"),
+              "the two road scenes share one sequence");
 Sequence Gamplay::level5RoadScene(Ref<GameObject> scene) {
-  doublesppedbtn->setActive(true);
-  drivocam->setActive(false);
-  GameControl->setActive(false);
-  Gameplaysound->stop();
-  part<RigidBody>(Zemrada).drag = 10;
-  scene->setActive(true);
-  co_await wait(10);
+  beginCutscene({.root = scene,
+                 .drivingCameraOff = true,
+                 .gameControlOff = true,
+                 .soundOff = true,
+                 .held = &Gamplay::Zemrada,
+                 .holdDrag = 10});
+  co_await wait(story::seconds("firstpersonLevel5"));
 
   scene->setActive(false);
   blackimg->setActive(false);
@@ -69,7 +54,7 @@ Sequence Gamplay::Bankrobbery() {
 
   drivocavas->setActive(false);
   EndCutSceneLevel5->setActive(true);
-  co_await wait(64);
+  co_await wait(story::seconds("EndCutSceneLevel5"));
 
   // The sound stays on through this end.
   engineSound(Zemrada, 0);
@@ -79,27 +64,7 @@ Sequence Gamplay::Bankrobbery() {
   awardStep();
 }
 
-Sequence Gamplay::Level6() {
-  skipbtn->setActive(true);
-  doublesppedbtn->setActive(true);
-  Car->setActive(false);
-  drivocam->setActive(false);
-  drivocavas->setActive(false);
-  StartCutSceneLevel6->setActive(true);
-  co_await wait(27);
-
-  StartCutSceneLevel6->setActive(false);
-  blackimg->setActive(false);
-  walkothings->setActive(true);
-  Zemrada->setActive(true);
-  Zemrada->child(1).setActive(true);
-  Zemrada->child(2).setActive(true);
-  WalkingPeoples[5]->setActive(true);
-  skipbtn->setActive(false);
-  doublesppedbtn->setActive(false);
-  time().setTimeScale(1);
-  stopAllSequences();
-}
+Sequence Gamplay::Level6() { return playOpening(5); }
 
 Sequence Gamplay::endlevelscene6() {
   doublesppedbtn->setActive(true);
@@ -108,10 +73,11 @@ Sequence Gamplay::endlevelscene6() {
   parkAtOrigin(Zemrada);
   GameControl->setActive(false);
   EndSceneLevel6things->setActive(true);
-  co_await wait(1);
+  constexpr double kControlsGo = 1;
+  co_await wait(kControlsGo);
 
   drivocavas->setActive(false);
-  co_await wait(49);
+  co_await wait(story::seconds("EndSceneLevel6things") - kControlsGo);
 
   closingStep({.cutscene = EndSceneLevel6things, .muteListener = true});
   co_await wait(kClosingWaitSeconds);
@@ -126,10 +92,11 @@ Sequence Gamplay::EndCutSceneLevel7() {
   Gameplaysound->stop();
   GameControl->setActive(false);
   EndScutSceneLevel7->setActive(true);
-  co_await wait(1);
+  constexpr double kControlsGo = 1;
+  co_await wait(kControlsGo);
 
   drivocavas->setActive(false);
-  co_await wait(29);
+  co_await wait(story::seconds("EndScutSceneLevel7") - kControlsGo);
 
   closingStep({.cutscene = EndScutSceneLevel7, .cornerOff = true, .muteListener = true});
   co_await wait(kClosingWaitSeconds);

@@ -1,9 +1,11 @@
 // The story of levels 8 to 10: the level-8 arrival at the hero's house and the cut-scene inside, the
 // level-9 opening and its fourth pick-up and drop-off, the level-10 opening and its two endings (escaped
 // or caught), with the operations the trigger scripts call to start them. Waits are seconds of scaled
-// time.
+// time; each cut-scene's length is the story's (story_timings.h), and each opening is its level's plan
+// row (level_plan.h).
 
 #include "director/Gamplay.h"
+#include "director/story_timings.h"
 #include "platform/runtime.h"
 #include "shell/Level_Selection.h"
 
@@ -57,7 +59,7 @@ Sequence Gamplay::Level8midcutscene() {
   Gameplaysound->stop();
   Level8CutSceneThings->setActive(true);
   gamingcontrol->setActive(false);
-  co_await wait(39);
+  co_await wait(story::seconds("Level8CutSceneThings"));
 
   Level8CutSceneThings->setActive(false);
   blackimg->setActive(false);
@@ -85,7 +87,7 @@ Sequence Gamplay::EndScutsceneLevel8() {
   GameControl->setActive(false);
   drivocavas->setActive(false);
   EndCutsceneLevel8things->setActive(true);
-  co_await wait(13.5);
+  co_await wait(story::seconds("EndCutsceneLevel8things"));
 
   closingStep({.cutscene = EndCutsceneLevel8things, .muteListener = true});
   co_await wait(kClosingWaitSeconds);
@@ -93,32 +95,17 @@ Sequence Gamplay::EndScutsceneLevel8() {
   awardStep();
 }
 
-Sequence Gamplay::Level9() {
-  skipbtn->setActive(true);
-  doublesppedbtn->setActive(true);
-  StartCutSceneLevel9->setActive(true);
-  co_await wait(18.5);
-
-  StartCutSceneLevel9->setActive(false);
-  blackimg->setActive(false);
-  walkothings->setActive(true);
-  drivocavas->setActive(false);
-  WalkingPeoples[8]->setActive(true);
-  skipbtn->setActive(false);
-  doublesppedbtn->setActive(false);
-  time().setTimeScale(1);
-  stopAllSequences();
-}
+Sequence Gamplay::Level9() { return playOpening(8); }
 
 // The background sound is not started again: the rest of level 9 plays without it.
 Sequence Gamplay::Level9cutscenepickfourth() {
-  doublesppedbtn->setActive(true);
-  drivocam->setActive(false);
-  GameControl->setActive(false);
-  Gameplaysound->stop();
-  part<RigidBody>(Car).drag = kLevel9HoldDrag;
-  PersonsLevel9pickscene[3]->setActive(true);
-  co_await wait(10);
+  beginCutscene({.root = PersonsLevel9pickscene[3],
+                 .drivingCameraOff = true,
+                 .gameControlOff = true,
+                 .soundOff = true,
+                 .held = &Gamplay::Car,
+                 .holdDrag = kLevel9HoldDrag});
+  co_await wait(story::seconds("PersonsLevel9pickscene[3]"));
 
   PersonsLevel9pickscene[3]->setActive(false);
   blackimg->setActive(false);
@@ -131,13 +118,13 @@ Sequence Gamplay::Level9cutscenepickfourth() {
 }
 
 Sequence Gamplay::Level9cutscenedropfourth() {
-  doublesppedbtn->setActive(true);
-  drivocam->setActive(false);
-  GameControl->setActive(false);
-  Gameplaysound->stop();
-  part<RigidBody>(Car).drag = kLevel9HoldDrag;
-  personsleve9ldropscene[3]->setActive(true);
-  co_await wait(20);
+  beginCutscene({.root = personsleve9ldropscene[3],
+                 .drivingCameraOff = true,
+                 .gameControlOff = true,
+                 .soundOff = true,
+                 .held = &Gamplay::Car,
+                 .holdDrag = kLevel9HoldDrag});
+  co_await wait(story::seconds("personsleve9ldropscene[3]"));
 
   closingStep({.cutscene = personsleve9ldropscene[3], .muteListener = true});
   co_await wait(kClosingWaitSeconds);
@@ -145,29 +132,7 @@ Sequence Gamplay::Level9cutscenedropfourth() {
   awardStep();
 }
 
-// Leaves GameControl and policecar as the scene started them: the instruction panel comes first.
-// Switching quenzarcar on starts the chase car's distance check, on since the set-up.
-Sequence Gamplay::Level10() {
-  skipbtn->setActive(true);
-  doublesppedbtn->setActive(true);
-  Car->setActive(false);
-  StartsceneLevel->setActive(true);
-  co_await wait(55);
-
-  StartsceneLevel->setActive(false);
-  blackimg->setActive(false);
-  drivocam->setActive(true);
-  Instructionpanel->setActive(true);
-  quenzarcar->setActive(true);
-  quenzarcar->child(1).setActive(true);
-  moveCar(quenzarcar, quenzarcarposrotlvl10);
-  engineSound(quenzarcar, 1);
-  WalkingPeoples[9]->setActive(true);
-  doublesppedbtn->setActive(false);
-  skipbtn->setActive(false);
-  time().setTimeScale(1);
-  stopAllSequences();
-}
+Sequence Gamplay::Level10() { return playOpening(9); }
 
 // The first step takes the police car out of play, so neither ending can start the other.
 Sequence Gamplay::Level10end() {
@@ -179,7 +144,7 @@ Sequence Gamplay::Level10end() {
   drivocam->setActive(false);
   Gameplaysound->stop();
   EndCutsceneLevel10->setActive(true);
-  co_await wait(7);
+  co_await wait(story::seconds("EndCutsceneLevel10"));
 
   closingStep({.cutscene = EndCutsceneLevel10, .muteListener = true});
   co_await wait(kClosingWaitSeconds);
@@ -197,7 +162,7 @@ Sequence Gamplay::FailCutscenelevel10() {
   GameControl->setActive(false);
   drivocavas->setActive(false);
   Levelfail10->setActive(true);
-  co_await wait(9);
+  co_await wait(story::seconds("Levelfail10"));
 
   closingStep({.cutscene = Levelfail10, .muteListener = true});
   co_await wait(kClosingWaitSeconds);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <set>
 
+#include "director/story_timings.h"
 #include "platform/runtime.h"
 #include "tests/director_steps.h"
 
@@ -31,7 +32,7 @@ const SeqCase kSequences[] = {
      0,
      nullptr,  // started by the set-up
      {{0, {"skipbtn", "doublesppedbtn", "StartcutsceneLevel1"}, {}, nullptr},
-      {40,
+      {story::seconds("StartcutsceneLevel1"),
        {"AnimatedArrows", "walkothings", "WalkingPeoples[0]"},
        {"drivocavas", "StartcutsceneLevel1", "doublesppedbtn", "skipbtn"},
        ended()}}},
@@ -39,7 +40,7 @@ const SeqCase kSequences[] = {
      1,
      nullptr,
      {{0, {"skipbtn", "doublesppedbtn", "StartCutdsceneLevel2"}, {}, nullptr},
-      {59.5,
+      {story::seconds("StartCutdsceneLevel2"),
        {"walkothings", "WalkingPeoples[1]"},
        {"StartCutdsceneLevel2", "Cornerimg", "drivocavas", "doublesppedbtn", "skipbtn"},
        ended()}}},
@@ -59,7 +60,7 @@ const SeqCase kSequences[] = {
        [](DirectorScene& s) {
          EXPECT_EQ(s.obj("VillaHouseDoor").getComponent<Animator>()->current(0), "Idle");
        }},
-      {56,
+      {story::seconds("CutSceneEndLevel2") - 1,
        {"drivocam", "Loading"},
        {"CutSceneEndLevel2", "blackimg", "Cornerimg", "doublesppedbtn"},
        speedAndListener(1, 0)},
@@ -69,7 +70,7 @@ const SeqCase kSequences[] = {
      [](Gamplay& g) { g.HomeNathaliyan(); },
      {{0, {"doublesppedbtn", "NathaliyanhousecutScene"}, {"drivocam", "GameControl"}, parkedAtOrigin("Car")},
       {1, {}, {"drivocavas"}, nullptr},
-      {15.5,
+      {story::seconds("NathaliyanhousecutScene") - 1,
        {"drivocam", "Loading"},
        {"NathaliyanhousecutScene", "blackimg", "Cornerimg", "doublesppedbtn"},
        speedAndListener(1, 0)},
@@ -78,7 +79,7 @@ const SeqCase kSequences[] = {
      3,
      nullptr,
      {{0, {"skipbtn", "doublesppedbtn", "CutSceneLevel4"}, {}, nullptr},
-      {30,
+      {story::seconds("CutSceneLevel4"),
        {"walkothings", "WalkingPeoples[3]"},
        {"CutSceneLevel4", "blackimg", "drivocavas", "doublesppedbtn", "skipbtn"},
        ended()}}},
@@ -101,7 +102,7 @@ const SeqCase kSequences[] = {
          EXPECT_FLOAT_EQ(s.body("Car").drag, 0);
          EXPECT_FLOAT_EQ(s.vehicle("Car").maxEngineSoundVolume, 1);
        }},
-      {12,
+      {story::seconds("BrenlowHouseCutSceneLevel4"),
        {"walkothings", "Gangster1"},
        {"BrenlowHouseCutSceneLevel4", "Gangster2", "driver", "doublesppedbtn"},
        [](DirectorScene& s) {
@@ -117,7 +118,7 @@ const SeqCase kSequences[] = {
        {"doublesppedbtn", "brenlowlastCutsceneLevel4"},
        {"walkothings"},
        [](DirectorScene& s) { EXPECT_FALSE(s.g.Gameplaysound->isPlaying()); }},
-      {31,
+      {story::seconds("brenlowlastCutsceneLevel4"),
        {"drivocam", "Loading"},
        {"brenlowlastCutsceneLevel4", "blackimg", "doublesppedbtn"},
        [](DirectorScene& s) {
@@ -183,7 +184,7 @@ TEST_P(AwardStep, AddsFiveThousandHeldAtTheLargestIntAndShowsTheStoredTotal) {
   if (c.stored) s.f.engine.prefs().setInt("Coins", c.before);
   s.f.start();
   s.g.HomeNathaliyan();
-  s.f.advance(19.5 + 0.05);
+  s.f.advance(story::seconds("NathaliyanhousecutScene") + Gamplay::kClosingWaitSeconds + 0.05);
   EXPECT_EQ(s.f.engine.prefs().getInt("Coins"), c.after);
   EXPECT_EQ(s.g.TotalReward->text, std::to_string(c.after));
   s.f.advance(30);

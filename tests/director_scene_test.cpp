@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 #include "app/lib/game_scripts.h"
 #include "director/Gamplay.h"
+#include "director/story_timings.h"
 #include "engine/scene_check.h"
 #include "engine/scene_file.h"
 #include "platform/cutscene.h"
@@ -35,35 +38,18 @@ TEST(ShippedGameplayScene, LoadsAndLeavesNothingOfTheDirectorsContractOut) {
   ASSERT_NE(scene.findComponent<Gamplay>(), nullptr);
 }
 
-// How long each sequence keeps its root on: its waits from switching the root on to switching it off.
-struct CutsceneLength {
-  const char* root;
-  Ref<GameObject> Gamplay::*field;
-  double seconds;
-};
-constexpr CutsceneLength kCutscenes[] = {
-    {"StartcutsceneLevel1", &Gamplay::StartcutsceneLevel1, 40},
-    {"pubCutScene", &Gamplay::pubCutScene, 24},
-    {"StartCutdsceneLevel2", &Gamplay::StartCutdsceneLevel2, 59.5},
-    {"CutSceneEndLevel2", &Gamplay::CutSceneEndLevel2, 57},
-    {"NathaliyanhousecutScene", &Gamplay::NathaliyanhousecutScene, 16.5},
-    {"CutSceneLevel4", &Gamplay::CutSceneLevel4, 30},
-    {"BrenlowHouseCutSceneLevel4", &Gamplay::BrenlowHouseCutSceneLevel4, 12},
-    {"brenlowlastCutsceneLevel4", &Gamplay::brenlowlastCutsceneLevel4, 31},
-    {"StartCutSceneLevel5", &Gamplay::StartCutSceneLevel5, 28.5},
-    {"firstpersonLevel5", &Gamplay::firstpersonLevel5, 10},
-    {"SecondpersonLevel5", &Gamplay::SecondpersonLevel5, 10},
-    {"EndCutSceneLevel5", &Gamplay::EndCutSceneLevel5, 64},
-    {"StartCutSceneLevel6", &Gamplay::StartCutSceneLevel6, 27},
-    {"EndSceneLevel6things", &Gamplay::EndSceneLevel6things, 50},
-    {"EndScutSceneLevel7", &Gamplay::EndScutSceneLevel7, 30},
-    {"Level8CutSceneThings", &Gamplay::Level8CutSceneThings, 39},
-    {"EndCutsceneLevel8things", &Gamplay::EndCutsceneLevel8things, 13.5},
-    {"StartCutSceneLevel9", &Gamplay::StartCutSceneLevel9, 18.5},
-    {"StartsceneLevel", &Gamplay::StartsceneLevel, 55},
-    {"EndCutsceneLevel10", &Gamplay::EndCutsceneLevel10, 7},
-    {"Levelfail10", &Gamplay::Levelfail10, 9},
-};
+// The root behind a field of the director, "f" or an array entry "f[i]"; nullptr when there is none.
+const GameObject* rootOf(Gamplay& g, std::string_view ref) {
+  std::string name(ref);
+  size_t element = 0;
+  if (const size_t open = name.find('['); open != std::string::npos) {
+    element = std::stoul(name.substr(open + 1));
+    name.resize(open);
+  }
+  const FieldInfo* fi = g.type().field(name);
+  if (!fi || element >= fi->access->count(g)) return nullptr;
+  return dynamic_cast<const GameObject*>(fi->access->target(g, element));
+}
 
 void expectCameraAndCaptions(const GameObject& root, double seconds) {
   const CameraPath* path = nullptr;
@@ -98,19 +84,16 @@ TEST(ShippedGameplayScene, EveryCutSceneRootHoldsACameraAndCaptionsLastingAsLong
   ScriptFixture f;
   Scene& scene = f.engine.beginScene("Gamplay");
   ASSERT_TRUE(loadShipped(scene));
-  const Gamplay& g = *scene.findComponent<Gamplay>();
-  for (const CutsceneLength& c : kCutscenes) {
-    SCOPED_TRACE(c.root);
-    const GameObject* root = (g.*c.field).get();
+  Gamplay& g = *scene.findComponent<Gamplay>();
+  // Every root the story times: the director's openings, its mid-level scenes and level ends, and the
+  // fourth pick-up and drop-off of level 9.
+  for (const story::CutsceneLength& c : story::kCutsceneLengths) {
+    SCOPED_TRACE(std::string(c.root));
+    const GameObject* root = rootOf(g, c.root);
     ASSERT_NE(root, nullptr);
     EXPECT_FALSE(root->activeSelf());
     expectCameraAndCaptions(*root, c.seconds);
   }
-  // The fourth pick-up and drop-off of level 9.
-  ASSERT_GE(g.PersonsLevel9pickscene.size(), 4u);
-  ASSERT_GE(g.personsleve9ldropscene.size(), 4u);
-  expectCameraAndCaptions(*g.PersonsLevel9pickscene[3], 10);
-  expectCameraAndCaptions(*g.personsleve9ldropscene[3], 20);
 }
 
 // Level 3's end, as the player sees it: the house camera and its first caption from the first frame,
@@ -131,7 +114,7 @@ TEST(ShippedGameplayScene, TheHouseCutSceneIsToldUntilTheFrameItEnds) {
   ASSERT_NE(captions, nullptr);
   const UIText& text = *captions->gameObject().getComponent<UIText>();
   EXPECT_EQ(text.text, captions->lines.front());
-  f.advance(16.5 - 2.0 / 60);
+  f.advance(story::seconds("NathaliyanhousecutScene") - 2.0 / 60);
   ASSERT_TRUE(root.activeSelf());
   EXPECT_EQ(text.text, captions->lines.back());
   f.advance(3.0 / 60);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 
+#include "director/story_timings.h"
 #include "platform/runtime.h"
 #include "tests/director_fixture.h"
 #include "triggers/Player.h"
@@ -220,8 +221,8 @@ TEST(SkipButton, WithNoRewardedAdvertReadyNothingChangesAndTheOpeningPlaysOn) {
   k.s.f.frames(1);
   EXPECT_EQ(k.flags(), before);
   EXPECT_EQ(k.s.g.runningSequences(), 1u);
-  // The opening ends at its own time, 28.5 s after the start.
-  k.s.f.frames(static_cast<int>(28.5 * 60) - 2);
+  // The opening ends at its own time, its root's length after the start.
+  k.s.f.frames(static_cast<int>(story::seconds("StartCutSceneLevel5") * 60) - 2);
   EXPECT_TRUE(k.s.on("StartCutSceneLevel5"));
   EXPECT_TRUE(k.s.on("blackimg"));
   k.s.f.frames(2);

@@ -13,10 +13,14 @@
 Run by hand after changing the story: python3 tools/generate_story.py, then
 python3 tools/generate_city.py (the city keeps its buildings clear of these places). The output is
 committed; the build does not run this script.
+
+How long each cut-scene lasts, and which root opens each level, come from director/story_timings.h,
+the table the director waits by.
 """
 import json
 import math
 import os
+import re
 
 from generate_city import box as city_box  # a drawn box, solid unless told
 
@@ -33,6 +37,42 @@ def box(name, centre, size, material, solid=True):
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 GAMPLAY = os.path.join(ROOT, "scenes", "gamplay")
 OUT = os.path.join(GAMPLAY, "story")
+TIMINGS = os.path.join(ROOT, "director", "story_timings.h")
+
+
+def read_timings(path):
+    """The two tables of the director's story timings: each root's length in seconds, and each level's
+    opening root (1..10; absent where the level opens in play)."""
+    with open(path) as f:
+        text = f.read()
+
+    def table(name):
+        match = re.search(r"\b" + name + r"\[\d*\] = \{\n(.*?)\n\};", text, re.S)
+        if not match:
+            raise SystemExit(f"{path}: no table {name}")
+        return match.group(1).splitlines()
+
+    lengths = {}
+    for line in table("kCutsceneLengths"):
+        entry = re.fullmatch(r'\s*\{"([^"]+)", ([0-9]+(?:\.[0-9]+)?)\},', line)
+        if not entry:
+            raise SystemExit(f"{path}: cannot read {line.strip()!r}")
+        number = float(entry.group(2))
+        lengths[entry.group(1)] = int(number) if number.is_integer() else number
+    openings = {}
+    rows = table("kOpenings")
+    for level, line in enumerate(rows, start=1):
+        entry = re.fullmatch(r'\s*"([^"]*)",', line)
+        if not entry:
+            raise SystemExit(f"{path}: cannot read {line.strip()!r}")
+        if entry.group(1):
+            openings[level] = entry.group(1)
+    if len(rows) != 10:
+        raise SystemExit(f"{path}: {len(rows)} openings for ten levels")
+    return lengths, openings
+
+
+SECONDS, OPENINGS = read_timings(TIMINGS)
 
 MATERIALS = {
     "story_pub": {"mainColor": [0.45, 0.25, 0.15, 1]},
@@ -139,21 +179,20 @@ def places():
 
 # Each cut-scene root: the level it belongs to, where it happens (x, y, z), the side (x, z) from which
 # the camera watches (the open street, away from the building), how long the director keeps it on
-# (seconds) and its captions. The lengths are the director's waits between switching the root on
-# and off; a caption changes at equal shares of the length.
+# (seconds, from the story timings) and its captions; a caption changes at equal shares of the length.
 CUTSCENES = [
-    ("StartcutsceneLevel1", 1, (20, 0, 0), (-1, -1), 40, [
+    ("StartcutsceneLevel1", 1, (20, 0, 0), (-1, -1), SECONDS["StartcutsceneLevel1"], [
         "Brenlow is back in town, and he owes the wrong people.",
         "The boss has not forgotten him.",
         "Word comes: be at the pub tonight.",
         "Walk to the car and drive to the pub.",
     ]),
-    ("pubCutScene", 1, (64, 1, 64), (-1, -1), 24, [
+    ("pubCutScene", 1, (64, 1, 64), (-1, -1), SECONDS["pubCutScene"], [
         "The pub. The boss's man waits at the back table.",
         "He has work for a driver who keeps his mouth shut.",
         "Brenlow takes the job. There is no other way out.",
     ]),
-    ("StartCutdsceneLevel2", 2, (16, 0, 84), (-1, 0), 59.5, [
+    ("StartCutdsceneLevel2", 2, (16, 0, 84), (-1, 0), SECONDS["StartCutdsceneLevel2"], [
         "A rich man's daughter has gone missing.",
         "Her kidnappers hold her at a villa behind a high gate.",
         "They want a driver to bring the ransom money in.",
@@ -161,43 +200,43 @@ CUTSCENES = [
         "Walk to the car.",
         "Drive to the villa.",
     ]),
-    ("CutSceneEndLevel2", 2, (10, 0, 84), (-1, 0), 57, [
+    ("CutSceneEndLevel2", 2, (10, 0, 84), (-1, 0), SECONDS["CutSceneEndLevel2"], [
         "Brenlow drives in, and the villa gate shuts behind him.",
         "The kidnappers count the money twice.",
         "The girl walks free. Nobody looks at the driver.",
         "Her name is Nathaliyan, and her father wants her home.",
         "Brenlow is paid, and told to forget the address.",
     ]),
-    ("NathaliyanhousecutScene", 3, (-86, 0, 14), (0, -1), 16.5, [
+    ("NathaliyanhousecutScene", 3, (-86, 0, 14), (0, -1), SECONDS["NathaliyanhousecutScene"], [
         "Nathaliyan is home, safe behind her father's gate.",
         "She will remember who drove her across the city today.",
     ]),
-    ("CutSceneLevel4", 4, (-28, 0, 70), (1, 0), 30, [
+    ("CutSceneLevel4", 4, (-28, 0, 70), (1, 0), SECONDS["CutSceneLevel4"], [
         "Somebody has been selling the boss's plans to the police.",
         "The trail leads back to Brenlow's own street.",
         "Drive home and find out who has been inside.",
     ]),
-    ("BrenlowHouseCutSceneLevel4", 4, (-24, 0, 64), (1, 0), 12, [
+    ("BrenlowHouseCutSceneLevel4", 4, (-24, 0, 64), (1, 0), SECONDS["BrenlowHouseCutSceneLevel4"], [
         "The lights are on at Brenlow's house.",
         "He did not leave them on.",
     ]),
-    ("brenlowlastCutsceneLevel4", 4, (-27, 1, 70), (1, 0), 31, [
+    ("brenlowlastCutsceneLevel4", 4, (-27, 1, 70), (1, 0), SECONDS["brenlowlastCutsceneLevel4"], [
         "A stranger waits in the dark living room.",
         "He knows the boss, the pub and the villa.",
         "He offers Brenlow a way out: one last job, at the bank.",
     ]),
-    ("StartCutSceneLevel5", 5, (38, 0, -80), (-1, 0), 28.5, [
+    ("StartCutSceneLevel5", 5, (38, 0, -80), (-1, 0), SECONDS["StartCutSceneLevel5"], [
         "The bank moves its cash on Fridays.",
         "The crew waits along the service road.",
         "Take the boss's car and pick them up on the way.",
     ]),
-    ("firstpersonLevel5", 5, (30, 0, -40), (-1, 0), 10, [
+    ("firstpersonLevel5", 5, (30, 0, -40), (-1, 0), SECONDS["firstpersonLevel5"], [
         "The first of the crew climbs in.",
     ]),
-    ("SecondpersonLevel5", 5, (30, 0, -60), (-1, 0), 10, [
+    ("SecondpersonLevel5", 5, (30, 0, -60), (-1, 0), SECONDS["SecondpersonLevel5"], [
         "The second man gets in the back with the empty bags.",
     ]),
-    ("EndCutSceneLevel5", 5, (37, 0, -80), (-1, 0), 64, [
+    ("EndCutSceneLevel5", 5, (37, 0, -80), (-1, 0), SECONDS["EndCutSceneLevel5"], [
         "The crew walks into the bank.",
         "Alarms. Shouting. A long minute.",
         "They come out running with the bags.",
@@ -205,47 +244,47 @@ CUTSCENES = [
         "The money is hidden. The crew splits up.",
         "One of them does not show up at the meeting.",
     ]),
-    ("StartCutSceneLevel6", 6, (-60, 0, -63), (0, 1), 27, [
+    ("StartCutSceneLevel6", 6, (-60, 0, -63), (0, 1), SECONDS["StartCutSceneLevel6"], [
         "The thief took the crew's share and went to ground.",
         "He is hiding in a house across town.",
         "Take the boss's car and bring the money back.",
     ]),
-    ("EndSceneLevel6things", 6, (-30, 0, -80), (1, 1), 50, [
+    ("EndSceneLevel6things", 6, (-30, 0, -80), (1, 1), SECONDS["EndSceneLevel6things"], [
         "The thief runs out of road.",
         "The bags are still in his car.",
         "The crew gets its share back.",
         "The thief is left to explain himself to the boss.",
     ]),
-    ("EndScutSceneLevel7", 7, (-86, 0, 4), (0, -1), 30, [
+    ("EndScutSceneLevel7", 7, (-86, 0, 4), (0, -1), SECONDS["EndScutSceneLevel7"], [
         "Nathaliyan waits at her gate in the first light.",
         "She knows who the stranger was: a police detective.",
         "He will be watching Brenlow's house.",
     ]),
-    ("Level8CutSceneThings", 8, (-27, 1, 70), (1, 0), 39, [
+    ("Level8CutSceneThings", 8, (-27, 1, 70), (1, 0), SECONDS["Level8CutSceneThings"], [
         "Brenlow's house, for the last time.",
         "He packs what he can carry.",
         "The detective's card is on the table.",
         "There is one way out of the city, and it is tonight.",
     ]),
-    ("EndCutsceneLevel8things", 8, (-14, 0, 130), (1, 0), 13.5, [
+    ("EndCutsceneLevel8things", 8, (-14, 0, 130), (1, 0), SECONDS["EndCutsceneLevel8things"], [
         "The road out of town is clear, for now.",
         "But the boss wants one more favour first.",
     ]),
-    ("StartCutSceneLevel9", 9, (-45, 0, 25), (1, 0), 18.5, [
+    ("StartCutSceneLevel9", 9, (-45, 0, 25), (1, 0), SECONDS["StartCutSceneLevel9"], [
         "The boss's last favour: one passenger, one bag, no questions.",
         "Pick them up at one bus shelter and drop them at the next.",
     ]),
-    ("StartsceneLevel", 10, (-45, 0, -20), (1, 0), 55, [
+    ("StartsceneLevel", 10, (-45, 0, -20), (1, 0), SECONDS["StartsceneLevel"], [
         "The detective has a warrant.",
         "The police know the car, the street and the name.",
         "Brenlow has one chance: the long road past the bus shelters.",
         "Lose the police car and the city is behind him.",
         "Let it touch the car and it is over.",
     ]),
-    ("EndCutsceneLevel10", 10, (-45, 0, 40), (1, 0), 7, [
+    ("EndCutsceneLevel10", 10, (-45, 0, 40), (1, 0), SECONDS["EndCutsceneLevel10"], [
         "The sirens fade behind him. Brenlow is free.",
     ]),
-    ("Levelfail10", 10, (-40, 0, -30), (1, 0), 9, [
+    ("Levelfail10", 10, (-40, 0, -30), (1, 0), SECONDS["Levelfail10"], [
         "The police car blocks the road. It is over.",
     ]),
 ]
@@ -253,10 +292,10 @@ CUTSCENES = [
 # The fourth pick-up and drop-off of level 9: roots of their scenes, with the person who waits there
 # (group, focus, side, length, captions).
 STOPS = [
-    ("Pick4", "PersonsLevel9pick", (-47, 0, 40), (1, 0), 10, [
+    ("Pick4", "PersonsLevel9pick", (-47, 0, 40), (1, 0), SECONDS["PersonsLevel9pickscene[3]"], [
         "The passenger waits at the shelter with a heavy bag.",
     ]),
-    ("Drop4", "PersonsLevel9drop", (-47, 0, 10), (1, 0), 20, [
+    ("Drop4", "PersonsLevel9drop", (-47, 0, 10), (1, 0), SECONDS["personsleve9ldropscene[3]"], [
         "The passenger gets out at the next shelter without a word.",
         "The boss's favour is done.",
     ]),
@@ -280,11 +319,6 @@ TYPEWRITER = {
     9: "Later that night, at the bus shelters...",
     10: "Midnight, and the police are closing in...",
 }
-
-# The opening cut-scene root of each level that has one (the one the level set-up starts).
-OPENINGS = {1: "StartcutsceneLevel1", 2: "StartCutdsceneLevel2", 4: "CutSceneLevel4", 5: "StartCutSceneLevel5",
-            6: "StartCutSceneLevel6", 9: "StartCutSceneLevel9", 10: "StartsceneLevel"}
-
 
 def typewriter(line):
     """A text that types itself out with a click per character when it comes on, on a dark strip so it
