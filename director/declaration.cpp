@@ -2,6 +2,7 @@
 // animator states it plays, for the scene loader, the scene check and playtests.
 
 #include "director/Gamplay.h"
+#include "shell/Level_Selection.h"
 
 namespace cr {
 
@@ -102,14 +103,14 @@ void Gamplay::describe(Declaration<Gamplay>& d) {
   d.field("PubMusic", &Gamplay::PubMusic);
   d.field("Gangstervoice", &Gamplay::Gangstervoice);
   d.field("Gangsterposition", &Gamplay::Gangsterposition);
-  d.perLevel("GangsterpositioninLevels", &Gamplay::GangsterpositioninLevels);
-  d.perLevel("LevelSelector", &Gamplay::LevelSelector);
-  d.perLevel("Carposition", &Gamplay::Carposition);
-  d.perLevel("AnimatedArrowsbylevels", &Gamplay::AnimatedArrowsbylevels);
+  d.perLevel("GangsterpositioninLevels", &Gamplay::GangsterpositioninLevels, Level_Selection::kLevels);
+  d.perLevel("LevelSelector", &Gamplay::LevelSelector, Level_Selection::kLevels);
+  d.perLevel("Carposition", &Gamplay::Carposition, Level_Selection::kLevels);
+  d.perLevel("AnimatedArrowsbylevels", &Gamplay::AnimatedArrowsbylevels, Level_Selection::kLevels);
   d.field("DirectionalArrows", &Gamplay::DirectionalArrows);
   d.field("PersonsLevel9pickscene", &Gamplay::PersonsLevel9pickscene);
   d.field("personsleve9ldropscene", &Gamplay::personsleve9ldropscene);
-  d.perLevel("WalkingPeoples", &Gamplay::WalkingPeoples);
+  d.perLevel("WalkingPeoples", &Gamplay::WalkingPeoples, Level_Selection::kLevels);
   d.field("Pausepanel", &Gamplay::Pausepanel);
   d.field("soundimg", &Gamplay::soundimg);
   d.field("Musicimg", &Gamplay::Musicimg);

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/engine_access.h"
 #include "engine/hero_model.h"
 #include "engine/vehicle_model.h"
 #include "platform/audio.h"
@@ -650,10 +651,10 @@ struct BulletPhysics::Impl {
 
   /// Brings the simulation in line with the scene before the step.
   void syncIn(Scene& s, double seconds) {
-    const std::vector<Ref<Transform>> moved = s.takeMovedTransforms();
-    if (readAllNext || s.colliderActivityVersion() != seenActivity) {
+    const std::vector<Ref<Transform>> moved = EngineAccess::takeMovedTransforms(s);
+    if (readAllNext || EngineAccess::colliderActivityVersion(s) != seenActivity) {
       readAllNext = false;
-      seenActivity = s.colliderActivityVersion();
+      seenActivity = EngineAccess::colliderActivityVersion(s);
       syncAll(seconds);
       return;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/engine_access.h"
 #include "engine/overlap_physics.h"
 
 namespace cr {
@@ -23,7 +24,7 @@ Engine::Engine(EngineOptions options)
 
 Engine::~Engine() {
   scene_.reset();  // its hooks may still write preferences
-  prefs_->endFrame();
+  EngineAccess::endFrame(*prefs_);
 }
 
 void Engine::setPhysics(std::unique_ptr<PhysicsWorld> physics) {
@@ -67,7 +68,7 @@ bool Engine::replaceScene(const std::string& name, int buildIndex) {
   scene_.reset();
   scene_ = std::move(next);
   pendingLoad_.reset();  // a load the old scene asked for goes with it; the new one may ask again
-  scene_->startScene();
+  EngineAccess::startScene(*scene_);
   return true;
 }
 
@@ -79,11 +80,11 @@ Scene& Engine::beginScene(std::string name) {
 }
 
 void Engine::startScene() {
-  if (scene_) scene_->startScene();
+  if (scene_) EngineAccess::startScene(*scene_);
 }
 
 void Engine::frame(double unscaledSeconds) {
-  time_.advance(unscaledSeconds);
+  EngineAccess::advance(time_, unscaledSeconds);
   ads_.dispatch();
   if (beforePhysics_) beforePhysics_();
   if (scene_ && physics_) {
@@ -96,10 +97,10 @@ void Engine::frame(double unscaledSeconds) {
     }
     if (steps == kMaxSubSteps) physicsDebt_ = std::min(physicsDebt_, kFixedStep);  // drop the backlog
   }
-  if (scene_) scene_->runUpdates();
+  if (scene_) EngineAccess::runUpdates(*scene_);
   sequences_.runDue();
-  if (scene_) scene_->endFrame();
-  prefs_->endFrame();
+  if (scene_) EngineAccess::endFrame(*scene_);
+  EngineAccess::endFrame(*prefs_);
   applyPendingLoad();
 }
 

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "engine/engine_access.h"
 #include "engine/lifecycle.h"
 #include "engine/sequence_scheduler.h"
 #include "platform/declare.h"
@@ -242,7 +243,7 @@ void GameObject::attach(std::unique_ptr<Component> c, const TypeInfo& info, bool
   comp.object_ = this;
   comp.hasUpdate_ = hasUpdate;
   for (const FieldInfo& f : info.fields)
-    if (!f.isStatic()) f.access->bindName(comp, f.label.c_str());
+    if (!f.isStatic()) EngineAccess::bindName(f, comp);
   components_.push_back(std::move(c));
   ++scene_->structureVersion_;
   ++scene_->componentVersions_[&info];

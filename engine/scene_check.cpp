@@ -11,8 +11,6 @@ namespace cr {
 
 namespace {
 
-constexpr size_t kLevels = 10;
-
 GameObject* objectOf(Handled* h) {
   if (auto* o = dynamic_cast<GameObject*>(h)) return o;
   if (auto* c = dynamic_cast<Component*>(h)) return &c->gameObject();
@@ -38,9 +36,9 @@ void checkFields(Component& c, const std::string& where, std::vector<std::string
       const size_t n = a.count(c);
       if (f.flags & kPerLevel) {
         // One entry per level; a level that needs none may leave its entry empty.
-        if (n != kLevels)
+        if (n != f.levels)
           out.push_back(where + ": " + f.label + " holds " + std::to_string(n) + " entries, not " +
-                        std::to_string(kLevels));
+                        std::to_string(f.levels));
       } else if (n == 0) {
         out.push_back(where + ": " + f.label + " is empty");
       } else {

@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 #include "engine/bounded_read.h"
+#include "engine/engine_access.h"
 #include "engine/lifecycle.h"
 #include "platform/animator.h"
 #include "platform/render.h"
@@ -445,7 +446,7 @@ class Loader {
         return;
       case FieldKind::RefArray: {
         requireArray(value, at);
-        f.access->resize(c, value.size());
+        EngineAccess::resize(f, c, value.size());
         for (size_t i = 0; i < value.size(); ++i)
           if (!value[i].is_null()) refs_.push_back({&c, &f, i, toString(value[i], at), at});
         return;
@@ -474,7 +475,7 @@ class Loader {
     for (const PendingRef& r : refs_) {
       GameObject* target = findPath(r.path);
       if (!target) r.at.fail("no object \"" + r.path + "\"");
-      if (!r.field->access->assign(*r.component, r.element, target))
+      if (!EngineAccess::assign(*r.field, *r.component, r.element, target))
         r.at.fail("object \"" + r.path + "\" has no " + r.field->targetType);
     }
     for (const PendingBinding& b : bindings_) bind(b);

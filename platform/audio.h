@@ -37,9 +37,6 @@ class AudioSource final : public Component {
   /// Seconds since the clip started (unscaled: sound does not follow the time scale).
   double playTime() const { return playTime_; }
 
-  /// One-shots not yet taken by the mixer.
-  std::vector<std::string> takeOneShots() { return std::exchange(pendingOneShots_, {}); }
-
   void onEnable() override;
   void onDisable() override;
   void update() override;
@@ -47,6 +44,10 @@ class AudioSource final : public Component {
   static void describe(Declaration<AudioSource>& d);
 
  private:
+  friend struct EngineAccess;  // engine/engine_access.h
+  /// One-shots not yet taken by the mixer.
+  std::vector<std::string> takeOneShots() { return std::exchange(pendingOneShots_, {}); }
+
   float volume_ = 1;
   bool playing_ = false;
   int playCount_ = 0;

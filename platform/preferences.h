@@ -43,10 +43,6 @@ class Preferences {
   /// stay in memory and the next save tries again. The first failure logs an error and the first save
   /// that works after failures logs that it did; failures in between are not logged again.
   bool flush();
-  /// Called by the engine at the end of every frame: saves when a value changed.
-  void endFrame() {
-    if (dirty_) flush();
-  }
   bool dirty() const { return dirty_; }
   /// How many saves have written the file: a front end that keeps the folder somewhere else as well
   /// (the browser's storage) copies it there when this changes.
@@ -61,6 +57,11 @@ class Preferences {
   static constexpr std::uintmax_t kMaxFileBytes = 16u << 20;
 
  private:
+  friend struct EngineAccess;  // engine/engine_access.h
+  /// Called by the engine at the end of every frame: saves when a value changed.
+  void endFrame() {
+    if (dirty_) flush();
+  }
   void put(std::string_view key, Stored v);
   void load();
   void removeLeftovers() const;

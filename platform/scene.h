@@ -69,7 +69,9 @@ class Scene {
     return it == componentVersions_.end() ? 0 : it->second;
   }
 
-  // Engine side.
+ private:
+  // The engine's side, reached through EngineAccess (engine/engine_access.h).
+  friend struct EngineAccess;
   /// Runs awake()/onEnable() on every active object, then start() on those components.
   void startScene();
   /// start() for components switched on since, then update() on every active-and-enabled component.
@@ -84,7 +86,6 @@ class Scene {
   /// once; a copier of world poses takes them and reads only those.
   std::vector<Ref<Transform>> takeMovedTransforms();
 
- private:
   friend class GameObject;
   friend class Component;
   friend class Transform;

@@ -20,7 +20,9 @@ class Time {
   /// Frames begun since the run began; 0 before the first.
   uint64_t frameCount() const { return frameCount_; }
 
-  /// Begins a frame of `unscaledSeconds` (engine only).
+ private:
+  friend struct EngineAccess;  // engine/engine_access.h
+  /// Begins a frame of `unscaledSeconds`.
   void advance(double unscaledSeconds) {
     if (!(unscaledSeconds > 0)) unscaledSeconds = 0;
     ++frameCount_;
@@ -31,7 +33,6 @@ class Time {
     scaledTime_ += scaled;
   }
 
- private:
   double scaledTime_ = 0;
   double unscaledTime_ = 0;
   float deltaTime_ = 0;

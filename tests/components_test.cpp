@@ -99,7 +99,7 @@ TEST_F(Components, AudioSourceKeepsPlayStateVolumeAndOneShots) {
   EXPECT_FALSE(a.isPlaying());
   a.playOneShot("click");
   a.playOneShot("click");
-  EXPECT_EQ(a.takeOneShots().size(), 2u);
+  EXPECT_EQ(EngineAccess::takeOneShots(a).size(), 2u);
   a.setEnabled(false);
   a.playOneShot("click");
   EXPECT_EQ(a.oneShotCount(), 2);

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/lifecycle.h"
+#include "engine/engine_access.h"
 #include "tests/director_fixture.h"
 
 namespace cr::testing {
@@ -98,7 +98,7 @@ TEST(CombatMoves, AHeroWithoutAnAnimatorIsASceneDataErrorOfOneLine) {
   s.f.start();
   const OpInfo* op = s.g.type().op("Butterflykickbtn");
   ASSERT_NE(op, nullptr);
-  detail::Lifecycle::guarded(s.g, op->name, [&] { op->invoke(s.g, Value()); });
+  EngineAccess::guarded(s.g, op->name, [&] { op->invoke(s.g, Value()); });
   EXPECT_EQ(s.f.logCount(LogLevel::Error, "Gamplay.Gangster1"), 1u);
   EXPECT_EQ(s.f.errors().size(), 1u);
 }

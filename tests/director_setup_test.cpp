@@ -245,7 +245,10 @@ TEST(DirectorDeclaration, ListsEveryFieldInDeclarationOrderWithThePerLevelArrays
   EXPECT_TRUE(t.fields.back().flags & kPrivate);
   std::vector<std::string> perLevel;
   for (const FieldInfo& fi : t.fields)
-    if (fi.flags & kPerLevel) perLevel.push_back(fi.name);
+    if (fi.flags & kPerLevel) {
+      perLevel.push_back(fi.name);
+      EXPECT_EQ(fi.levels, static_cast<size_t>(Level_Selection::kLevels)) << fi.name;
+    }
   EXPECT_EQ(perLevel, (std::vector<std::string>{"GangsterpositioninLevels", "LevelSelector", "Carposition",
                                                 "AnimatedArrowsbylevels", "WalkingPeoples"}));
   const auto door = std::find_if(t.played.begin(), t.played.end(),

@@ -240,7 +240,7 @@ TEST_F(Lifecycle, WatchedTransformsAreHandedOverOnceForEachStretchOfChanges) {
   watched.transform().setWatched(true);
   const auto moved = [&] {
     std::vector<Transform*> out;
-    for (const Ref<Transform>& r : f.scene().takeMovedTransforms()) out.push_back(r.get());
+    for (const Ref<Transform>& r : EngineAccess::takeMovedTransforms(f.scene())) out.push_back(r.get());
     return out;
   };
   moved();

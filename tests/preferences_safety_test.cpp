@@ -31,6 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using cr::EngineAccess;
 using cr::Log;
 using cr::LogLevel;
 using cr::Preferences;
@@ -347,7 +348,7 @@ TEST(PrefsFailingSave, LogsOnceWhileFailingAndOnceWhenItWorksAgain) {
   const auto frames = [&](int n) {
     for (int i = 0; i < n; ++i) {
       prefs.setInt("Coins", ++coins);
-      prefs.endFrame();
+      EngineAccess::endFrame(prefs);
     }
   };
 

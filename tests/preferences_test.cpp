@@ -22,6 +22,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using cr::EngineAccess;
 using cr::Log;
 using cr::LogLevel;
 using cr::Preferences;
@@ -273,22 +274,22 @@ TEST(PrefsFile, EndFrameSavesOnlyWhenDirty) {
   QuietLog log;
   const fs::path file = dir.path() / Preferences::kFileName;
   Preferences prefs(file, &log);
-  prefs.endFrame();
+  EngineAccess::endFrame(prefs);
   EXPECT_FALSE(fs::exists(file)) << "nothing changed yet";
 
   prefs.setInt("Coins", 1);
-  prefs.endFrame();
+  EngineAccess::endFrame(prefs);
   ASSERT_TRUE(fs::exists(file));
   EXPECT_FALSE(prefs.dirty());
 
   fs::remove(file);
-  prefs.endFrame();
+  EngineAccess::endFrame(prefs);
   prefs.setInt("Coins", 1);  // the same value: no change
-  prefs.endFrame();
+  EngineAccess::endFrame(prefs);
   EXPECT_FALSE(fs::exists(file));
 
   prefs.setInt("Coins", 2);
-  prefs.endFrame();
+  EngineAccess::endFrame(prefs);
   ASSERT_TRUE(fs::exists(file));
   EXPECT_EQ(Preferences(file, &log).getInt("Coins"), 2);
   EXPECT_TRUE(log.lines().empty());
@@ -340,7 +341,7 @@ TEST(PrefsFile, FailedSaveKeepsValuesAndTriesAgain) {
     }
 
     c.unblock(file);
-    prefs.endFrame();
+    EngineAccess::endFrame(prefs);
     EXPECT_FALSE(prefs.dirty());
     EXPECT_EQ(Preferences(file, &log).getInt("Coins"), 7);
     ASSERT_EQ(log.lines().size(), 2u) << "one more line when saving works again";

@@ -51,7 +51,7 @@ class Wired final : public Component {
   static void describe(Declaration<Wired>& d) {
     d.field("panel", &Wired::panel)
         .field("music", &Wired::music)
-        .perLevel("perLevel", &Wired::perLevel)
+        .perLevel("perLevel", &Wired::perLevel, 10)
         .field("avatars", &Wired::avatars)
         .optional("spare", &Wired::spare)
         .field("count", &Wired::count)
@@ -73,11 +73,20 @@ class Wired final : public Component {
   }
 };
 
+/// A game of three levels: the scene check counts its per-level array by its declaration.
+class ThreeLevels final : public Component {
+  CR_COMPONENT(ThreeLevels)
+ public:
+  RefArray<GameObject> spots;
+  static void describe(Declaration<ThreeLevels>& d) { d.perLevel("spots", &ThreeLevels::spots, 3); }
+};
+
 const ComponentRegistry& registry() {
   static const ComponentRegistry r = [] {
     ComponentRegistry x;
     registerEngineComponents(x);
     x.add<Wired>();
+    x.add<ThreeLevels>();
     return x;
   }();
   return r;
@@ -605,6 +614,16 @@ TEST_F(SceneFileTest, CheckListsEmptyReferencesShortPerLevelArraysAndMissingStat
                                        "A/D: Wired.avatars[1] is not filled",
                                        "A/D: Wired.panel: the animator on \"Door\" has no state \"Close\"",
                                    }));
+}
+
+TEST_F(SceneFileTest, CheckCountsPerLevelArraysByTheirDeclaration) {
+  ASSERT_TRUE(
+      load(R"({"objects": [{"name": "L", "components": [{"type": "ThreeLevels", "spots": ["L", null, "L"]}]},
+      {"name": "T", "components": [{"type": "ThreeLevels", "spots": )" +
+           tenPaths("L") + "}]}" + levelObjects() + "]}"))
+      << error;
+  EXPECT_EQ(checkScene(f.scene()),
+            (std::vector<std::string>{"T: ThreeLevels.spots holds 10 entries, not 3"}));
 }
 
 TEST_F(SceneFileTest, CheckReportsAPlayedObjectWithoutAnimator) {

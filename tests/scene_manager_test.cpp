@@ -74,7 +74,7 @@ TEST_F(Scenes, LoadByPositionUsesTheBuildList) {
 
 TEST_F(Scenes, ASceneNotInTheBuildOrFailingToLoadLeavesTheCurrentOneInPlay) {
   ASSERT_TRUE(f.engine.loadNow("Boot"));
-  const int live = static_cast<int>(detail::handles().live());
+  const int live = static_cast<int>(EngineAccess::liveHandles());
   f.engine.load("Nowhere");
   f.frames(1);
   f.engine.load("Broken");
@@ -82,7 +82,7 @@ TEST_F(Scenes, ASceneNotInTheBuildOrFailingToLoadLeavesTheCurrentOneInPlay) {
   EXPECT_EQ(f.engine.current()->name(), "Boot");
   EXPECT_EQ(f.logCount(LogLevel::Error, "\"Nowhere\""), 1u);
   EXPECT_EQ(f.logCount(LogLevel::Error, "bad data"), 1u);
-  EXPECT_EQ(static_cast<int>(detail::handles().live()), live);  // nothing half-loaded stays
+  EXPECT_EQ(static_cast<int>(EngineAccess::liveHandles()), live);  // nothing half-loaded stays
 }
 
 TEST_F(Scenes, TheLastLoadAskedForInAFrameWins) {

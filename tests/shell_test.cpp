@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "engine/lifecycle.h"
+#include "engine/engine_access.h"
 #include "platform/declare.h"
 #include "shell/Level_Selection.h"
 #include "shell/MainMenu.h"
@@ -249,7 +249,7 @@ TEST(PlayerProfile, AvatarOutsideThePreviewsEndsTheChoiceBeforeAnythingIsStored)
   f.fillReferences(profile, 3);
   f.start();
   profile.SelectPlayer(1);
-  detail::Lifecycle::guarded(profile, "SelectPlayer", [&] { profile.SelectPlayer(3); });
+  EngineAccess::guarded(profile, "SelectPlayer", [&] { profile.SelectPlayer(3); });
   ASSERT_EQ(f.errors().size(), 1u);
   EXPECT_NE(f.errors()[0].find("playersprofle.SelectedPlayers[3]"), std::string::npos) << f.errors()[0];
   EXPECT_EQ(std::get<int>(profile.type().field("SelectPlayerNum")->access->get(profile)), 1);

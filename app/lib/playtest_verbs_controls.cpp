@@ -2,7 +2,7 @@
 // trigger and collision events enter, leave, collide.
 
 #include "app/lib/playtest_session.h"
-#include "engine/lifecycle.h"
+#include "engine/engine_access.h"
 #include "engine/physics_world.h"
 #include "platform/ui.h"
 
@@ -18,7 +18,7 @@ void call(Session& s, const Command& c) {
   if (!op) return s.failAction(c, c.ref->name + " has no operation \"" + c.ref->field + "\"");
   Value arg;
   if (c.value) wordToValue(argFieldKind(op->arg), *c.value, arg);
-  detail::Lifecycle::guarded(*comp, op->name, [&] { op->invoke(*comp, arg); });
+  EngineAccess::guarded(*comp, op->name, [&] { op->invoke(*comp, arg); });
 }
 
 /// A control the player could not reach (its object hidden) is not used: the line fails.

@@ -18,7 +18,7 @@
 #include "app/lib/scene_dump.h"
 #include "engine/bounded_read.h"
 #include "engine/engine.h"
-#include "engine/lifecycle.h"
+#include "engine/engine_access.h"
 #include "platform/log.h"
 #include "platform/packages.h"
 #include "platform/scene.h"
@@ -705,7 +705,7 @@ bool Player::run(const Event& e, bool& ok) {
     case Event::Kind::Press: {
       Button* b = o ? o->getComponent<Button>() : nullptr;
       if (!b) return missing("button");
-      detail::Lifecycle::guarded(*b, "click", [&] { b->click(); });
+      EngineAccess::guarded(*b, "click", [&] { b->click(); });
       return true;
     }
     case Event::Kind::Call: {
@@ -718,7 +718,7 @@ bool Player::run(const Event& e, bool& ok) {
           }
       const OpInfo* info = target ? target->type().op(e.op) : nullptr;
       if (!info || info->arg != ArgKind::None) return missing("operation");
-      detail::Lifecycle::guarded(*target, e.op, [&] { info->invoke(*target, Value{}); });
+      EngineAccess::guarded(*target, e.op, [&] { info->invoke(*target, Value{}); });
       return true;
     }
     case Event::Kind::Click: {

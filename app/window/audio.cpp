@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "app/window/control.h"
+#include "engine/engine_access.h"
 #include "platform/audio.h"
 #include "platform/packages.h"
 #include "platform/render.h"
@@ -486,7 +487,7 @@ std::vector<Voice> VoiceCollector::collect(Scene& scene, const Runtime& runtime,
       police.push_back(&o);
     for (AudioSource* src : o.getComponents<AudioSource>()) {
       const bool audible = src->isActiveAndEnabled();
-      std::vector<std::string> shots = src->takeOneShots();
+      std::vector<std::string> shots = EngineAccess::takeOneShots(*src);
       // Handles are never reused with the same generation, so a new scene's source never inherits a voice.
       const uint64_t id = (static_cast<uint64_t>(src->handleIndex()) << 32) | src->handleGeneration();
       if (!audible) continue;

@@ -9,7 +9,7 @@
 #include "app/lib/replay.h"
 #include "app/window/control.h"
 #include "app/window/renderer.h"
-#include "engine/lifecycle.h"
+#include "engine/engine_access.h"
 #include "platform/packages.h"
 #include "platform/runtime.h"
 #include "platform/scene.h"
@@ -112,7 +112,7 @@ bool click(Button* button, replay::Recorder* recorder) {
   if (!button) return false;
   if (recorder)
     recorder->add({.kind = replay::Event::Kind::Press, .place = replay::placeOf(button->gameObject())});
-  detail::Lifecycle::guarded(*button, "click", [&] { button->click(); });
+  EngineAccess::guarded(*button, "click", [&] { button->click(); });
   return true;
 }
 
@@ -124,7 +124,7 @@ bool call(Component* target, const std::string& op, replay::Recorder* recorder) 
                    .type = std::string(target->typeName()),
                    .op = op});
   const OpInfo* info = target->type().op(op);
-  detail::Lifecycle::guarded(*target, op, [&] { info->invoke(*target, Value{}); });
+  EngineAccess::guarded(*target, op, [&] { info->invoke(*target, Value{}); });
   return true;
 }
 

@@ -18,7 +18,7 @@ void ScriptFixture::fillReferences(Component& c, size_t arrayLength) {
   for (const FieldInfo& f : c.type().fields) {
     if (f.isStatic()) continue;
     if (f.kind == FieldKind::Ref || f.kind == FieldKind::RefArray)
-      f.access->fillFresh(c, scene(), f.name, arrayLength);
+      EngineAccess::fillFresh(f, c, scene(), arrayLength);
   }
 }
 

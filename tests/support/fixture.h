@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/engine_access.h"
 #include "platform/declare.h"
 
 namespace cr::testing {

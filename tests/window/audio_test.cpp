@@ -120,7 +120,7 @@ TEST_F(AudioTest, OneShotsPlayOnceAtTheListenerVolume) {
   const Level click = hear();
   EXPECT_GT(click.peak, 0.05f);
   EXPECT_EQ(hear().peak, 0.0f);  // a 40 ms click is over within the first tenth of a second
-  EXPECT_TRUE(typer.takeOneShots().empty());
+  EXPECT_TRUE(EngineAccess::takeOneShots(typer).empty());
 }
 
 TEST_F(AudioTest, AnEngineSourceOnACarFollowsTheCarsGearbox) {
