@@ -167,7 +167,8 @@ class Transform final : public Component {
   /// Child at `index` in hierarchy order; throws MissingReference when there is none.
   Transform& child(size_t index) const;
   const std::vector<Transform*>& children() const { return children_; }
-  /// Re-parents, keeping the world position and rotation. nullptr makes it a root.
+  /// Re-parents, keeping the world position and rotation. nullptr makes it a root. During a walk of the
+  /// scene (a hook, a visit() callback) it takes effect at the walk's end; see platform/scene.h.
   void setParent(Transform* parent);
 
   /// Changes whenever the world pose may have changed since it was last read: a cheap test for
@@ -191,6 +192,7 @@ class Transform final : public Component {
   }
   void invalidateTree();
   void refreshWorld() const;
+  void reparent(Transform* parent);
   Vec3 localPosition_{0, 0, 0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};
@@ -277,6 +279,7 @@ class GameObject final : public Handled {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;  // set by the scene when the object joins it
   bool destroyed_ = false;
+  uint64_t serial_ = 0;  // order of making in its scene (walks pass by objects made during them)
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
 };
