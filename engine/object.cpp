@@ -39,6 +39,7 @@ void Lifecycle::disable(Component& c) {
 }
 
 void Lifecycle::activate(GameObject& o) {
+  const Scene::Walk walk(o.scene());
   o.activeInHierarchy_ = true;
   // Index loops: a hook may add components or children.
   for (size_t i = 0; i < o.components_.size() && o.activeInHierarchy_; ++i) {
@@ -57,6 +58,7 @@ void Lifecycle::activate(GameObject& o) {
 }
 
 void Lifecycle::deactivate(GameObject& o) {
+  const Scene::Walk walk(o.scene());
   o.activeInHierarchy_ = false;
   for (size_t i = 0; i < o.components_.size(); ++i) {
     Component& c = *o.components_[i];
@@ -73,10 +75,11 @@ void Lifecycle::refresh(GameObject& o) {
   if (!o.scene().started() || o.destroyed_) return;
   const GameObject* p = o.parent();
   const bool should = o.activeSelf_ && (!p || p->activeInHierarchy_);
-  if (should && !o.activeInHierarchy_)
-    activate(o);
-  else if (!should && o.activeInHierarchy_)
+  if (should && !o.activeInHierarchy_) {
+    if (!o.scene().tearingDown_) activate(o);  // a scene being torn down switches nothing on
+  } else if (!should && o.activeInHierarchy_) {
     deactivate(o);
+  }
 }
 
 // ---- Component ----
@@ -176,6 +179,20 @@ Transform& Transform::child(size_t index) const {
 }
 
 void Transform::setParent(Transform* p) {
+  Scene& scene = gameObject().scene();
+  if (scene.tearingDown_) {
+    log().warning("\"" + gameObject().name() + "\" cannot be re-parented: its scene is being torn down");
+    return;
+  }
+  if (scene.walks_ > 0) {
+    // The walk in progress may be iterating either parent's children: move it once the walk is over.
+    scene.reparents_.push_back(Scene::Reparent{Ref<Transform>(this), Ref<Transform>(p), p == nullptr});
+    return;
+  }
+  reparent(p);
+}
+
+void Transform::reparent(Transform* p) {
   if (p == parent_) return;
   for (const Transform* a = p; a; a = a->parent_) {
     if (a == this) {

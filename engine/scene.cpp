@@ -6,11 +6,19 @@
 #include "engine/lifecycle.h"
 #include "engine/sequence_scheduler.h"
 #include "platform/declare.h"
+#include "platform/log.h"
 #include "platform/runtime.h"
 
 namespace cr {
 
 using detail::Lifecycle;
+
+namespace {
+void collectTree(GameObject& o, std::vector<GameObject*>& out) {
+  out.push_back(&o);
+  for (Transform* c : o.transform().children()) collectTree(c->gameObject(), out);
+}
+}  // namespace
 
 Scene::Scene(Runtime& runtime, std::string name, int buildIndex)
     : runtime_(&runtime), name_(std::move(name)), buildIndex_(buildIndex) {}
@@ -18,12 +26,15 @@ Scene::Scene(Runtime& runtime, std::string name, int buildIndex)
 Scene::~Scene() {
   tearingDown_ = true;
   // onDisable on everything active, parents first; then onDestroy; then free, which makes every
-  // reference into this scene read as absent.
-  for (GameObject* r : roots_)
-    if (r->activeInHierarchy_) Lifecycle::deactivate(*r);
+  // reference into this scene read as absent. Index loops: a hook may make objects (which stay off)
+  // or add components (which stay asleep on objects that are off).
+  for (size_t i = 0; i < roots_.size(); ++i)
+    if (roots_[i]->activeInHierarchy_) Lifecycle::deactivate(*roots_[i]);
   visit([](GameObject& o) {
-    for (auto& c : o.components_)
-      if (c->awoken_) Lifecycle::guarded(*c, "onDestroy", [&] { c->onDestroy(); });
+    for (size_t i = 0; i < o.components_.size(); ++i) {
+      Component& c = *o.components_[i];
+      if (c.awoken_) Lifecycle::guarded(c, "onDestroy", [&] { c.onDestroy(); });
+    }
   });
   updaters_.clear();
   roots_.clear();
@@ -43,6 +54,12 @@ GameObject& Scene::createObject(std::string name, GameObject* parent) {
   ++structureVersion_;
   objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
   GameObject& o = *objects_.back();
+  o.serial_ = serials_++;
+  if (tearingDown_)
+    runtime_->log().warning("\"" + o.name() + "\" is made while its scene is torn down: it stays switched off");
+  else if (parent && parent->destroyed_)
+    runtime_->log().warning("\"" + o.name() + "\" is made under \"" + parent->name() +
+                            "\", which is being destroyed: it goes with it");
   if (parent) {
     o.transform_->parent_ = parent->transform_;
     parent->transform_->children_.push_back(o.transform_);
@@ -54,25 +71,59 @@ GameObject& Scene::createObject(std::string name, GameObject* parent) {
 }
 
 void Scene::destroy(GameObject& object) {
-  if (object.destroyed_) return;
-  if (!started_) {
+  if (object.destroyed_ || tearingDown_) return;  // in teardown everything goes anyway
+  if (started_)
+    pendingDestroy_.push_back(Ref<GameObject>(&object));
+  else if (walks_ > 0)
+    walkDestroys_.push_back(Ref<GameObject>(&object));
+  else
     destroyNow(object);
-    return;
+}
+
+void Scene::settle() {
+  if (settling_) return;  // a walk that ends inside settle(): its deferrals join the loop below
+  settling_ = true;
+  // Applying one may run hooks that defer more; keep going until none is left.
+  while (deferred()) {
+    for (const Reparent& r : std::exchange(reparents_, {})) {
+      Transform* child = r.child.get();
+      if (!child) continue;  // destroyed meanwhile: nothing to move
+      Transform* parent = r.parent.get();
+      if (!r.toRoot && !parent) {
+        runtime_->log().warning("\"" + child->gameObject().name() +
+                                "\" stays where it is: the parent it was given was destroyed first");
+        continue;
+      }
+      child->reparent(parent);
+    }
+    for (const Ref<GameObject>& r : std::exchange(walkDestroys_, {}))
+      if (GameObject* o = r.get()) destroyNow(*o);
   }
-  pendingDestroy_.push_back(Ref<GameObject>(&object));
+  settling_ = false;
 }
 
 void Scene::destroyNow(GameObject& object) {
   if (object.destroyed_) return;
+  const Walk walk(*this);  // the hooks below may ask to re-parent: not until the doomed are gone
   ++structureVersion_;
   if (object.activeInHierarchy_) Lifecycle::deactivate(object);
   std::vector<GameObject*> doomed;
-  visitFrom(object, [&](GameObject& o) { doomed.push_back(&o); });
-  for (GameObject* o : doomed) {
+  collectTree(object, doomed);
+  for (size_t i = 0; i < doomed.size(); ++i) {
+    GameObject* o = doomed[i];
     o->destroyed_ = true;
-    for (auto& c : o->components_) {
-      ++componentVersions_[&c->type()];
-      if (c->awoken_) Lifecycle::guarded(*c, "onDestroy", [&] { c->onDestroy(); });
+    for (size_t k = 0; k < o->components_.size(); ++k) {
+      Component& c = *o->components_[k];
+      ++componentVersions_[&c.type()];
+      if (c.awoken_) Lifecycle::guarded(c, "onDestroy", [&] { c.onDestroy(); });
+    }
+    if (i + 1 == doomed.size()) {
+      // onDestroy may have made objects under the doomed ones (switched off, as their parents are):
+      // they go too, after those already listed.
+      std::vector<GameObject*> now;
+      collectTree(object, now);
+      for (GameObject* n : now)
+        if (!n->destroyed_) doomed.push_back(n);
     }
   }
   if (Transform* p = object.transform_->parent_)
@@ -131,6 +182,7 @@ GameObject* Scene::findWithTag(std::string_view tag) const {
 void Scene::startScene() {
   if (started_) return;
   started_ = true;
+  const Walk walk(*this);
   for (size_t i = 0; i < roots_.size(); ++i) {
     GameObject& r = *roots_[i];
     if (r.activeSelf_ && !r.activeInHierarchy_) Lifecycle::activate(r);
@@ -155,6 +207,7 @@ void Scene::runPendingStarts() {
 }
 
 void Scene::runUpdates() {
+  const Walk walk(*this);
   runPendingStarts();
   const size_t n = updaters_.size();  // components added during the pass wait for the next frame
   for (size_t i = 0; i < n; ++i) {
@@ -167,6 +220,7 @@ void Scene::runUpdates() {
 
 void Scene::endFrame() {
   if (pendingDestroy_.empty()) return;
+  const Walk walk(*this);
   std::vector<Ref<GameObject>> batch;
   batch.swap(pendingDestroy_);
   for (const Ref<GameObject>& r : batch)

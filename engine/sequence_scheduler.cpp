@@ -12,6 +12,7 @@ namespace {
 // Deadlines are sums of float-sized frame lengths kept in double; a wait that lands within this much of
 // a frame's time counts as reached in that frame.
 constexpr double kDeadlineSlack = 1e-7;
+using Phase = detail::SequenceState::Phase;
 }  // namespace
 
 void Wait::await_suspend(Sequence::Handle h) const {
@@ -36,7 +37,7 @@ detail::SequenceState& SequenceScheduler::allocate() {
   free_.pop_back();
   ++s.generation;
   s.scheduler = this;
-  s.running = s.stopped = false;
+  s.phase = Phase::running;
   ++live_;
   return s;
 }
@@ -79,9 +80,8 @@ void SequenceScheduler::start(Component& owner, Sequence sequence) {
 }
 
 void SequenceScheduler::resume(detail::SequenceState& s) {
-  s.running = true;
+  s.phase = Phase::running;
   s.handle.resume();
-  s.running = false;
   auto& promise = s.handle.promise();
   if (promise.error) {
     std::string what;
@@ -97,7 +97,10 @@ void SequenceScheduler::resume(detail::SequenceState& s) {
     release(s);
     return;
   }
-  if (s.stopped || s.handle.done()) release(s);
+  if (s.phase == Phase::stopping || s.handle.done())
+    release(s);
+  else
+    s.phase = Phase::waiting;  // its step ended at a wait, which queued it
 }
 
 SequenceScheduler::Batch& SequenceScheduler::stagedBatch(double deadline) {
@@ -130,7 +133,7 @@ void SequenceScheduler::recycle(Batch* b) {
 }
 
 void SequenceScheduler::schedule(detail::SequenceState& s, double seconds) {
-  if (s.stopped) return;  // freed when its step returns to resume()
+  if (s.phase == Phase::stopping) return;  // freed when its step returns to resume()
   if (!(seconds > 0)) seconds = 0;
   stagedBatch(time_.time() + seconds).items.push_back(Item{s.slot, s.generation});
 }
@@ -139,8 +142,10 @@ void SequenceScheduler::stopAll(Component& owner) {
   detail::SequenceState* s = owner.sequences_;
   while (s) {
     detail::SequenceState* next = s->next;
-    s->stopped = true;
-    if (!s->running) release(*s);
+    if (s->phase == Phase::running)
+      s->phase = Phase::stopping;  // freed when its step returns to resume()
+    else if (s->phase == Phase::waiting)
+      release(*s);
     s = next;
   }
 }
@@ -165,7 +170,7 @@ void SequenceScheduler::runDue() {
     for (size_t i = 0; i < b->items.size(); ++i) {
       const Item it = b->items[i];
       detail::SequenceState& s = *slots_[it.slot];
-      if (s.generation != it.generation || s.stopped || !s.handle) continue;  // stale
+      if (s.generation != it.generation || s.phase != Phase::waiting) continue;  // stale
       resume(s);
     }
     recycle(b);
@@ -175,7 +180,7 @@ void SequenceScheduler::runDue() {
 size_t SequenceScheduler::countFor(const Component& owner) const {
   size_t n = 0;
   for (auto* s = owner.sequences_; s; s = s->next)
-    if (!s->stopped) ++n;
+    if (s->phase != Phase::stopping) ++n;
   return n;
 }
 

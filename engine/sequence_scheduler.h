@@ -8,6 +8,10 @@
 // Same-frame rules: waits begun in a frame are never resumed in that frame; due waits resume in order
 // of deadline, then of the order they began. Stopped sequences are freed at once when waiting, or at
 // the end of their current step when running; their queue entries go stale and are skipped.
+//
+// A sequence is in one of three phases (SequenceState::Phase): running (inside a step), waiting (at a
+// wait, with a queue entry) or stopping (stopped while running; freed when its step returns). A free
+// slot has no phase of its own: its generation no longer matches any queue entry.
 
 #include <cstdint>
 #include <memory>
@@ -30,8 +34,12 @@ struct SequenceState {
   SequenceState* next = nullptr;
   uint32_t slot = 0;
   uint32_t generation = 0;
-  bool running = false;  // inside a step right now
-  bool stopped = false;
+  enum class Phase : uint8_t {
+    running,   // inside a step right now
+    waiting,   // at a wait, queued for its deadline
+    stopping,  // stopped inside its step: no later step runs, freed when the step returns
+  };
+  Phase phase = Phase::running;
 };
 }  // namespace detail
 

@@ -19,12 +19,10 @@
 // component by component in the order they were added. Switching an object on or off walks it and its
 // children the same way. Trigger and collision hooks reach every awake component of an active object.
 //
-// Calls from hooks take effect at once, and the walks above index their lists, so a hook may switch
-// objects on or off, enable components, add components and create objects. Not yet safe from a hook:
-//   - createObject, addComponent and setParent from onDestroy, or from onDisable while the whole scene
-//     is being torn down: those walks hold iterators into the lists these calls change;
-//   - setParent from awake/onEnable/onDisable on a child of an object being walked: the walk may then
-//     pass over one of its siblings.
+// Calls from hooks take effect at once (switching objects on or off, enabling and adding components,
+// creating objects), except re-parenting: during any walk of the scene it waits for the walk's end.
+// What a walk does with objects made, moved or destroyed during it, and during a teardown, is in
+// platform/scene.h ("Walks").
 // Deferred to the end of the frame: Scene::destroy (at once before the scene started) and scene loads.
 
 #include <memory>
@@ -185,9 +183,8 @@ class Transform final : public Component {
   /// Child at `index` in hierarchy order; throws MissingReference when there is none.
   Transform& child(size_t index) const;
   const std::vector<Transform*>& children() const { return children_; }
-  /// Re-parents, keeping the world position and rotation. nullptr makes it a root. Applied at once,
-  /// with the lifecycle hooks of a change of active-in-hierarchy state; see above for the hooks it
-  /// must not be called from.
+  /// Re-parents, keeping the world position and rotation. nullptr makes it a root. During a walk of the
+  /// scene (a hook, a visit() callback) it takes effect at the walk's end; see platform/scene.h.
   void setParent(Transform* parent);
 
   /// Changes whenever the world pose may have changed since it was last read: a cheap test for
@@ -211,6 +208,7 @@ class Transform final : public Component {
   }
   void invalidateTree();
   void refreshWorld() const;
+  void reparent(Transform* parent);
   Vec3 localPosition_{0, 0, 0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};
@@ -300,6 +298,7 @@ class GameObject final : public Handled {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;  // set by the scene when the object joins it
   bool destroyed_ = false;
+  uint64_t serial_ = 0;  // order of making in its scene (walks pass by objects made during them)
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
 };

@@ -1,6 +1,17 @@
 #pragma once
 // A scene: the objects of one loaded level or menu, in hierarchy order. Scenes are replaced whole; the
 // SceneManager applies a load at the end of the frame in which it was asked for.
+//
+// Walks. The scene counts its walks over its objects: visit(), its start, the per-frame pass, the end
+// of the frame, switching an object on or off, destroying one. Walks nest; while any is in progress:
+// - createObject works at once (it must hand the object back), but the visit() in progress does not
+//   reach the new object;
+// - Transform::setParent is deferred to the end of the outermost walk, then applied in the order asked;
+//   one whose new parent was destroyed meanwhile is dropped with a warning;
+// - destroy waits for the end of the frame as always (in a scene not yet started, for the walk's end).
+// While the scene is torn down (its destructor), nothing is switched on: an object made then stays off
+// and is freed with the scene (one warning), setParent is refused (one warning) and destroy is moot.
+// An object made under one that is being destroyed goes with it (one warning).
 
 #include <memory>
 #include <string>
@@ -26,9 +37,10 @@ class Scene {
   int buildIndex() const { return buildIndex_; }
   Runtime& runtime() const { return *runtime_; }
 
-  /// A new object, active, as the last child of `parent` (or the last root).
+  /// A new object, active, as the last child of `parent` (or the last root). See the walk rules above.
   GameObject& createObject(std::string name, GameObject* parent = nullptr);
-  /// Destroys the object and its children at the end of the frame (at once before the scene started).
+  /// Destroys the object and its children at the end of the frame (before the scene started: at once,
+  /// or at the end of the walk in progress).
   void destroy(GameObject& object);
 
   const std::vector<GameObject*>& roots() const { return roots_; }
@@ -48,16 +60,21 @@ class Scene {
     });
     return found;
   }
-  /// Calls f(GameObject&) for every object in hierarchy order (parents before children).
+  /// Calls f(GameObject&) for every object in hierarchy order (parents before children). A walk: f may
+  /// make, re-parent and destroy objects under the rules above.
   template <class F>
   void visit(F&& f) const {
-    for (GameObject* r : roots_) visitFrom(*r, f);
+    const Walk walk(const_cast<Scene&>(*this));  // a scene is never const itself; counting is bookkeeping
+    for (size_t i = 0; i < roots_.size(); ++i) walkFrom(*roots_[i], f, walk.born);
   }
+  /// The same for `o` and its descendants.
   template <class F>
   static void visitFrom(GameObject& o, F&& f) {
-    f(o);
-    for (Transform* c : o.transform().children()) visitFrom(c->gameObject(), f);
+    const Walk walk(o.scene());
+    walkFrom(o, f, walk.born);
   }
+  /// True while a walk is in progress.
+  bool walking() const { return walks_ > 0; }
 
   bool started() const { return started_; }
   /// Changes whenever an object or component is added or destroyed (for caches of the scene's contents).
@@ -91,6 +108,35 @@ class Scene {
   friend class Transform;
   friend class Collider;
   friend struct detail::Lifecycle;
+  // One walk in progress. Objects made from now on have serials from `born` up, and the walk passes them
+  // by; the end of the outermost walk applies what was deferred during it.
+  struct Walk {
+    explicit Walk(Scene& s) : scene(s), born(s.serials_) { ++s.walks_; }
+    ~Walk() {
+      if (--scene.walks_ == 0 && scene.deferred()) scene.settle();
+    }
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+    Scene& scene;
+    const uint64_t born;
+  };
+  // A setParent asked for during a walk.
+  struct Reparent {
+    Ref<Transform> child;
+    Ref<Transform> parent;  // empty for "make it a root"
+    bool toRoot;
+  };
+  template <class F>
+  static void walkFrom(GameObject& o, F& f, uint64_t born) {
+    if (o.serial_ >= born) return;  // made during this walk (its children too, as re-parenting waits)
+    f(o);
+    // Index loop: f may add children here; nothing leaves the hierarchy during a walk.
+    const std::vector<Transform*>& children = o.transform().children();
+    for (size_t i = 0; i < children.size(); ++i) walkFrom(children[i]->gameObject(), f, born);
+  }
+  bool deferred() const { return !reparents_.empty() || !walkDestroys_.empty(); }
+  /// Applies what the walks deferred, until nothing is left.
+  void settle();
   void destroyNow(GameObject& object);
   void runPendingStarts();
 
@@ -98,7 +144,12 @@ class Scene {
   std::string name_;
   int buildIndex_;
   bool started_ = false;
-  bool tearingDown_ = false;
+  bool tearingDown_ = false;  // in the destructor: nothing switches on, setParent is refused
+  bool settling_ = false;
+  uint32_t walks_ = 0;
+  uint64_t serials_ = 0;  // serial of the next object made
+  std::vector<Reparent> reparents_;
+  std::vector<Ref<GameObject>> walkDestroys_;  // destroyed during a walk before the scene started
   uint64_t structureVersion_ = 0;
   uint64_t colliderActivity_ = 0;
   std::vector<Ref<Transform>> moved_;

@@ -10,6 +10,10 @@
 // Rules the scheduler keeps:
 // - An operation returning Sequence makes a new instance that has not run yet (lazy start). It owns its
 //   coroutine frame until Component::startSequence takes it over; a Sequence dropped unstarted is freed.
+//   Sequence is [[nodiscard]]: a bare `Level5();` would run nothing, so the build (warnings as errors)
+//   refuses it.
+// - A started sequence is running (inside a step), waiting (at a wait) or stopping (ended during its
+//   own step, which finishes; it is freed when the step returns). It is freed when it ends or is ended.
 // - Starting it runs its first step inside the starting call, up to its first wait or its end.
 // - `co_await wait(s)` resumes it in the first frame whose scaled time has reached the start of the wait
 //   plus s, and never in the frame the wait began, even for s = 0. Time scale 0 holds it.
@@ -47,7 +51,7 @@ namespace detail {
 struct SequenceState;
 }
 
-class Sequence {
+class [[nodiscard]] Sequence {
  public:
   struct promise_type {
     detail::SequenceState* state = nullptr;  // set by the scheduler when started

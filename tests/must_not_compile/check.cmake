@@ -1,0 +1,23 @@
+# Compiles SOURCE with the project's warning flags twice: with -DCITYRUN_KEEP_RESULT it must compile,
+# without it it must fail with a diagnostic matching EXPECT.
+separate_arguments(flags UNIX_COMMAND "${FLAGS}")
+foreach(pass keep drop)
+  set(defs)
+  if(pass STREQUAL keep)
+    set(defs -DCITYRUN_KEEP_RESULT)
+  endif()
+  execute_process(COMMAND ${CXX} -std=c++20 ${flags} ${defs} -I${ROOT} -fsyntax-only ${SOURCE}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(pass STREQUAL keep AND NOT rc EQUAL 0)
+    message(FATAL_ERROR "${SOURCE} does not compile even with its result kept:\n${out}")
+  endif()
+  if(pass STREQUAL drop)
+    if(rc EQUAL 0)
+      message(FATAL_ERROR "${SOURCE} compiles with its result dropped")
+    endif()
+    if(NOT out MATCHES "${EXPECT}")
+      message(FATAL_ERROR "${SOURCE} fails for another reason than \"${EXPECT}\":\n${out}")
+    endif()
+    message(STATUS "refused as expected:\n${out}")
+  endif()
+endforeach()
