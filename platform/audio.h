@@ -1,6 +1,8 @@
 #pragma once
 // Audio sources. The engine keeps their state exactly; the window front end makes it heard, mixed at
 // the global listener volume (Runtime::listenerVolume).
+//
+// Index: AudioSource (clip and looping, volume 0..1, play/stop, one-shots, counters)
 
 #include <string>
 #include <vector>
@@ -22,13 +24,14 @@ class AudioSource final : public Component {
   bool playOnAwake = false;
 
   float volume() const { return volume_; }
-  /// Clamped to 0..1.
+  /// Share of full volume, clamped to 0..1.
   void setVolume(float v) { volume_ = v < 0 ? 0 : (v > 1 ? 1 : v); }
 
   /// Plays `clip` from its start (restarts it when already playing).
   void play();
   void stop();
-  /// Plays `oneShotClip` once over whatever plays; one-shots may overlap.
+  /// Plays `oneShotClip` once over whatever plays; one-shots may overlap. It waits until the front
+  /// end next collects the frame's sounds.
   void playOneShot(const std::string& oneShotClip);
   bool isPlaying() const { return playing_; }
   /// Times play() started the clip, and one-shots requested, since the scene loaded.

@@ -10,6 +10,9 @@
 //   }
 //
 // What a declaration produces (TypeInfo, FieldInfo, FieldAccess) is in platform/type_info.h.
+//
+// Index: Declaration<C> (fields: field, optional, privateField, perLevel, staticField; operations: op,
+// sequence; contracts: plays, reactsTo, makesTag, needs) · buildTypeInfo
 
 #include <algorithm>
 #include <string>

@@ -4,6 +4,8 @@
 // every frame in which a value changed; flush() saves at once. Every save is atomic: a new temporary file
 // with a unique name (created exclusively, never through a link), flushed to disk, renamed over the old
 // one, the folder flushed. The store takes no lock itself: the game that runs it holds the folder.
+//
+// Index: Preferences (opening a file, reading and writing values, saving, the default folder)
 
 #include <cstdint>
 #include <filesystem>
@@ -36,6 +38,7 @@ class Preferences {
   void setInt(std::string_view key, int value) { put(key, value); }
   void setFloat(std::string_view key, float value) { put(key, value); }
   void setString(std::string_view key, std::string value) { put(key, std::move(value)); }
+  // Writes are kept in memory at once and saved at the end of the frame (or by flush()).
   void deleteKey(std::string_view key);
   void deleteAll();
 

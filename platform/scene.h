@@ -2,6 +2,8 @@
 // A scene: the objects of one loaded level or menu, in hierarchy order. Scenes are replaced whole; the
 // SceneManager applies a load at the end of the frame in which it was asked for.
 //
+// Index: walk rules · Scene (objects, finding, visiting, versions for caches) · SceneManager (loads)
+//
 // Walks. The scene counts its walks over its objects: visit(), its start, the per-frame pass, the end
 // of the frame, switching an object on or off, destroying one. Walks nest; while any is in progress:
 // - createObject works at once (it must hand the object back), but the visit() in progress does not

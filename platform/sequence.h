@@ -1,6 +1,8 @@
 #pragma once
 // Timed sequences: C++20 coroutines that run in steps separated by waits of scaled time.
 //
+// Index: the scheduler's rules · Sequence (an owned, unstarted instance) · wait() (scaled seconds)
+//
 //   cr::Sequence Splash::splashy() {
 //     Loading->setActive(true);
 //     co_await cr::wait(1.5);

@@ -1,5 +1,7 @@
 #pragma once
 // Frame time. The front end (or a test) feeds frame lengths; nothing reads the wall clock.
+//
+// Index: Time (scaled and unscaled clocks in seconds, frame length, time scale, frame count)
 
 #include <cstdint>
 
@@ -9,11 +11,14 @@ class Time {
  public:
   /// Scaled seconds since the run began: what waits and per-frame motion count.
   double time() const { return scaledTime_; }
+  /// Unscaled seconds since the run began (the time scale does not touch it).
   double unscaledTime() const { return unscaledTime_; }
   /// Length of this frame in scaled seconds (unscaled length x time scale).
   float deltaTime() const { return deltaTime_; }
+  /// Length of this frame in unscaled seconds.
   float unscaledDeltaTime() const { return unscaledDeltaTime_; }
-  /// 0 holds every wait and all scaled motion; 1 is normal; 3 triples them.
+  /// Scaled seconds per unscaled second: 0 holds every wait and all scaled motion; 1 is normal; 3
+  /// triples them. Takes effect from the next frame's length on.
   float timeScale() const { return timeScale_; }
   /// Negative values count as 0.
   void setTimeScale(float scale) { timeScale_ = scale > 0 ? scale : 0; }
@@ -22,7 +27,7 @@ class Time {
 
  private:
   friend struct EngineAccess;  // engine/engine_access.h
-  /// Begins a frame of `unscaledSeconds`.
+  /// Begins a frame of `unscaledSeconds` (not a number or negative counts as 0).
   void advance(double unscaledSeconds) {
     if (!(unscaledSeconds > 0)) unscaledSeconds = 0;
     ++frameCount_;
