@@ -1,7 +1,7 @@
 // cityrun: the game's command line (see app/lib/cli.h and `cityrun --help`).
 
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -12,9 +12,9 @@
 #ifdef CITYRUN_HAS_WINDOW
 #include "app/window/renderer.h"
 #include "app/window/window.h"
+#include "app/window/window_autopilot.h"
 #include "engine/engine.h"
 #include "platform/log.h"
-#include "app/window/window_autopilot.h"
 #ifdef __EMSCRIPTEN__
 #include "app/web/page.h"
 #endif
@@ -55,9 +55,8 @@ int playInWindow(cr::Engine& engine, const cr::cli::WindowRequest& request, cr::
   options.fullscreen = false;
 #endif
   options.recorder = recorder;
-  options.advertPacing =
-      cr::AdSimulator::Pacing{request.advertWait.value_or(settings.interstitialLoadSeconds),
-                              settings.rewardedLoadSeconds};
+  options.advertPacing = cr::AdSimulator::Pacing{
+      request.advertWait.value_or(settings.interstitialLoadSeconds), settings.rewardedLoadSeconds};
   cr::WindowState last;
   const int code = cr::runWindow(engine, options, &last);
   if (!last.opened) return code;
@@ -66,8 +65,8 @@ int playInWindow(cr::Engine& engine, const cr::cli::WindowRequest& request, cr::
   const cr::WindowSize left = last.windowedSize == last.openedSize
                                   ? cr::WindowSize{options.width, options.height}
                                   : last.windowedSize;
-  if (left.width >= cr::kMinWindowSide && left.height >= cr::kMinWindowSide && left.width <= cr::kMaxWindowSide &&
-      left.height <= cr::kMaxWindowSide)
+  if (left.width >= cr::kMinWindowSide && left.height >= cr::kMinWindowSide &&
+      left.width <= cr::kMaxWindowSide && left.height <= cr::kMaxWindowSide)
     settings.size = left;
   settings.fullscreen = last.fullscreen;
   std::string error;
@@ -111,13 +110,14 @@ cr::cli::FrontEnd windowFrontEnd() {
     hooks.input.pointer = [session, input](float x, float y, bool down) { input->pointer(x, y, down); };
     hooks.input.inView = [session](cr::Vec3 point, std::string& found) {
       const cr::CameraView& view = session->renderer().lastView();
-      const float aspect =
-          session->height() > 0 ? static_cast<float>(session->width()) / static_cast<float>(session->height()) : 1;
+      const float aspect = session->height() > 0
+                               ? static_cast<float>(session->width()) / static_cast<float>(session->height())
+                               : 1;
       if (cr::inView(view, point, aspect)) return true;
       const cr::Vec3 local = glm::inverse(view.rotation) * (point - view.position);
       char text[160];
-      std::snprintf(text, sizeof text, "(%.1f, %.1f, %.1f), %.1f m %s camera \"%s\"", point.x, point.y, point.z,
-                    static_cast<double>(glm::length(point - view.position)),
+      std::snprintf(text, sizeof text, "(%.1f, %.1f, %.1f), %.1f m %s camera \"%s\"", point.x, point.y,
+                    point.z, static_cast<double>(glm::length(point - view.position)),
                     local.z > 0 ? "from the view's middle line of" : "behind", view.cameraName.c_str());
       found = text;
       return false;

@@ -9,8 +9,8 @@
 #include "engine/bullet_physics.h"
 #include "engine/scene_file.h"
 #include "shell/Level_Selection.h"
-#include "tests/support/shipped_game.h"
 #include "tests/support/fixture.h"
+#include "tests/support/shipped_game.h"
 
 namespace cr {
 namespace {

@@ -11,8 +11,8 @@
 #include "engine/scene_file.h"
 #include "platform/render.h"
 #include "shell/Level_Selection.h"
-#include "tests/support/shipped_game.h"
 #include "tests/support/fixture.h"
+#include "tests/support/shipped_game.h"
 
 namespace cr {
 namespace {
@@ -25,9 +25,9 @@ struct Drawn {
 void collect(GameObject& o, const glm::mat4& parent, std::vector<Drawn>& out) {
   if (!o.activeSelf()) return;
   const Transform& t = o.transform();
-  const glm::mat4 world = glm::scale(parent * glm::translate(glm::mat4(1.0f), t.localPosition()) *
-                                         glm::mat4_cast(t.localRotation()),
-                                     t.localScale());
+  const glm::mat4 world = glm::scale(
+      parent * glm::translate(glm::mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()),
+      t.localScale());
   for (Renderer* r : o.getComponents<Renderer>())
     if (r->enabled() && look::PersonLooks::known(r->model)) out.push_back({r, world});
   for (Transform* c : t.children()) collect(c->gameObject(), world, out);

@@ -314,7 +314,7 @@ class Gamplay final : public Component {
 
   static void describe(Declaration<Gamplay>& d);
   // Their operations in the declaration, each in its own source.
-  static void describeLevels5to10(Declaration<Gamplay>& d);    // declaration_levels_5_10.cpp
+  static void describeLevels5to10(Declaration<Gamplay>& d);   // declaration_levels_5_10.cpp
   static void describeInteractions(Declaration<Gamplay>& d);  // declaration_interactions.cpp
 
  private:

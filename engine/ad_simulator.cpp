@@ -36,7 +36,9 @@ void AdSimulator::advance(double unscaledSeconds) {
 
 double AdSimulator::loadRemaining(Showing kind) const {
   if (!pacing_) return 0;
-  return kind == Showing::Rewarded ? rewardedLoading_ : kind == Showing::Interstitial ? interstitialLoading_ : 0;
+  return kind == Showing::Rewarded       ? rewardedLoading_
+         : kind == Showing::Interstitial ? interstitialLoading_
+                                         : 0;
 }
 
 void AdSimulator::showInterstitial() {

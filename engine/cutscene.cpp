@@ -9,8 +9,9 @@
 namespace cr {
 
 void CameraPath::describe(Declaration<CameraPath>& d) {
-  d.optional("points", &CameraPath::points).optional("lookAt", &CameraPath::lookAt).field("length",
-                                                                                           &CameraPath::length);
+  d.optional("points", &CameraPath::points)
+      .optional("lookAt", &CameraPath::lookAt)
+      .field("length", &CameraPath::length);
 }
 
 void CameraPath::onEnable() {
@@ -37,7 +38,8 @@ void CameraPath::place() {
   transform().setPosition(here);
   if (const Transform* target = lookAt.get()) {
     const Vec3 look = target->position() - here;
-    if (glm::length(look) > 1e-4f) transform().setRotation(glm::quatLookAt(-glm::normalize(look), kUp));  // +z towards it
+    if (glm::length(look) > 1e-4f)
+      transform().setRotation(glm::quatLookAt(-glm::normalize(look), kUp));  // +z towards it
   } else {
     transform().setRotation(glm::slerp(route[i]->rotation(), route[j]->rotation(), k));
   }

@@ -20,7 +20,7 @@ struct HeroTuning {
   float deadZone = 0.05f;            // input length under which the hero stands; 1 is full speed
   float radius = 0.3f;               // capsule used when the hero has no enabled solid collider, metres
   float height = 1.8f;               // that capsule's height end to end, caps included, metres
-  float mass = 70;  // kilograms, when the hero has no rigid body
+  float mass = 70;                   // kilograms, when the hero has no rigid body
 };
 
 class HeroModel {

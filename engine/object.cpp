@@ -153,8 +153,8 @@ void Transform::refreshWorld() const {
 
 void Transform::setPosition(Vec3 world) {
   if (parent_)
-    localPosition_ = safeDivide(glm::inverse(parent_->rotation()) * (world - parent_->position()),
-                                parent_->lossyScale());
+    localPosition_ =
+        safeDivide(glm::inverse(parent_->rotation()) * (world - parent_->position()), parent_->lossyScale());
   else
     localPosition_ = world;
   invalidate();

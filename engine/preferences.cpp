@@ -16,11 +16,11 @@
 
 #include <bit>
 #include <cerrno>
-#include <cstring>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -220,8 +220,7 @@ std::optional<std::map<std::string, Preferences::Stored, std::less<>>> parse(con
 /// Equal values of the same type; floats compare by bits so that -0 and NaN payloads are kept as set.
 bool sameStored(const Preferences::Stored& a, const Preferences::Stored& b) {
   if (a.index() != b.index()) return false;
-  if (const float* f = std::get_if<float>(&a))
-    return std::memcmp(f, &std::get<float>(b), sizeof(float)) == 0;
+  if (const float* f = std::get_if<float>(&a)) return std::memcmp(f, &std::get<float>(b), sizeof(float)) == 0;
   return a == b;
 }
 

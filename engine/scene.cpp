@@ -56,7 +56,8 @@ GameObject& Scene::createObject(std::string name, GameObject* parent) {
   GameObject& o = *objects_.back();
   o.serial_ = serials_++;
   if (tearingDown_)
-    runtime_->log().warning("\"" + o.name() + "\" is made while its scene is torn down: it stays switched off");
+    runtime_->log().warning("\"" + o.name() +
+                            "\" is made while its scene is torn down: it stays switched off");
   else if (parent && parent->destroyed_)
     runtime_->log().warning("\"" + o.name() + "\" is made under \"" + parent->name() +
                             "\", which is being destroyed: it goes with it");

@@ -82,11 +82,12 @@ GameObject& makeCar(Scene& scene, uint64_t number) {
   look.model = "car:traffic";
   // The window draws traffic in five bodies by the number (hatchback, saloon, van, taxi, pick-up in
   // turn: app/window/look/car_model.cpp); taxis are yellow, the rest take every paint in turn.
-  static constexpr Color kPaint[] = {{0.72f, 0.1f, 0.09f, 1},   {0.12f, 0.28f, 0.7f, 1}, {0.88f, 0.88f, 0.86f, 1},
-                                     {0.14f, 0.14f, 0.15f, 1},  {0.5f, 0.52f, 0.55f, 1}, {0.1f, 0.4f, 0.25f, 1},
-                                     {0.55f, 0.42f, 0.3f, 1},   {0.35f, 0.12f, 0.4f, 1}};
+  static constexpr Color kPaint[] = {
+      {0.72f, 0.1f, 0.09f, 1}, {0.12f, 0.28f, 0.7f, 1}, {0.88f, 0.88f, 0.86f, 1}, {0.14f, 0.14f, 0.15f, 1},
+      {0.5f, 0.52f, 0.55f, 1}, {0.1f, 0.4f, 0.25f, 1},  {0.55f, 0.42f, 0.3f, 1},  {0.35f, 0.12f, 0.4f, 1}};
   static constexpr Color kTaxi{0.95f, 0.75f, 0.1f, 1};
-  look.material->mainColor = number % 5 == 3 ? kTaxi : kPaint[(number / 5 * 11 + number * 2) % std::size(kPaint)];
+  look.material->mainColor =
+      number % 5 == 3 ? kTaxi : kPaint[(number / 5 * 11 + number * 2) % std::size(kPaint)];
   return car;
 }
 
@@ -197,8 +198,8 @@ void TrafficSystem::update() {
     }
     GameObject& car = reused ? *reused : makeCar(scene, st.made++);
     const Vec3 heading = flat(b->position() - a->position());
-    const Quat facing =
-        glm::length(heading) > 1e-4f ? glm::quatLookAt(-glm::normalize(heading), kUp) : car.transform().rotation();
+    const Quat facing = glm::length(heading) > 1e-4f ? glm::quatLookAt(-glm::normalize(heading), kUp)
+                                                     : car.transform().rotation();
     car.transform().setPosition(p);
     car.transform().setRotation(facing);
     if (auto* body = car.getComponent<RigidBody>()) {  // no move left over from its last drive

@@ -27,10 +27,10 @@ struct VehicleTuning {
   float handbrakeDecelerationMps2 = 6;  // rear wheels locked
   float coastDecelerationMps2 = 0.5f;   // rolling resistance with no pedal pressed
   float reverseMaxKmh = 25;             // km/h: no engine push beyond it in reverse
-  float maxSteerDegrees = 32;        // at standstill
-  float highSpeedSteerDegrees = 10;  // at the controller's maximum speed
-  float wheelRadius = 0.36f;         // metres
-  float suspensionRestLength = 0.3f;  // metres; the wheel travels at most 1.5 times this
+  float maxSteerDegrees = 32;           // at standstill
+  float highSpeedSteerDegrees = 10;     // at the controller's maximum speed
+  float wheelRadius = 0.36f;            // metres
+  float suspensionRestLength = 0.3f;    // metres; the wheel travels at most 1.5 times this
   // Suspension per kilogram of chassis (the raycast vehicle multiplies by the chassis mass): stiffness
   // in newtons per metre per kilogram (1/s²), damping in newton-seconds per metre per kilogram (1/s).
   float suspensionStiffness = 30;

@@ -140,14 +140,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cr::fuzz::require(reread.values().size() == prefs.values().size(), "values lost in the save");
     for (const auto& [key, value] : prefs.values()) {
       auto it = reread.values().find(key);
-      cr::fuzz::require(it != reread.values().end() && same(it->second, value), "a value changed in the save");
+      cr::fuzz::require(it != reread.values().end() && same(it->second, value),
+                        "a value changed in the save");
     }
   }
 
   // Nothing outside the folder changed, older bad copies are as they were, no temporary file is left.
   cr::fuzz::require(readAll(outside) == kOutside, "a file outside the folder changed");
   if (linked) cr::fuzz::require(readAll(outsideInput) == bytes, "the linked file changed");
-  if (has("bad-file")) cr::fuzz::require(readAll(folder / (base + ".bad")) == kOlderBad, "an older bad copy changed");
+  if (has("bad-file"))
+    cr::fuzz::require(readAll(folder / (base + ".bad")) == kOlderBad, "an older bad copy changed");
   for (const auto& entry : fs::directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
     if (name == base || name.rfind(base + ".bad", 0) == 0) continue;

@@ -54,7 +54,8 @@ Sequence AutoTypeText::TypeText() {
     const size_t length = characterLength(text, at);
     uiText->text.append(text, at, length);
     at += length;
-    if (prefs().getInt(prefs_keys::kMusic) == 0 && !sound.empty() && audioSource) audioSource->playOneShot(sound);
+    if (prefs().getInt(prefs_keys::kMusic) == 0 && !sound.empty() && audioSource)
+      audioSource->playOneShot(sound);
     co_await wait(letterPause);
   }
 }

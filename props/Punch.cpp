@@ -3,8 +3,8 @@
 namespace cr {
 
 namespace {
-constexpr double kReactionSeconds = 0.45;  // scaled seconds of the hit reaction before dancing again
-constexpr std::string_view kHitTag = "Hit";           // a striking collider
+constexpr double kReactionSeconds = 0.45;    // scaled seconds of the hit reaction before dancing again
+constexpr std::string_view kHitTag = "Hit";  // a striking collider
 constexpr std::string_view kListenTag = "waitering";  // the waiter's volume
 }  // namespace
 

@@ -144,7 +144,7 @@ TEST_F(BulletWorld, SceneryFollowsEveryWayItCanMoveOrComeAndGo) {
   rig.transform().setPosition({20, 0, 0});
   GameObject& deck = f.object("deck", &rig);
   deck.transform().setLocalPosition({0, 1, 0});
-  deck.addComponent<BoxCollider>().size = {4, 1, 4};  // top at y 1.5 once under the crate
+  deck.addComponent<BoxCollider>().size = {4, 1, 4};       // top at y 1.5 once under the crate
   GameObject& lid = wall({0, 3, 0}, {4, 0.2f, 4}, "lid");  // top at y 3.1
   BoxCollider& lidCollider = *lid.getComponent<BoxCollider>();
   lidCollider.setEnabled(false);

@@ -44,8 +44,8 @@ class CityEdge : public PhysicsFixture {
 TEST_F(CityEdge, ACarDrivenAtTheEdgeOfTheCityStopsAtTheBarrierOnEverySide) {
   struct Case {
     const char* side;
-    Vec3 start;      // on a road, 50 m inside the barrier
-    float heading;   // degrees, 0 along +z, toward the barrier
+    Vec3 start;     // on a road, 50 m inside the barrier
+    float heading;  // degrees, 0 along +z, toward the barrier
     Vec3 outward;
   };
   const Case cases[] = {
@@ -59,7 +59,7 @@ TEST_F(CityEdge, ACarDrivenAtTheEdgeOfTheCityStopsAtTheBarrierOnEverySide) {
     GameObject& o = car(f, c.start, c.heading);
     VehicleController& controller = *o.getComponent<VehicleController>();
     if (&c == &cases[0]) f.start();
-    f.frames(30);  // settles on its wheels
+    f.frames(30);                                               // settles on its wheels
     o.getComponent<RigidBody>()->velocity = c.outward * 45.0f;  // 162 km/h at the barrier
     controller.throttle = 1;
     float farthest = 0;
@@ -105,7 +105,7 @@ class FallenBodies : public PhysicsFixture {
 TEST_F(FallenBodies, ABodyBelowTheGroundIsPutBackOnTheNearestRoadWithOneWarning) {
   GameObject& fallen = crate({37, -60, -25}, "Crate");
   GameObject& sunk = car(f, {250, -21, 90}, 45);  // beyond the lane's end: back at its last point
-  GameObject& hero = f.object("Hero");  // walking on, under the ground
+  GameObject& hero = f.object("Hero");            // walking on, under the ground
   hero.transform().setPosition({-60, -40, 30});
   CapsuleCollider& cap = hero.addComponent<CapsuleCollider>();
   cap.radius = 0.3f;
@@ -120,8 +120,9 @@ TEST_F(FallenBodies, ABodyBelowTheGroundIsPutBackOnTheNearestRoadWithOneWarning)
   EXPECT_NEAR(glm::dot(sunk.transform().forward(), Vec3(1, 0, 0)), 1, 1e-3f) << "facing along the road";
   EXPECT_NEAR(glm::dot(fallen.transform().up(), Vec3(0, 1, 0)), 1, 1e-3f) << "level";
   EXPECT_LT(glm::length(fallen.getComponent<RigidBody>()->velocity), 0.5f) << "at rest, its fall forgotten";
-  EXPECT_EQ(f.logCount(LogLevel::Warning, "\"Crate\" fell below the ground at (37.0, -60.7, -25.0); put back "
-                                          "on the road at (37.0, 1.0, 10.0)"),
+  EXPECT_EQ(f.logCount(LogLevel::Warning,
+                       "\"Crate\" fell below the ground at (37.0, -60.7, -25.0); put back "
+                       "on the road at (37.0, 1.0, 10.0)"),
             1u);
   EXPECT_EQ(f.logCount(LogLevel::Warning, "\"Car\" fell below the ground"), 1u);
 

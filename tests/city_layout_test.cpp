@@ -25,11 +25,11 @@ namespace cr::testing {
 namespace {
 
 // The margins the layout keeps; the generator (tools/generate_city.py) keeps the same ones.
-constexpr float kRouteMargin = 4.0f;   // autopilot routes to anything standing on the ground
-constexpr float kPlaceMargin = 4.0f;   // story places to street furniture
-constexpr float kWalkMargin = 1.2f;    // pedestrians' walking lines to street furniture
-constexpr float kOverhead = 2.6f;      // a part whose bottom is this high is walked and driven under
-constexpr float kPavementTop = 0.15f;  // raised pavements are drawn only: at most this high
+constexpr float kRouteMargin = 4.0f;     // autopilot routes to anything standing on the ground
+constexpr float kPlaceMargin = 4.0f;     // story places to street furniture
+constexpr float kWalkMargin = 1.2f;      // pedestrians' walking lines to street furniture
+constexpr float kOverhead = 2.6f;        // a part whose bottom is this high is walked and driven under
+constexpr float kPavementTop = 0.15f;    // raised pavements are drawn only: at most this high
 constexpr float kFurnitureStrip = 2.4f;  // furniture stands within this of the kerb, the rest is walked on
 constexpr size_t kRendererBudget = 4000;
 
@@ -77,8 +77,10 @@ float rectSegment(const Rect& r, const Segment& s) {
         continue;
       }
       const float t = q[k] / p[k];
-      if (p[k] < 0) t0 = std::max(t0, t);
-      else t1 = std::min(t1, t);
+      if (p[k] < 0)
+        t0 = std::max(t0, t);
+      else
+        t1 = std::min(t1, t);
     }
     return t0 <= t1;
   };
@@ -97,8 +99,9 @@ struct Part {
   std::string shape;
   Vec3 centre, size;  // size: the world box the shape fills
   bool solid = false;
-  Rect footprint() const { return {centre.x - size.x / 2, centre.x + size.x / 2, centre.z - size.z / 2,
-                                   centre.z + size.z / 2}; }
+  Rect footprint() const {
+    return {centre.x - size.x / 2, centre.x + size.x / 2, centre.z - size.z / 2, centre.z + size.z / 2};
+  }
   float bottom() const { return centre.y - size.y / 2; }
   float top() const { return centre.y + size.y / 2; }
 };
@@ -124,7 +127,9 @@ class ShippedCity : public ::testing::Test {
         part.shape = r ? r->shape : "";
         part.centre = p;
         // Unit box and sphere are 1 across; the unit cylinder is 1 across and 2 tall; a plane is flat.
-        const float tall = part.shape == "cylinder" || part.shape == "capsule" ? 2 : part.shape == "plane" ? 0 : 1;
+        const float tall = part.shape == "cylinder" || part.shape == "capsule" ? 2
+                           : part.shape == "plane"                             ? 0
+                                                                               : 1;
         part.size = glm::abs(s) * Vec3(1, tall, 1);
         part.solid = o.getComponent<Collider>() != nullptr;
         parts->push_back(part);
@@ -132,8 +137,10 @@ class ShippedCity : public ::testing::Test {
       }
       if (const EnableRagdolls* walker = o.getComponent<EnableRagdolls>()) {
         const Vec3 f = o.transform().forward();
-        walks->push_back({{p.x, p.z}, {p.x + f.x * (walker->distanceToMove + 0.5f), p.z + f.z * (walker->distanceToMove + 0.5f)},
-                          path});
+        walks->push_back(
+            {{p.x, p.z},
+             {p.x + f.x * (walker->distanceToMove + 0.5f), p.z + f.z * (walker->distanceToMove + 0.5f)},
+             path});
       }
       // Every other object is a story place: its point, or its extent when it is drawn or solid (the
       // extent's bounding square when it is turned).
@@ -238,7 +245,8 @@ TEST_F(ShippedCity, PaintLiesOnTheRoadsWithEdgeLinesACentreLineAndCrossings) {
   for (const Part* r : in("Roads")) roadTop = std::max(roadTop, r->top());
   for (const Part* m : paint) {
     EXPECT_EQ(m->surface, "marking") << m->path;
-    EXPECT_TRUE(std::any_of(strips.begin(), strips.end(), [&](const Rect& r) { return r.contains(m->footprint()); }))
+    EXPECT_TRUE(
+        std::any_of(strips.begin(), strips.end(), [&](const Rect& r) { return r.contains(m->footprint()); }))
         << m->path << " is not on a road";
     EXPECT_GE(m->bottom(), roadTop - 1e-4f) << m->path << " sinks into the asphalt";
     EXPECT_LE(m->top(), 0.06f) << m->path;
@@ -246,12 +254,14 @@ TEST_F(ShippedCity, PaintLiesOnTheRoadsWithEdgeLinesACentreLineAndCrossings) {
   // Every stretch of road between two junctions: a dashed centre line, and where it has kerb stones (the
   // streets the story uses) two solid edge lines.
   std::vector<float> roadX, roadZ;  // the x roads' z, the z roads' x
-  for (const Part* r : in("Roads")) (r->size.x > r->size.z ? roadX : roadZ).push_back(r->size.x > r->size.z ? r->centre.z : r->centre.x);
+  for (const Part* r : in("Roads"))
+    (r->size.x > r->size.z ? roadX : roadZ).push_back(r->size.x > r->size.z ? r->centre.z : r->centre.x);
   std::sort(roadX.begin(), roadX.end());
   std::sort(roadZ.begin(), roadZ.end());
   ASSERT_GE(roadX.size(), 2u);
   ASSERT_EQ(roadX, roadZ) << "a square grid";
-  const float width = in("Roads")[0]->size.x < in("Roads")[0]->size.z ? in("Roads")[0]->size.x : in("Roads")[0]->size.z;
+  const float width =
+      in("Roads")[0]->size.x < in("Roads")[0]->size.z ? in("Roads")[0]->size.x : in("Roads")[0]->size.z;
   int crossings = 0, edged = 0;
   for (int axis = 0; axis < 2; ++axis)
     for (float c : roadX)
@@ -259,17 +269,21 @@ TEST_F(ShippedCity, PaintLiesOnTheRoadsWithEdgeLinesACentreLineAndCrossings) {
         const float a = roadX[j] + width / 2, b = roadX[j + 1] - width / 2;
         int edges = 0, dashes = 0, kerbs = 0;
         for (const Part* k : in("Pavements")) {
-          const float along = axis == 0 ? k->centre.x : k->centre.z, across = (axis == 0 ? k->centre.z : k->centre.x) - c;
-          kerbs += k->surface.empty() && along > a && along < b && std::abs(std::abs(across) - width / 2) < 0.5f;
+          const float along = axis == 0 ? k->centre.x : k->centre.z,
+                      across = (axis == 0 ? k->centre.z : k->centre.x) - c;
+          kerbs +=
+              k->surface.empty() && along > a && along < b && std::abs(std::abs(across) - width / 2) < 0.5f;
         }
         for (const Part* m : paint) {
-          const float along = axis == 0 ? m->centre.x : m->centre.z, across = (axis == 0 ? m->centre.z : m->centre.x) - c;
+          const float along = axis == 0 ? m->centre.x : m->centre.z,
+                      across = (axis == 0 ? m->centre.z : m->centre.x) - c;
           const float length = axis == 0 ? m->size.x : m->size.z, thick = axis == 0 ? m->size.z : m->size.x;
           if (along < a || along > b || std::abs(across) > width / 2 || thick > 0.3f) continue;
           if (length > 0.8f * (b - a) && std::abs(across) > width / 2 - 1.5f) ++edges;
           if (length < 5 && std::abs(across) < 0.2f) ++dashes;
         }
-        SCOPED_TRACE(::testing::Message() << (axis == 0 ? "x" : "z") << " road at " << c << ", " << a << ".." << b);
+        SCOPED_TRACE(::testing::Message()
+                     << (axis == 0 ? "x" : "z") << " road at " << c << ", " << a << ".." << b);
         EXPECT_EQ(edges, kerbs > 0 ? 2 : 0);
         EXPECT_GE(dashes, 3);
         edged += edges == 2;
@@ -309,13 +323,16 @@ TEST_F(ShippedCity, FurnitureStandsOnThePavementsKerbSideClearOfLanesRoutesPlace
     SCOPED_TRACE(p->path);
     const Rect f = p->footprint();
     for (const Rect& road : strips) EXPECT_FALSE(f.overlaps(road)) << "stands on a road";
-    const bool paved = std::any_of(paving.begin(), paving.end(), [&](const Part* pv) { return pv->footprint().contains(f); });
+    const bool paved = std::any_of(paving.begin(), paving.end(),
+                                   [&](const Part* pv) { return pv->footprint().contains(f); });
     EXPECT_TRUE(paved) << "stands off the pavements";
     float toKerb = 1e9f;
     for (const Rect& road : strips) toKerb = std::min(toKerb, rectRect(road, f));
     EXPECT_LE(toKerb, kFurnitureStrip) << "in the walking line";
-    for (const Segment& s : *routes) EXPECT_GE(rectSegment(f, s), kRouteMargin) << "near the route to " << s.what;
-    for (const Segment& s : *walks) EXPECT_GE(rectSegment(f, s), kWalkMargin) << "near the walking line of " << s.what;
+    for (const Segment& s : *routes)
+      EXPECT_GE(rectSegment(f, s), kRouteMargin) << "near the route to " << s.what;
+    for (const Segment& s : *walks)
+      EXPECT_GE(rectSegment(f, s), kWalkMargin) << "near the walking line of " << s.what;
     for (const Place& pl : *places) EXPECT_GE(rectRect(f, pl.rect), kPlaceMargin) << "near " << pl.path;
   }
   EXPECT_GT(kinds["Pole"], 20) << "lamps";

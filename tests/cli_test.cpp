@@ -112,7 +112,8 @@ TEST(CommandLine, RefusesUsageErrors) {
       {{"--size", "199x600"}, "--size needs WIDTHxHEIGHT in pixels, each from 200 to 16384, not \"199x600\""},
       {{"--size", "800x16385"},
        "--size needs WIDTHxHEIGHT in pixels, each from 200 to 16384, not \"800x16385\""},
-      {{"--size", "-800x600"}, "--size needs WIDTHxHEIGHT in pixels, each from 200 to 16384, not \"-800x600\""},
+      {{"--size", "-800x600"},
+       "--size needs WIDTHxHEIGHT in pixels, each from 200 to 16384, not \"-800x600\""},
       {{"--size", "800x600x2"},
        "--size needs WIDTHxHEIGHT in pixels, each from 200 to 16384, not \"800x600x2\""},
       {{"--size"}, "--size needs a value"},
@@ -125,13 +126,16 @@ TEST(CommandLine, RefusesUsageErrors) {
       {{"--advert-wait", "-1"}, "--advert-wait needs a number of seconds from 0 to 86400, not \"-1\""},
       {{"--advert-wait", "nan"}, "--advert-wait needs a number of seconds from 0 to 86400, not \"nan\""},
       {{"--advert-wait", "5", "--headless"},
-       "--settings and --advert-wait apply to the player's window: no --headless, --check, --frames, --script, "
+       "--settings and --advert-wait apply to the player's window: no --headless, --check, --frames, "
+       "--script, "
        "--bench-frames or --autoplay"},
       {{"--settings", "/tmp/s", "--script", "a.play"},
-       "--settings and --advert-wait apply to the player's window: no --headless, --check, --frames, --script, "
+       "--settings and --advert-wait apply to the player's window: no --headless, --check, --frames, "
+       "--script, "
        "--bench-frames or --autoplay"},
       {{"--settings", "/tmp/s", "--autoplay", "1"},
-       "--settings and --advert-wait apply to the player's window: no --headless, --check, --frames, --script, "
+       "--settings and --advert-wait apply to the player's window: no --headless, --check, --frames, "
+       "--script, "
        "--bench-frames or --autoplay"},
       {{"--time-of-day", "noon"},
        "--time-of-day needs dawn, morning, midday, afternoon, dusk or night, not \"noon\""},
@@ -208,9 +212,9 @@ struct FakeWindow {
 TEST(CommandLine, WindowFlagsReachTheWindowFrontEnd) {
   cli::Options o;
   std::string error;
-  ASSERT_TRUE(cli::parseArgs({"--window", "--size", "800x600", "--fullscreen", "--settings", "/tmp/s",
-                              "--advert-wait", "12.5"},
-                             o, error))
+  ASSERT_TRUE(cli::parseArgs(
+      {"--window", "--size", "800x600", "--fullscreen", "--settings", "/tmp/s", "--advert-wait", "12.5"}, o,
+      error))
       << error;
   EXPECT_EQ(o.mode, Mode::Window);
   EXPECT_EQ(o.windowRequest.size, (WindowSize{800, 600}));
@@ -233,8 +237,8 @@ TEST(CommandLine, WindowFlagsReachTheWindowFrontEnd) {
   const cli::FrontEnd f = window.frontEnd();
   const DisplayVariables display("offscreen");  // a display, as far as the command line can tell
   std::ostringstream out, err;
-  EXPECT_EQ(cli::run({"--size", "640x480", "--scenes", kScenes, "--prefs", dir.path().string()}, out, err, &f),
-            0)
+  EXPECT_EQ(
+      cli::run({"--size", "640x480", "--scenes", kScenes, "--prefs", dir.path().string()}, out, err, &f), 0)
       << err.str();
   EXPECT_EQ(window.plays, 1);
   ASSERT_TRUE(window.request);
@@ -258,8 +262,8 @@ TEST(CommandLine, WithNoDisplayTheGameSaysSoInOneLineAndExitsOne) {
   }
   EXPECT_EQ(window.plays, 0);
   std::ostringstream out, err;
-  EXPECT_EQ(cli::run({"--headless", "--frames", "2", "--scenes", kScenes, "--prefs", dir.path().string()}, out,
-                     err, &f),
+  EXPECT_EQ(cli::run({"--headless", "--frames", "2", "--scenes", kScenes, "--prefs", dir.path().string()},
+                     out, err, &f),
             0)
       << "asked for by name, a headless run needs no display";
 }

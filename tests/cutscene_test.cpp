@@ -1,8 +1,9 @@
 // Cut-scene contents: the camera's route and the captions, timed from the moment their root comes on.
 
+#include "platform/cutscene.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/cutscene.h"
 #include "platform/time.h"
 #include "platform/ui.h"
 #include "tests/support/fixture.h"
@@ -89,9 +90,8 @@ TEST_F(CutsceneTest, CaptionsChangeOnBothSidesOfTheirTimesAndEndWithTheLength) {
   const struct {
     double at;  // seconds since the root came on
     const char* text;
-  } table[] = {{0.5 - 2 * kFrame, ""}, {0.5 + kFrame, "One"},    {2 - kFrame, "One"},
-               {2 + kFrame, "Two"},    {4 - kFrame, "Two"},      {4 + kFrame, "Three"},
-               {6 - kFrame, "Three"},  {6 + 2 * kFrame, ""}};
+  } table[] = {{0.5 - 2 * kFrame, ""}, {0.5 + kFrame, "One"}, {2 - kFrame, "One"},   {2 + kFrame, "Two"},
+               {4 - kFrame, "Two"},    {4 + kFrame, "Three"}, {6 - kFrame, "Three"}, {6 + 2 * kFrame, ""}};
   double now = 0;
   for (const auto& row : table) {
     f.advance(row.at - now);

@@ -160,15 +160,19 @@ TEST(ShippedGameplayScene, StoryBuildingsStandOnTheirLotsWithTheirDoorsOnTheirFr
     EXPECT_FALSE(onRoad(b.z0, b.z1) && b.x1 - b.x0 > 2 * kHalfRoad) << b.name << " stands across a road";
   }
   const Gamplay& g = *scene.findComponent<Gamplay>();
-  for (const auto& [name, door] : {std::pair{"PubDoor", g.PubDoor}, {"VillaHouseDoor", g.VillaHouseDoor},
-                                    {"NathalyainHouseDoor", g.NathalyainHouseDoor}, {"HouseDoor", g.HouseDoor},
-                                    {"MainDoor", g.MainDoor}, {"ThiefHouseDoor", g.ThiefHouseDoor}}) {
+  for (const auto& [name, door] : {std::pair{"PubDoor", g.PubDoor},
+                                   {"VillaHouseDoor", g.VillaHouseDoor},
+                                   {"NathalyainHouseDoor", g.NathalyainHouseDoor},
+                                   {"HouseDoor", g.HouseDoor},
+                                   {"MainDoor", g.MainDoor},
+                                   {"ThiefHouseDoor", g.ThiefHouseDoor}}) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(door.alive());
     const Vec3 p = door->transform().position();
     float nearest = 1e9f;
     for (const Footprint& b : buildings) {
-      const float dx = std::max({b.x0 - p.x, 0.0f, p.x - b.x1}), dz = std::max({b.z0 - p.z, 0.0f, p.z - b.z1});
+      const float dx = std::max({b.x0 - p.x, 0.0f, p.x - b.x1}),
+                  dz = std::max({b.z0 - p.z, 0.0f, p.z - b.z1});
       nearest = std::min(nearest, std::hypot(dx, dz));
     }
     EXPECT_LT(nearest, 2.5f);  // on a facade, or in a doorway or gate (half its width from the wall)

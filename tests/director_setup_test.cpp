@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "engine/registry.h"
 #include "platform/audio.h"
 #include "platform/runtime.h"

@@ -53,7 +53,7 @@ TEST_F(FollowCameraTest, CatchesUpSmoothlyAndKeepsFollowingWhileTheGameIsPaused)
   f.engine.time().setTimeScale(0);
   f.frames(1);
   const float first = glm::length(cam.transform().position() - Vec3(10, 3.5f, -3));
-  EXPECT_GT(first, 1);           // not there at once
+  EXPECT_GT(first, 1);          // not there at once
   EXPECT_LT(first, 53.0f - 1);  // but on its way
   f.advance(3);
   EXPECT_NEAR(glm::length(cam.transform().position() - Vec3(10, 3.5f, -3)), 0, 1e-3);

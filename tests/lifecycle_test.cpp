@@ -246,7 +246,8 @@ TEST_F(Lifecycle, WatchedTransformsAreHandedOverOnceForEachStretchOfChanges) {
   moved();
   other.transform().setPosition({1, 0, 0});
   EXPECT_TRUE(moved().empty());  // not watched
-  for (int i = 0; i < 5; ++i) root.transform().setPosition({0, static_cast<float>(i), 0});  // through its parent
+  for (int i = 0; i < 5; ++i)
+    root.transform().setPosition({0, static_cast<float>(i), 0});      // through its parent
   EXPECT_EQ(moved(), std::vector<Transform*>{&watched.transform()});  // once, however often
   EXPECT_TRUE(moved().empty());
   watched.transform().setLocalRotation(angleAxis(30, kUp));

@@ -271,7 +271,8 @@ TEST(PlaytestParser, RealInputVerbsKeepTheirKeyNamesAndNumbers) {
   EXPECT_EQ(inview->ref->name, "Gamplay");
   EXPECT_EQ(inview->ref->field, "Car");
   EXPECT_TRUE(isExpectation(Verb::ExpectInview));
-  for (Verb v : {Verb::KeyDown, Verb::KeyUp, Verb::Hold, Verb::Click, Verb::Drag}) EXPECT_FALSE(isExpectation(v));
+  for (Verb v : {Verb::KeyDown, Verb::KeyUp, Verb::Hold, Verb::Click, Verb::Drag})
+    EXPECT_FALSE(isExpectation(v));
 }
 
 TEST(PlaytestParser, RefusesMalformedLines) {

@@ -560,8 +560,9 @@ TEST_F(PlaytestRunner, RealInputAndTheViewNeedAWindowAndFailTheirLinesWithoutOne
   ASSERT_EQ(l.size(), 7u) << out.str();
   EXPECT_EQ(l[0], "t.play:1: key down W: no window to send it to (run without --headless)");
   EXPECT_EQ(l[3], "t.play:4: click 10 10: no window to send it to (run without --headless)");
-  EXPECT_EQ(l[5], "t.play:6: expect inview @L0: expected the view of a window, found no window (run without "
-                  "--headless)");
+  EXPECT_EQ(l[5],
+            "t.play:6: expect inview @L0: expected the view of a window, found no window (run without "
+            "--headless)");
   EXPECT_EQ(l[6], "1 passed, 6 failed");
   EXPECT_EQ(engine.frames(), 0u) << "a hold without a window runs no frames";
 }
@@ -583,8 +584,8 @@ TEST_F(PlaytestRunner, RealInputGoesToTheWindowBetweenTheFramesItTakes) {
     return true;
   };
   hooks.input.pointer = [&](float x, float y, bool down) {
-    seen.push_back("pointer " + std::to_string(static_cast<int>(x)) + " " + std::to_string(static_cast<int>(y)) +
-                   (down ? " down" : " up"));
+    seen.push_back("pointer " + std::to_string(static_cast<int>(x)) + " " +
+                   std::to_string(static_cast<int>(y)) + (down ? " down" : " up"));
   };
   hooks.input.inView = [&](Vec3 p, std::string& found) {
     found = "x " + std::to_string(static_cast<int>(p.x));
@@ -602,13 +603,26 @@ TEST_F(PlaytestRunner, RealInputGoesToTheWindowBetweenTheFramesItTakes) {
   EXPECT_EQ(seen, (std::vector<std::string>{
                       "Left Shift down",
                       // hold: pressed, three frames of 1/60 s, released
-                      "W down", "frame", "frame", "frame", "W up",
+                      "W down",
+                      "frame",
+                      "frame",
+                      "frame",
+                      "W up",
                       "Left Shift up",
                       // click: pressed in one frame, released in the next
-                      "pointer 30 40 down", "frame", "pointer 30 40 up", "frame",
+                      "pointer 30 40 down",
+                      "frame",
+                      "pointer 30 40 up",
+                      "frame",
                       // drag: pressed at the start, two frames of moving, released at the end
-                      "pointer 0 100 down", "frame", "pointer 10 110 down", "frame", "pointer 20 120 down", "frame",
-                      "pointer 20 120 up", "frame",
+                      "pointer 0 100 down",
+                      "frame",
+                      "pointer 10 110 down",
+                      "frame",
+                      "pointer 20 120 down",
+                      "frame",
+                      "pointer 20 120 up",
+                      "frame",
                   }));
   EXPECT_EQ(lines(), (std::vector<std::string>{
                          "w.play:6: key down Nokey: no such key",

@@ -170,7 +170,7 @@ TEST(SceneWalk, AVisitReachesItsObjectsOnceAndMovesTheReparentedOnesAtItsEnd) {
     visited.push_back(o.name());
     if (&o == &t.a) {
       made = &scene.createObject("made", &t.a);  // joins the children being walked
-      scene.createObject("madeRoot");              // joins the roots being walked
+      scene.createObject("madeRoot");            // joins the roots being walked
       t.a1.transform().setParent(&t.b.transform());
       scene.destroy(t.b1);
     } else if (&o == &t.a1) {
@@ -280,11 +280,13 @@ TEST(SceneWalk, TeardownSwitchesNothingOnAndRefusesMovesWithOneLineEach) {
   t.journal.clear();
   t.f.engine.beginScene("next");
   // Each object of the tree: switched off once, then destroyed once; the late ones never woke.
-  const Names expected = {"a.disable",  "a1.disable", "a2.disable", "b.disable", "b1.disable", "c.disable",
-                          "a.destroy",  "a1.destroy", "a2.destroy", "b.destroy", "b1.destroy", "c.destroy"};
+  const Names expected = {"a.disable", "a1.disable", "a2.disable", "b.disable", "b1.disable", "c.disable",
+                          "a.destroy", "a1.destroy", "a2.destroy", "b.destroy", "b1.destroy", "c.destroy"};
   EXPECT_EQ(t.journal, expected);
-  EXPECT_EQ(t.f.logCount(LogLevel::Warning, "is made while its scene is torn down: it stays switched off"), 2u);
-  EXPECT_EQ(t.f.logCount(LogLevel::Warning, "\"a2\" cannot be re-parented: its scene is being torn down"), 1u);
+  EXPECT_EQ(t.f.logCount(LogLevel::Warning, "is made while its scene is torn down: it stays switched off"),
+            2u);
+  EXPECT_EQ(t.f.logCount(LogLevel::Warning, "\"a2\" cannot be re-parented: its scene is being torn down"),
+            1u);
   EXPECT_EQ(t.f.errors(), Names{});
 }
 

@@ -1,9 +1,8 @@
 // A long headless run: the ten levels played over and over in one engine, more than an hour of game
 // time, with the heap in use flat from the end of the first round to the end of the last.
 
-#include <malloc.h>
-
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <memory>
 #include <sstream>

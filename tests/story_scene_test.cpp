@@ -26,8 +26,9 @@ struct Opening {
   Ref<GameObject> Gamplay::*root;
 };
 constexpr Opening kOpenings[] = {
-    {1, &Gamplay::StartcutsceneLevel1}, {2, &Gamplay::StartCutdsceneLevel2}, {4, &Gamplay::CutSceneLevel4},
-    {5, &Gamplay::StartCutSceneLevel5}, {6, &Gamplay::StartCutSceneLevel6}, {9, &Gamplay::StartCutSceneLevel9},
+    {1, &Gamplay::StartcutsceneLevel1}, {2, &Gamplay::StartCutdsceneLevel2},
+    {4, &Gamplay::CutSceneLevel4},      {5, &Gamplay::StartCutSceneLevel5},
+    {6, &Gamplay::StartCutSceneLevel6}, {9, &Gamplay::StartCutSceneLevel9},
     {10, &Gamplay::StartsceneLevel},
 };
 
@@ -70,7 +71,8 @@ class Level {
   std::vector<AutoTypeText*> typewriters() {
     std::vector<AutoTypeText*> out;
     f.scene().visit([&](GameObject& o) {
-      if (auto* t = o.getComponent<AutoTypeText>(); t && t->enabled() && o.activeInHierarchy()) out.push_back(t);
+      if (auto* t = o.getComponent<AutoTypeText>(); t && t->enabled() && o.activeInHierarchy())
+        out.push_back(t);
     });
     return out;
   }
@@ -80,7 +82,8 @@ class Level {
     f.scene().visit([&](GameObject& o) {
       const UIText* text = o.getComponent<UIText>();
       if (!text || !o.activeInHierarchy() || text->text.empty()) return;
-      if (o.getComponent<AutoTypeText>() || o.getComponent<Captions>()) out.push_back(o.path() + ": " + text->text);
+      if (o.getComponent<AutoTypeText>() || o.getComponent<Captions>())
+        out.push_back(o.path() + ": " + text->text);
     });
     return out;
   }

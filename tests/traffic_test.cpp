@@ -108,7 +108,8 @@ TEST_F(TrafficTest, CarsBeyondTheRadiusAreRemovedAndNewOnesComeNearThePlayer) {
     EXPECT_LE(distance(car->transform().position(), {2000, 0, 0}), 100.0f);
   }
   // The new ones are the old ones, reused: traffic coming and going leaves the scene's structure alone.
-  for (GameObject* car : traffic->cars()) EXPECT_NE(std::find(before.begin(), before.end(), car), before.end());
+  for (GameObject* car : traffic->cars())
+    EXPECT_NE(std::find(before.begin(), before.end(), car), before.end());
 }
 
 TEST_F(TrafficTest, ACarSlowsBehindThePlayerStandingInItsLaneAndStopsShortOfIt) {

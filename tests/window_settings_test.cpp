@@ -80,7 +80,8 @@ TEST(WindowSettingsFile, ABadFileIsIgnoredWithOneLineSayingWhy) {
       {"fullscreen", "{\"fullscreen\": 1}", "fullscreen must be true or false"},
       {"negative wait", "{\"interstitialLoadSeconds\": -1}", "interstitialLoadSeconds must be"},
       {"endless wait", "{\"rewardedLoadSeconds\": 1e300}", "rewardedLoadSeconds must be"},
-      {"huge", "{\"pad\": \"" + std::string(WindowSettings::kMaxFileBytes, 'x') + "\"}", "is larger than 65536 bytes"},
+      {"huge", "{\"pad\": \"" + std::string(WindowSettings::kMaxFileBytes, 'x') + "\"}",
+       "is larger than 65536 bytes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -151,12 +152,18 @@ TEST(WindowSize, ParsesWidthByHeightWithinTheLimits) {
     std::optional<WindowSize> size;
   };
   const Case cases[] = {
-      {"1280x720", WindowSize{1280, 720}}, {"200x200", WindowSize{200, 200}},
-      {"16384x16384", WindowSize{16384, 16384}}, {"199x600", std::nullopt},
-      {"800x16385", std::nullopt},       {"800", std::nullopt},
-      {"x600", std::nullopt},            {"800x", std::nullopt},
-      {"+800x600", std::nullopt},        {"800X600", std::nullopt},
-      {"800x600 ", std::nullopt},        {"99999999999x600", std::nullopt},
+      {"1280x720", WindowSize{1280, 720}},
+      {"200x200", WindowSize{200, 200}},
+      {"16384x16384", WindowSize{16384, 16384}},
+      {"199x600", std::nullopt},
+      {"800x16385", std::nullopt},
+      {"800", std::nullopt},
+      {"x600", std::nullopt},
+      {"800x", std::nullopt},
+      {"+800x600", std::nullopt},
+      {"800X600", std::nullopt},
+      {"800x600 ", std::nullopt},
+      {"99999999999x600", std::nullopt},
   };
   for (const Case& c : cases) {
     WindowSize out{7, 7};
@@ -176,7 +183,10 @@ TEST(WindowPlacement, AWindowIsShrunkToFitTheUsableAreaAndCentredInIt) {
       {"fits", {1280, 720}, {0, 0, 1920, 1080}, {320, 180, 1280, 720}},
       {"small screen", {1280, 720}, {0, 0, 800, 600}, {32, 32, 736, 536}},
       {"exactly the screen", {1280, 720}, {0, 0, 1280, 720}, {32, 32, 1216, 656}},
-      {"second display under a top panel", {1280, 720}, {1920, 28, 1280, 996}, {1920 + 32, 28 + 138, 1216, 720}},
+      {"second display under a top panel",
+       {1280, 720},
+       {1920, 28, 1280, 996},
+       {1920 + 32, 28 + 138, 1216, 720}},
       {"tiny display", {1280, 720}, {0, 0, 40, 30}, {19, 14, 1, 1}},
   };
   for (const Case& c : cases) EXPECT_EQ(placeWindow(c.wanted, c.usable, 32), c.placed) << c.what;

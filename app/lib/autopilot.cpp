@@ -297,9 +297,12 @@ struct DirectActuator::Hands {
 DirectActuator::DirectActuator(Engine& engine) : engine_(engine), hands_(std::make_unique<Hands>()) {}
 DirectActuator::~DirectActuator() = default;
 
-void DirectActuator::walk(CharacterController& hero, Vec3 direction, bool run) { hands_->walk(hero, direction, run); }
+void DirectActuator::walk(CharacterController& hero, Vec3 direction, bool run) {
+  hands_->walk(hero, direction, run);
+}
 
-void DirectActuator::drive(Engine& engine, VehicleController& car, float steering, float pedal, float seconds) {
+void DirectActuator::drive(Engine& engine, VehicleController& car, float steering, float pedal,
+                           float seconds) {
   hands_->drive(engine, car, steering, pedal, seconds);
 }
 

@@ -77,7 +77,8 @@ bool prepareFolder(const fs::path& folder, std::ostream& err) {
 
 }  // namespace
 
-constexpr const char* kNoDisplay = "cityrun: no display to open a window on; --headless runs the game without one\n";
+constexpr const char* kNoDisplay =
+    "cityrun: no display to open a window on; --headless runs the game without one\n";
 
 fs::path defaultSceneFolder() { return CITYRUN_SCENE_DIR; }
 
@@ -274,16 +275,19 @@ bool parseArgs(const std::vector<std::string>& args, Options& o, std::string& er
   }
   const WindowRequest& wr = o.windowRequest;
   if ((wr.size || wr.fullscreen) && (o.headless || check || o.frames || (o.autoplay && !o.window))) {
-    error = "--size and --fullscreen apply to a window: no --headless, --check, --frames or headless --autoplay";
+    error =
+        "--size and --fullscreen apply to a window: no --headless, --check, --frames or headless --autoplay";
     return false;
   }
   if (wr.timeOfDay && (o.headless || check || o.frames || (o.autoplay && !o.window))) {
     error = "--time-of-day applies to a window: no --headless, --check, --frames or headless --autoplay";
     return false;
   }
-  if ((wr.settings || wr.advertWait) && (o.headless || check || o.frames || script || o.benchFrames || o.autoplay)) {
-    error = "--settings and --advert-wait apply to the player's window: no --headless, --check, --frames, "
-            "--script, --bench-frames or --autoplay";
+  if ((wr.settings || wr.advertWait) &&
+      (o.headless || check || o.frames || script || o.benchFrames || o.autoplay)) {
+    error =
+        "--settings and --advert-wait apply to the player's window: no --headless, --check, --frames, "
+        "--script, --bench-frames or --autoplay";
     return false;
   }
   if (o.lose && (!o.autoplay || *o.autoplay == autopilot::kAllLevels)) {

@@ -105,8 +105,8 @@ WindowSettings readWindowSettings(const fs::path& folder, std::string& problem) 
   if (!fd.valid()) {
     const int err = errno;
     if (err == ENOENT || err == ENOTDIR) return {};  // a first run
-    problem = name + (err == ELOOP ? " is a symbolic link" : " cannot be read (" + reason(err) + ")") +
-              "; ignored";
+    problem =
+        name + (err == ELOOP ? " is a symbolic link" : " cannot be read (" + reason(err) + ")") + "; ignored";
     return {};
   }
   struct stat st {};
@@ -165,10 +165,12 @@ bool writeWindowSettings(const fs::path& folder, const WindowSettings& s, std::s
   const fs::path file = folder / WindowSettings::kFileName;
   // A name of this process's own beside the file: O_EXCL with O_NOFOLLOW never opens what is already
   // there (a stale file of a crashed run with this number is removed and made afresh).
-  const fs::path temporary = folder / (std::string(WindowSettings::kFileName) + "." + std::to_string(::getpid()) + ".tmp");
+  const fs::path temporary =
+      folder / (std::string(WindowSettings::kFileName) + "." + std::to_string(::getpid()) + ".tmp");
   const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
   int raw = ::open(temporary.c_str(), flags, 0644);
-  if (raw < 0 && errno == EEXIST && ::unlink(temporary.c_str()) == 0) raw = ::open(temporary.c_str(), flags, 0644);
+  if (raw < 0 && errno == EEXIST && ::unlink(temporary.c_str()) == 0)
+    raw = ::open(temporary.c_str(), flags, 0644);
   FileDescriptor fd(raw);
   if (!fd.valid()) {
     error = "cannot create " + temporary.string() + " (" + reason(errno) + ")";

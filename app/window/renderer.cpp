@@ -2,8 +2,6 @@
 
 #include "app/window/renderer.h"
 
-#include "app/window/gfx/gl.h"
-
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -16,15 +14,16 @@
 #include <numbers>
 #include <utility>
 
+#include "app/window/gfx/gl.h"
 #include "app/window/gfx/shaders.h"
 #include "app/window/gfx/surfaces.h"
 #include "director/Gamplay.h"
 #include "platform/log.h"
-#include "shell/Level_Selection.h"
 #include "platform/packages.h"
 #include "platform/render.h"
 #include "platform/runtime.h"
 #include "platform/scene.h"
+#include "shell/Level_Selection.h"
 
 namespace cr {
 namespace {
@@ -255,8 +254,10 @@ void main() {
 bool isSoftwareRenderer() {
   const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   const std::string_view renderer = name ? name : "";
-  return renderer.find("llvmpipe") != std::string_view::npos || renderer.find("softpipe") != std::string_view::npos ||
-         renderer.find("Software") != std::string_view::npos || renderer.find("swrast") != std::string_view::npos;
+  return renderer.find("llvmpipe") != std::string_view::npos ||
+         renderer.find("softpipe") != std::string_view::npos ||
+         renderer.find("Software") != std::string_view::npos ||
+         renderer.find("swrast") != std::string_view::npos;
 }
 
 /// Built-in sources by name, and those a test put in their place.
@@ -450,16 +451,17 @@ void SceneRenderer::replaceShaderForTesting(const std::string& name, std::option
 SceneRenderer::SceneRenderer(Log* log) : log_(log) {
   program_ = gfx::buildProgram("scene", shaderSource("scene.vert", kSceneVertex),
                                shaderSource("scene.frag", kSceneFragment), error_);
-  if (program_) shadowProgram_ = gfx::buildProgram("shadow", shaderSource("shadow.vert", kShadowVertex),
-                                                   shaderSource("shadow.frag", kShadowFragment), error_);
-  if (shadowProgram_) skyProgram_ = gfx::buildProgram("sky", shaderSource("sky.vert", kSkyVertex),
-                                                      shaderSource("sky.frag", kSkyFragment), error_);
-  if (skyProgram_) sunProgram_ = gfx::buildProgram("sun", shaderSource("sun.vert", kSunVertex),
-                                                   shaderSource("sun.frag", kSunFragment), error_);
+  if (program_)
+    shadowProgram_ = gfx::buildProgram("shadow", shaderSource("shadow.vert", kShadowVertex),
+                                       shaderSource("shadow.frag", kShadowFragment), error_);
+  if (shadowProgram_)
+    skyProgram_ = gfx::buildProgram("sky", shaderSource("sky.vert", kSkyVertex),
+                                    shaderSource("sky.frag", kSkyFragment), error_);
+  if (skyProgram_)
+    sunProgram_ = gfx::buildProgram("sun", shaderSource("sun.vert", kSunVertex),
+                                    shaderSource("sun.frag", kSunFragment), error_);
   // The same shader with surfaces: a separate program, so that plain colours pay nothing for textures.
-  const auto withSurfaces = [](std::string source) {
-    return "#define SURFACES 1\n" + source;
-  };
+  const auto withSurfaces = [](std::string source) { return "#define SURFACES 1\n" + source; };
   if (sunProgram_)
     texturedProgram_ = gfx::buildProgram("scene", withSurfaces(shaderSource("scene.vert", kSceneVertex)),
                                          withSurfaces(shaderSource("scene.frag", kSceneFragment)), error_);
@@ -487,7 +489,8 @@ SceneRenderer::SceneRenderer(Log* log) : log_(log) {
     glBindVertexArray(skyVao_);
     glGenBuffers(1, &skyBuffer_);
     glBindBuffer(GL_ARRAY_BUFFER, skyBuffer_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(grid.size() * sizeof(float)), grid.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(grid.size() * sizeof(float)), grid.data(),
+                 GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
     glBindVertexArray(0);
@@ -496,7 +499,8 @@ SceneRenderer::SceneRenderer(Log* log) : log_(log) {
   // can be shallow and its depth precise; without, the box reaches far enough to hold everything.
   depthClamp_ = gfx::hasExtension("GL_ARB_depth_clamp");
   if (!depthClamp_ && log_)
-    log_->info("renderer: no GL_ARB_depth_clamp in this GL context; shadows use a deeper, less precise depth range");
+    log_->info(
+        "renderer: no GL_ARB_depth_clamp in this GL context; shadows use a deeper, less precise depth range");
 
   const MeshData data[kMeshes] = {boxMesh().outward(),        roundMesh(0, 14, 8).outward(),
                                   cylinderMesh(14).outward(), roundMesh(1, 14, 8).outward(),
@@ -507,8 +511,8 @@ SceneRenderer::SceneRenderer(Log* log) : log_(log) {
   // The surfaces: one layer each, mipmapped, repeating.
   glGenTextures(1, &surfaces_);
   glBindTexture(GL_TEXTURE_2D_ARRAY, surfaces_);
-  glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, gfx::kSurfaceTexels, gfx::kSurfaceTexels, gfx::kSurfaceLayers, 0,
-               GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, gfx::kSurfaceTexels, gfx::kSurfaceTexels,
+               gfx::kSurfaceLayers, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   for (int layer = 0; layer < gfx::kSurfaceLayers; ++layer) {
     const std::vector<uint8_t> texels = gfx::surfaceTexels(static_cast<look::Surface>(layer));
     glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, gfx::kSurfaceTexels, gfx::kSurfaceTexels, 1, GL_RGBA,
@@ -528,7 +532,8 @@ SceneRenderer::SceneRenderer(Log* log) : log_(log) {
   glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
 
   float tiles[gfx::kSurfaceLayers];
-  for (int k = 0; k < gfx::kSurfaceLayers; ++k) tiles[k] = gfx::surfaceTileMetres(static_cast<look::Surface>(k));
+  for (int k = 0; k < gfx::kSurfaceLayers; ++k)
+    tiles[k] = gfx::surfaceTileMetres(static_cast<look::Surface>(k));
   for (unsigned p : {program_, texturedProgram_}) {
     glUseProgram(p);
     glUniform1i(glGetUniformLocation(p, "uSurfaces"), 0);
@@ -562,7 +567,8 @@ void SceneRenderer::buildShadowMap(int size) {
   if (size == shadowSize_) return;
   if (!shadowMap_) glGenTextures(1, &shadowMap_);
   glBindTexture(GL_TEXTURE_2D, shadowMap_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+               nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -600,7 +606,8 @@ void SceneRenderer::buildViewTarget(int width, int height) {
 gfx::TimeOfDay SceneRenderer::timeOfDayOf(Scene& scene) const {
   if (timeOverride_) return *timeOverride_;
   const Gamplay* director = Gamplay::instance.get();
-  if (director && &director->gameObject().scene() == &scene) return gfx::timeOfDayForLevel(Level_Selection::LevelNO);
+  if (director && &director->gameObject().scene() == &scene)
+    return gfx::timeOfDayForLevel(Level_Selection::LevelNO);
   return gfx::TimeOfDay::Midday;
 }
 
@@ -644,7 +651,8 @@ void SceneRenderer::drawBatch(Mesh& mesh, const std::vector<Instance>& batch) {
   glBindBuffer(GL_ARRAY_BUFFER, mesh.instances);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.size() * sizeof(Instance)), batch.data(),
                GL_STREAM_DRAW);
-  glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(batch.size()));
+  glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
+                          static_cast<GLsizei>(batch.size()));
   ++stats_.drawCalls;
 }
 
@@ -691,7 +699,8 @@ void SceneRenderer::draw(Scene& scene, int width, int height) {
     const glm::vec4 origin = lightViewProj * glm::vec4(0, 0, 0, 1);
     const float half = static_cast<float>(quality.shadowSize) / 2;
     const glm::vec2 snapped = glm::round(glm::vec2(origin) * half) / half;
-    lightViewProj = glm::translate(glm::mat4(1.0f), glm::vec3(snapped - glm::vec2(origin), 0)) * lightViewProj;
+    lightViewProj =
+        glm::translate(glm::mat4(1.0f), glm::vec3(snapped - glm::vec2(origin), 0)) * lightViewProj;
   }
 
   const std::array<glm::vec4, 6> planes = frustumPlanes(viewProj);
@@ -786,8 +795,8 @@ void SceneRenderer::draw(Scene& scene, int width, int height) {
       // Ground, roads and kerbs: planes and strips less than 0.35 m tall receive shadows but cast none.
       const float tall = std::fabs(world[0].y) + std::fabs(world[1].y) + std::fabs(world[2].y);
       const bool casts = shape != kPlane && tall >= 0.35f;
-      add(shape, world, r->material->mainColor, r->material->color("_EmissionColor"), look::surfaceNamed(r->surface),
-          casts);
+      add(shape, world, r->material->mainColor, r->material->color("_EmissionColor"),
+          look::surfaceNamed(r->surface), casts);
     }
     for (Transform* c : t.children()) self(self, c->gameObject(), world);
   };
@@ -833,7 +842,8 @@ void SceneRenderer::draw(Scene& scene, int width, int height) {
   if (depthClamp_) glDisable(GL_DEPTH_CLAMP);
   // Below full resolution the view is drawn into an image of its own and stretched over the target.
   const bool scaled = quality.resolution < 1;
-  const int viewWidth = scaled ? std::max(1, static_cast<int>(static_cast<float>(width) * quality.resolution)) : width;
+  const int viewWidth =
+      scaled ? std::max(1, static_cast<int>(static_cast<float>(width) * quality.resolution)) : width;
   const int viewHeight =
       scaled ? std::max(1, static_cast<int>(static_cast<float>(height) * quality.resolution)) : height;
   if (scaled) {
@@ -851,7 +861,8 @@ void SceneRenderer::draw(Scene& scene, int width, int height) {
   const auto sceneStarted = std::chrono::steady_clock::now();
 
   const auto vec3 = [](GLint at, Vec3 v) { glUniform3f(at, v.x, v.y, v.z); };
-  const glm::mat4 toTexture = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+  const glm::mat4 toTexture =
+      glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
   // The fog thickens to the horizon's colour by the draw distance, so what is left out is not missed.
   const float fogEnd = std::min(light.fogStart + light.fogRange, quality.drawDistance);
   const float fogStart = std::min(light.fogStart, fogEnd * 0.5f);
@@ -943,7 +954,8 @@ void SceneRenderer::draw(Scene& scene, int width, int height) {
   stats_.viewWidth = viewWidth;
   if (timed_) {
     glFinish();
-    stats_.sceneSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sceneStarted).count();
+    stats_.sceneSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - sceneStarted).count();
   }
 }
 

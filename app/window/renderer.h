@@ -105,16 +105,16 @@ class SceneRenderer {
 
   struct Stats {
     size_t objectsDrawn = 0;
-    size_t objectsCulled = 0;   // wholly outside the view
-    size_t objectsTooFar = 0;   // beyond the draw distance (small things: beyond the nearer limit)
+    size_t objectsCulled = 0;  // wholly outside the view
+    size_t objectsTooFar = 0;  // beyond the draw distance (small things: beyond the nearer limit)
     size_t shadowCasters = 0;
     size_t drawCalls = 0;
     std::string camera;
     gfx::TimeOfDay timeOfDay = gfx::TimeOfDay::Midday;
-    int shadowSize = 0;         // shadow map texels per side; 0 without shadows
-    int viewWidth = 0;          // pixels across the 3-D view was drawn at (below the target's when reduced)
-    double shadowSeconds = 0;   // with setTimed(true): the shadow pass
-    double sceneSeconds = 0;    // with setTimed(true): everything else of draw()
+    int shadowSize = 0;        // shadow map texels per side; 0 without shadows
+    int viewWidth = 0;         // pixels across the 3-D view was drawn at (below the target's when reduced)
+    double shadowSeconds = 0;  // with setTimed(true): the shadow pass
+    double sceneSeconds = 0;   // with setTimed(true): everything else of draw()
   };
   const Stats& stats() const { return stats_; }
   /// The view of the last frame (input steers the hero relative to it).
@@ -122,7 +122,6 @@ class SceneRenderer {
   /// Whether surfaces are sampled with anisotropic filtering (not on a software rasteriser, where it
   /// costs many times its worth).
   bool anisotropic() const { return anisotropic_; }
-
 
   /// Test hook: the source used for the shader named `name` ("scene.frag", "sky.vert", ...) by
   /// renderers made from now on; nothing restores the built-in source.

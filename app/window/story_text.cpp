@@ -71,7 +71,8 @@ bool StoryTextFilter::outside(const GameObject& o) const {
 }
 
 bool StoryTextFilter::isRetired(const GameObject& o) const {
-  return std::any_of(retired_.begin(), retired_.end(), [&](const Ref<GameObject>& r) { return r.get() == &o; });
+  return std::any_of(retired_.begin(), retired_.end(),
+                     [&](const Ref<GameObject>& r) { return r.get() == &o; });
 }
 
 bool StoryTextFilter::hides(const GameObject& o) const {

@@ -81,9 +81,9 @@ struct UiLayout {
   struct Text {
     std::string path;
     std::string text;
-    ScreenRect rect;  // the object's rect
-    ScreenRect ink;   // where the lines were drawn
-    float px = 0;     // the pixel size they were drawn at
+    ScreenRect rect;      // the object's rect
+    ScreenRect ink;       // where the lines were drawn
+    float px = 0;         // the pixel size they were drawn at
     std::string icon;     // the icon before it, empty when none
     ScreenRect iconRect;  // where the icon went
   };
@@ -149,9 +149,9 @@ class UiLayer {
   theme::Fonts noFonts_;  // empty: every pick is ImGui's current font
   UiLayout layout_;
   TouchHolds holds_;
-  float wheelDegrees_ = 0;    // the on-screen wheel's turn while held
-  float wheelLastAngle_ = 0;  // radians, where the pointer was on the wheel last frame
-  bool wheelWasHeld_ = false;  // the wheel was held last frame (by the pointer or a finger)
+  float wheelDegrees_ = 0;      // the on-screen wheel's turn while held
+  float wheelLastAngle_ = 0;    // radians, where the pointer was on the wheel last frame
+  bool wheelWasHeld_ = false;   // the wheel was held last frame (by the pointer or a finger)
   StoryTextFilter storyTexts_;  // typewriter lines and captions left out under panels and other scenes
   std::vector<Drawn> drawn_;
   std::vector<std::pair<std::string, std::function<void()>>> pending_;

@@ -13,9 +13,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <map>
 #include <filesystem>
 #include <iostream>
+#include <map>
 
 #include "app/lib/replay.h"
 #include "app/window/adverts.h"
@@ -180,7 +180,8 @@ WindowSession::WindowSession(Engine& engine, const WindowOptions& options)
 }
 
 bool WindowSession::fullscreen() const {
-  return platform_ && platform_->window && (SDL_GetWindowFlags(platform_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+  return platform_ && platform_->window &&
+         (SDL_GetWindowFlags(platform_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 WindowSession::~WindowSession() {
@@ -265,7 +266,8 @@ void WindowSession::trackPointer(const SDL_Event& event) {
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION: {
       // Finger positions are fractions of the window.
-      const float x = event.tfinger.x * static_cast<float>(width_), y = event.tfinger.y * static_cast<float>(height_);
+      const float x = event.tfinger.x * static_cast<float>(width_),
+                  y = event.tfinger.y * static_cast<float>(height_);
       auto [it, added] = platform_->fingers.try_emplace(event.tfinger.fingerId, Finger{x, y, x, y});
       if (!added) {
         it->second.x = x;
@@ -463,7 +465,8 @@ void WindowSession::render(bool toWindow) {
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
   if (timed) {
     glFinish();
-    times_.interface += std::chrono::duration<double>(std::chrono::steady_clock::now() - interfaceStarted).count();
+    times_.interface +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - interfaceStarted).count();
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (toWindow) {

@@ -14,9 +14,9 @@
 // frames and show what the last frame showed. (Drawing to the window directly and redrawing for a
 // screenshot is cheaper under software rendering than copying an offscreen image every frame.)
 
+#include <chrono>
 #include <cstdint>
 #include <iosfwd>
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -178,7 +178,7 @@ class WindowSession {
   WindowSize windowed_, opened_;
   FrameTimes times_;
   uint64_t frames_ = 0;
-  bool sampled_ = false;  // this frame is measured part by part
+  bool sampled_ = false;                                            // this frame is measured part by part
   std::optional<std::chrono::steady_clock::time_point> lastShown_;  // when the last frame was shown
   uint64_t savesPersisted_ = 0;  // the preferences' saves copied to the browser's storage
 };

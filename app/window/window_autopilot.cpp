@@ -210,8 +210,8 @@ bool WindowActuator::advert(double seconds, std::ostream& out) {
   rewardedShown_ = rewarded;
   if (closing_) {
     closing_ = false;
-    const AdvertOverlay::Rect r = AdvertOverlay::closeButton(static_cast<float>(window_.width()),
-                                                            static_cast<float>(window_.height()));
+    const AdvertOverlay::Rect r =
+        AdvertOverlay::closeButton(static_cast<float>(window_.width()), static_cast<float>(window_.height()));
     const auto [sx, sy] = windowPerDrawable(window_);
     input_.pointer((r.x + r.w / 2) * sx, (r.y + r.h / 2) * sy, false);
     return ads.showing();
@@ -231,8 +231,8 @@ bool WindowActuator::advert(double seconds, std::ostream& out) {
   }
   // A rewarded advert pays once watched to its end; an interstitial is closed as soon as it lets.
   if (!rewarded && ads.closable() && advertFrames_ > kSettleFrames) {
-    const AdvertOverlay::Rect r = AdvertOverlay::closeButton(static_cast<float>(window_.width()),
-                                                            static_cast<float>(window_.height()));
+    const AdvertOverlay::Rect r =
+        AdvertOverlay::closeButton(static_cast<float>(window_.width()), static_cast<float>(window_.height()));
     const auto [sx, sy] = windowPerDrawable(window_);
     input_.pointer((r.x + r.w / 2) * sx, (r.y + r.h / 2) * sy, true);
     closing_ = true;
@@ -270,8 +270,9 @@ bool WindowActuator::frame(double seconds, std::string& why) {
   outOfView_ += seconds;
   longestOut_ = std::max(longestOut_, outOfView_);
   if (outOfView_ > kOutOfViewSeconds) {
-    why = std::string(now.kind == Controlled::Kind::Car ? "the car " : "the hero ") + "\"" + now.body->path() +
-          "\" at (" + fmt(at.x) + ", " + fmt(at.y) + ", " + fmt(at.z) + ") was out of the view of camera \"" +
+    why = std::string(now.kind == Controlled::Kind::Car ? "the car " : "the hero ") + "\"" +
+          now.body->path() + "\" at (" + fmt(at.x) + ", " + fmt(at.y) + ", " + fmt(at.z) +
+          ") was out of the view of camera \"" +
           (view.cameraName.empty() ? std::string("(fallback)") : view.cameraName) + "\" at (" +
           fmt(view.position.x) + ", " + fmt(view.position.y) + ", " + fmt(view.position.z) + ") for " +
           fmt(outOfView_) + " s of play";

@@ -8,10 +8,10 @@
 // WindowActuator carries out the autopilot's decisions (app/lib/autopilot.h) with nothing but those
 // events: walking by W, A, S, D relative to the camera's heading (Left Shift to run), driving by the
 // arrow keys, and presses as clicks inside the rectangle where the button was drawn in the last frame
-// (a point of it that no other control covers and no shown banner hides). An interstitial advert is closed by a click on its
-// close button once it can be; a rewarded one is watched to its end. It never moves a body or calls a
-// script. After every frame it checks the view: the body the player controls (controlledNow()) out
-// of the camera's view for more than kOutOfViewSeconds of play in a row stops the run.
+// (a point of it that no other control covers and no shown banner hides). An interstitial advert is closed by
+// a click on its close button once it can be; a rewarded one is watched to its end. It never moves a body or
+// calls a script. After every frame it checks the view: the body the player controls (controlledNow()) out of
+// the camera's view for more than kOutOfViewSeconds of play in a row stops the run.
 
 #include <SDL.h>
 

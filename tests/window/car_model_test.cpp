@@ -69,7 +69,8 @@ std::vector<size_t> all(const Parts& parts) {
 
 glm::mat4 worldOf(const GameObject& o) {
   const Transform& t = o.transform();
-  return glm::scale(glm::translate(glm::mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation()), t.localScale());
+  return glm::scale(glm::translate(glm::mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation()),
+                    t.localScale());
 }
 
 /// The lowest point of the car's four tyres, in world y.
@@ -274,9 +275,9 @@ TEST_F(CarMotion, FrontWheelsSteerWithTheWheelOrTheTurnAndRearWheelsNever) {
     float side;         // +1: front wheels point toward +x (right), -1 left, 0 straight
   };
   const Case cases[] = {
-      {"wheel right", true, 1, 0, 1},          {"wheel left", true, -0.5f, 0, -1},
-      {"wheel centred", true, 0, 0, 0},        {"turning right", false, 0, 45, 1},
-      {"turning left", false, 0, -45, -1},     {"straight on", false, 0, 0, 0},
+      {"wheel right", true, 1, 0, 1},      {"wheel left", true, -0.5f, 0, -1},
+      {"wheel centred", true, 0, 0, 0},    {"turning right", false, 0, 45, 1},
+      {"turning left", false, 0, -45, -1}, {"straight on", false, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);

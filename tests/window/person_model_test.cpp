@@ -71,8 +71,8 @@ glm::mat4 worldOf(const GameObject& o) {
 // A person in the pose, in its own frame (feet on y = 0, facing +z), 1.8 m tall.
 Parts posed(Move move, float seconds, float speed = 0, float phase = 0, PersonKind kind = PersonKind::Hero) {
   Parts out;
-  look::buildPerson(look::buildFor(kind, std::nullopt, 1), look::poseFor(move, seconds, speed, phase), kHeight,
-                    glm::mat4(1.0f), out);
+  look::buildPerson(look::buildFor(kind, std::nullopt, 1), look::poseFor(move, seconds, speed, phase),
+                    kHeight, glm::mat4(1.0f), out);
   return out;
 }
 
@@ -288,9 +288,10 @@ TEST_F(PersonModelTest, AnimatorStatesNameTheMoves) {
 
 TEST_F(PersonModelTest, EachMoveLeavesTheStandingPoseStaysAboveGroundAndEndsWhereItBegan) {
   const std::tuple<Move, float> moves[] = {
-      {Move::FrontFlip, 1.0f},      {Move::Flipsecond, 1.0f}, {Move::Butterflyflip, 1.2f},
-      {Move::InvertedDoublekick, 1.2f}, {Move::HitReaction, 0.45f}, {Move::Dance, 2.0f},
-      {Move::Listen, 1.0f},         {Move::Wave, 1.0f},
+      {Move::FrontFlip, 1.0f},     {Move::Flipsecond, 1.0f},
+      {Move::Butterflyflip, 1.2f}, {Move::InvertedDoublekick, 1.2f},
+      {Move::HitReaction, 0.45f},  {Move::Dance, 2.0f},
+      {Move::Listen, 1.0f},        {Move::Wave, 1.0f},
   };
   for (const auto& [move, length] : moves) {
     SCOPED_TRACE(static_cast<int>(move));
@@ -304,13 +305,15 @@ TEST_F(PersonModelTest, EachMoveLeavesTheStandingPoseStaysAboveGroundAndEndsWher
       const Parts p = posed(move, t);
       farthest = std::max(farthest, departure(p));
       lowest = std::min(lowest, boundsOf(p).lo.y);
-      for (size_t i = 0; i < p.size(); ++i) jump = std::max(jump, glm::length(centre(p[i]) - centre(before[i])));
+      for (size_t i = 0; i < p.size(); ++i)
+        jump = std::max(jump, glm::length(centre(p[i]) - centre(before[i])));
       before = p;
     }
     EXPECT_GT(farthest, 0.25f);
     EXPECT_GT(lowest, -0.005f);  // nothing through the ground, airborne or not
     EXPECT_LT(jump, 0.2f) << "no part leaps from one frame to the next";
-    const bool ends = move != Move::Dance && move != Move::Listen && move != Move::Wave && move != Move::HitReaction;
+    const bool ends =
+        move != Move::Dance && move != Move::Listen && move != Move::Wave && move != Move::HitReaction;
     if (ends) {
       EXPECT_LT(departure(posed(move, length)), 0.06f) << "the move ends back on its feet";
     }
@@ -331,7 +334,8 @@ TEST_F(PersonModelTest, FlipsTurnTheBodyOverForwardOrBackward) {
   }
   // The double kick lifts a foot above the hips.
   float highest = 0;
-  for (float t = 0.15f; t < 0.6f; t += 0.02f) highest = std::max(highest, centre(posed(Move::InvertedDoublekick, t)[look::kFootR]).y);
+  for (float t = 0.15f; t < 0.6f; t += 0.02f)
+    highest = std::max(highest, centre(posed(Move::InvertedDoublekick, t)[look::kFootR]).y);
   EXPECT_GT(highest, hipsAt(Move::Stand, 0).y);
 }
 

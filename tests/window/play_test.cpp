@@ -274,8 +274,7 @@ TEST_F(WindowPlay, InTiltModeThePointerAcrossTheWindowSteersTheCar) {
   GameObject& car = *controlled().body;
   const float yaw = yawDegrees(car);
   // Tilted left: the pointer near the left edge, half-way down.
-  pointer(static_cast<float>(session->width()) * 0.05f,
-        static_cast<float>(session->height()) / 2, false);
+  pointer(static_cast<float>(session->width()) * 0.05f, static_cast<float>(session->height()) / 2, false);
   hold(SDL_SCANCODE_W, 1.5);
   EXPECT_LT(controlled().car->steering, -0.5f);
   EXPECT_LT(std::remainder(yawDegrees(car) - yaw, 360.0f), -10) << "the car turns left";

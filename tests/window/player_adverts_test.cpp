@@ -41,7 +41,8 @@ class PlayerAdverts : public ::testing::Test {
     options.height = 360;
     options.sound = false;
     options.vsync = false;
-    options.advertPacing = AdSimulator::Pacing{defaults.interstitialLoadSeconds, defaults.rewardedLoadSeconds};
+    options.advertPacing =
+        AdSimulator::Pacing{defaults.interstitialLoadSeconds, defaults.rewardedLoadSeconds};
     session = std::make_unique<WindowSession>(*engine, options);
     ASSERT_TRUE(session->ok()) << session->error();
   }
@@ -53,7 +54,8 @@ class PlayerAdverts : public ::testing::Test {
     playtest::WindowHooks hooks;
     hooks.frame = [this](double seconds) {
       session->frame(seconds);
-      if (engine->adSimulator().showing() == AdSimulator::Showing::Interstitial && session->adverts().closable()) {
+      if (engine->adSimulator().showing() == AdSimulator::Showing::Interstitial &&
+          session->adverts().closable()) {
         session->adverts().pressClose();
         ++closed;
       }

@@ -263,7 +263,6 @@ TEST(CameraPicker, WithoutACameraTheViewFollowsTheCarFromBehind) {
   EXPECT_GT(look.z, 0.5f);  // looking at the car
 }
 
-
 // ---- light, shadows, surfaces ----
 
 /// Where a world point lands in the 1280 x 720 frame drawn from `view` (rows from the top).
@@ -302,14 +301,15 @@ class LightTest : public RendererTest {
 TEST(TimeOfDay, EachLevelIsPlayedAtTheTimeItsOpeningLineTells) {
   // The line typed out as each level opens ("That afternoon, on the way to...") names its time.
   const std::pair<const char*, gfx::TimeOfDay> words[] = {
-      {"dawn", gfx::TimeOfDay::Dawn},       {"morning", gfx::TimeOfDay::Morning},
-      {"midday", gfx::TimeOfDay::Midday},   {"afternoon", gfx::TimeOfDay::Afternoon},
-      {"evening", gfx::TimeOfDay::Dusk},    {"idnight", gfx::TimeOfDay::Night},
+      {"dawn", gfx::TimeOfDay::Dawn},     {"morning", gfx::TimeOfDay::Morning},
+      {"midday", gfx::TimeOfDay::Midday}, {"afternoon", gfx::TimeOfDay::Afternoon},
+      {"evening", gfx::TimeOfDay::Dusk},  {"idnight", gfx::TimeOfDay::Night},
       {"night", gfx::TimeOfDay::Night}};
   const std::regex line("\"([^\"]*)\\.\\.\\.\"");
   for (int level = 1; level <= 10; ++level) {
     SCOPED_TRACE("level " + std::to_string(level));
-    std::ifstream in(std::string(CITYRUN_SCENE_DIR) + "/gamplay/story/level" + std::to_string(level) + ".json");
+    std::ifstream in(std::string(CITYRUN_SCENE_DIR) + "/gamplay/story/level" + std::to_string(level) +
+                     ".json");
     ASSERT_TRUE(in.good());
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::smatch m;
@@ -323,8 +323,8 @@ TEST(TimeOfDay, EachLevelIsPlayedAtTheTimeItsOpeningLineTells) {
   // Menus and anything out of range: day.
   for (int n : {-1, 10, 1000}) EXPECT_EQ(gfx::timeOfDayForLevel(n), gfx::TimeOfDay::Midday) << n;
   // The command line's names round trip; other words are no time.
-  for (auto t : {gfx::TimeOfDay::Dawn, gfx::TimeOfDay::Morning, gfx::TimeOfDay::Midday, gfx::TimeOfDay::Afternoon,
-                 gfx::TimeOfDay::Dusk, gfx::TimeOfDay::Night})
+  for (auto t : {gfx::TimeOfDay::Dawn, gfx::TimeOfDay::Morning, gfx::TimeOfDay::Midday,
+                 gfx::TimeOfDay::Afternoon, gfx::TimeOfDay::Dusk, gfx::TimeOfDay::Night})
     EXPECT_EQ(gfx::timeOfDayNamed(gfx::timeOfDayName(t)), t);
   for (const char* bad : {"", "Night", "noon", "dusk "}) EXPECT_FALSE(gfx::timeOfDayNamed(bad)) << bad;
   // Night lights the lamps; the sun is above the horizon at every time.
@@ -463,7 +463,8 @@ TEST(AdaptiveQuality, StepsDownWhenSlowAndBackUpOnlyWhenWellInsideTheBudget) {
     EXPECT_LE(b.shadowSize, a.shadowSize);
     EXPECT_LE(b.drawDistance, a.drawDistance);
     EXPECT_LE(b.resolution, a.resolution);
-    EXPECT_TRUE(b.shadowSize < a.shadowSize || b.drawDistance < a.drawDistance || b.resolution < a.resolution) << k;
+    EXPECT_TRUE(b.shadowSize < a.shadowSize || b.drawDistance < a.drawDistance || b.resolution < a.resolution)
+        << k;
   }
   // Locked, it holds whatever the frames take.
   q.lock(2);
@@ -494,7 +495,7 @@ TEST(Surfaces, TexturesAreTheSameEveryRunAndOnlyFacadesHaveWindows) {
       EXPECT_GT(window, a.size() / 4 / 8);  // an eighth to four fifths of a facade is glass
       EXPECT_LT(window, a.size() / 4 * 4 / 5);
       EXPECT_GT(lit, 0u);
-      EXPECT_LT(lit, window);  // some rooms are dark
+      EXPECT_LT(lit, window);                          // some rooms are dark
       EXPECT_FLOAT_EQ(gfx::surfaceTileMetres(s), 12);  // four floors of 3 m
     } else {
       EXPECT_EQ(window, 0u);
@@ -511,8 +512,10 @@ TEST(ShaderLog, TheFirstErrorIsNamedWithItsShaderAndLine) {
     const char* expected;
   };
   const Case cases[] = {
-      {"0:12(5): error: syntax error, unexpected '}'\n", "shader sky.frag line 12: error: syntax error, unexpected '}'"},
-      {"0:3(1): warning: unused\n0:7(2): error: `x' undeclared\n", "shader sky.frag line 7: error: `x' undeclared"},
+      {"0:12(5): error: syntax error, unexpected '}'\n",
+       "shader sky.frag line 12: error: syntax error, unexpected '}'"},
+      {"0:3(1): warning: unused\n0:7(2): error: `x' undeclared\n",
+       "shader sky.frag line 7: error: `x' undeclared"},
       {"0(44) : error C0000: syntax error", "shader sky.frag line 44: error C0000: syntax error"},
       {"ERROR: 0:9: 'foo' : undeclared identifier", "shader sky.frag line 9: 'foo' : undeclared identifier"},
       {"out of memory", "shader sky.frag: out of memory"},
@@ -523,7 +526,8 @@ TEST(ShaderLog, TheFirstErrorIsNamedWithItsShaderAndLine) {
                                                   {"GL_X GL_ARB_depth_clamp GL_Y", true},
                                                   {"GL_ARB_depth_clamp_more", false},
                                                   {"", false}};
-  for (auto [list, listed] : missing) EXPECT_EQ(gfx::listedAsMissing(list, "GL_ARB_depth_clamp"), listed) << list;
+  for (auto [list, listed] : missing)
+    EXPECT_EQ(gfx::listedAsMissing(list, "GL_ARB_depth_clamp"), listed) << list;
 }
 
 /// A window opened with the environment or the shaders changed first.
@@ -558,11 +562,12 @@ TEST_F(ChangedContextTest, WithoutDepthClampShadowsTakeTheSimplerPathWithOneLogL
 }
 
 TEST_F(ChangedContextTest, ABrokenShaderIsNamedWithItsLineAndTheInterfaceStillShows) {
-  SceneRenderer::replaceShaderForTesting("scene.frag",
-                                         "#version 330 core\nout vec4 outColor;\nvoid main() { outColor = vec4(1.0) }\n");
+  SceneRenderer::replaceShaderForTesting(
+      "scene.frag", "#version 330 core\nout vec4 outColor;\nvoid main() { outColor = vec4(1.0) }\n");
   open();
   EXPECT_FALSE(session->renderer().ok());
-  EXPECT_EQ(f.engine.log().count(LogLevel::Error, "shader scene.frag line 3"), 1u) << session->renderer().error();
+  EXPECT_EQ(f.engine.log().count(LogLevel::Error, "shader scene.frag line 3"), 1u)
+      << session->renderer().error();
   camera("cam", {0, 0, -6});
   shape("Box", "box", {0, 0, 0}, {1, 0, 0, 1});
   GameObject& card = f.object("Card");

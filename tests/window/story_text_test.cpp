@@ -175,7 +175,8 @@ class StoryTextWindowTest : public WindowFixture {
     size_t n = 0;
     for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.h); ++y)
       for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.w); ++x) {
-        const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(session->width()) + static_cast<size_t>(x)) * 4;
+        const size_t i =
+            (static_cast<size_t>(y) * static_cast<size_t>(session->width()) + static_cast<size_t>(x)) * 4;
         n += px[i] > 140 && px[i + 1] < 70 && px[i + 2] > 140;
       }
     return n;

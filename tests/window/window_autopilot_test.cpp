@@ -40,12 +40,9 @@ TEST_F(WindowAutopilotTest, KeysGoByTheirSdlNamesAndUnknownNamesAreRefused) {
     const char* name;
     SDL_Scancode code;
   };
-  const Case cases[] = {{"W", SDL_SCANCODE_W},
-                        {"w", SDL_SCANCODE_W},
-                        {"Up", SDL_SCANCODE_UP},
-                        {"Left Shift", SDL_SCANCODE_LSHIFT},
-                        {"Escape", SDL_SCANCODE_ESCAPE},
-                        {"Space", SDL_SCANCODE_SPACE}};
+  const Case cases[] = {{"W", SDL_SCANCODE_W},           {"w", SDL_SCANCODE_W},
+                        {"Up", SDL_SCANCODE_UP},         {"Left Shift", SDL_SCANCODE_LSHIFT},
+                        {"Escape", SDL_SCANCODE_ESCAPE}, {"Space", SDL_SCANCODE_SPACE}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(input.key(c.name, true, why)) << why;

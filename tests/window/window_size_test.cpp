@@ -64,7 +64,8 @@ TEST_F(WindowSizeTest, OnePixelAndMinimisedWindowsKeepRunningAndDrawAgainWhenRes
 
   const std::vector<LogLine>& lines = f.engine.log().lines();
   EXPECT_LE(lines.size() - linesBefore, 1u);
-  for (size_t i = linesBefore; i < lines.size(); ++i) EXPECT_NE(lines[i].level, LogLevel::Error) << lines[i].text;
+  for (size_t i = linesBefore; i < lines.size(); ++i)
+    EXPECT_NE(lines[i].level, LogLevel::Error) << lines[i].text;
 }
 
 // The player's window paces its adverts: after an interstitial has shown, requests show nothing until

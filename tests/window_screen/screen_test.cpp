@@ -189,9 +189,19 @@ TEST_F(PlayerWindow, OpensInsideASmallScreenCentredAndRemembersTheSizeAskedFor) 
       {"first run: the default size, shrunk to fit", {}, nullptr, {32, 32, 736, 536}, 1280, 720},
       {"a size that fits", {"--size", "640x480"}, nullptr, {80, 60, 640, 480}, 640, 480},
       {"a size too large for the screen", {"--size", "1920x1080"}, nullptr, {32, 32, 736, 536}, 1920, 1080},
-      {"the remembered size", {}, R"({"width": 500, "height": 400, "fullscreen": false})", {150, 100, 500, 400},
-       500, 400},
-      {"a bad settings file", {}, "{\"width\": ", {32, 32, 736, 536}, 1280, 720, "is not valid JSON; ignored"},
+      {"the remembered size",
+       {},
+       R"({"width": 500, "height": 400, "fullscreen": false})",
+       {150, 100, 500, 400},
+       500,
+       400},
+      {"a bad settings file",
+       {},
+       "{\"width\": ",
+       {32, 32, 736, 536},
+       1280,
+       720,
+       "is not valid JSON; ignored"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -250,7 +260,8 @@ TEST_F(PlayerWindow, FullScreenIsRememberedForTheNextRunUnlessASizeIsGiven) {
 }
 
 TEST(NoDisplay, TheGameSaysSoInOneLineAndEndsWithAFailure) {
-  for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"--window"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, std::vector<std::string>{"--window"}}) {
     SCOPED_TRACE(args.empty() ? "no flags" : "--window");
     Folder folder;
     std::vector<std::string> all = args;

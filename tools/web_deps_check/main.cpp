@@ -1,10 +1,11 @@
 // Links one call of each third-party library of the web build, to show the prefix is complete.
 #include <SDL.h>
-#include <btBulletDynamicsCommon.h>
-#include <glm/glm.hpp>
-#include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
+#include <btBulletDynamicsCommon.h>
+#include <imgui.h>
+
+#include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
@@ -48,8 +49,8 @@ int main() {
   STBIW_FREE(png);
 
   std::printf("SDL %s, Bullet %d: fell %.2f m, JSON %s, glm %.1f, ImGui %s%s, PNG %d bytes\n",
-              sdl ? "initialised" : SDL_GetError(), btGetVersion(), fallen, doc.dump().c_str(), length,
-              imgui, backends ? " with SDL2 and OpenGL3 backends" : "", png_size);
+              sdl ? "initialised" : SDL_GetError(), btGetVersion(), fallen, doc.dump().c_str(), length, imgui,
+              backends ? " with SDL2 and OpenGL3 backends" : "", png_size);
   SDL_Quit();
   return 0;
 }

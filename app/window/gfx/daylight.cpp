@@ -12,7 +12,8 @@ constexpr std::array<TimeOfDay, 10> kByLevel = {
     TimeOfDay::Night, TimeOfDay::Morning, TimeOfDay::Afternoon, TimeOfDay::Dusk,  TimeOfDay::Midday,
     TimeOfDay::Night, TimeOfDay::Dawn,    TimeOfDay::Dusk,      TimeOfDay::Night, TimeOfDay::Night};
 
-constexpr std::array<std::string_view, 6> kNames = {"dawn", "morning", "midday", "afternoon", "dusk", "night"};
+constexpr std::array<std::string_view, 6> kNames = {"dawn",      "morning", "midday",
+                                                    "afternoon", "dusk",    "night"};
 
 Vec3 sunFrom(float azimuthDegrees, float elevationDegrees) {
   const float a = glm::radians(azimuthDegrees), e = glm::radians(elevationDegrees);

@@ -26,14 +26,14 @@ struct Daylight {
   Vec3 sunColor{1, 1, 1};
   Vec3 skyZenith{0.4f, 0.6f, 0.9f};
   Vec3 skyHorizon{0.7f, 0.8f, 0.9f};
-  Vec3 groundColor{0.3f, 0.3f, 0.3f};  // below the horizon, seen past the city's edge
-  Vec3 ambientSky{0.4f, 0.45f, 0.5f};  // light from above on a face pointing up
+  Vec3 groundColor{0.3f, 0.3f, 0.3f};    // below the horizon, seen past the city's edge
+  Vec3 ambientSky{0.4f, 0.45f, 0.5f};    // light from above on a face pointing up
   Vec3 ambientGround{0.2f, 0.2f, 0.2f};  // light bounced from the ground on a face pointing down
-  Vec3 fogColor{0.7f, 0.8f, 0.9f};  // the horizon's colour
-  float fogStart = 150;  // metres of clear air
-  float fogRange = 600;  // metres from fogStart to the thickest fog
-  float sunDisc = 1;     // how much of the sun (moon) disc shows
-  float night = 0;       // 0 by day .. 1 at night: windows, lamps and neon glow
+  Vec3 fogColor{0.7f, 0.8f, 0.9f};       // the horizon's colour
+  float fogStart = 150;                  // metres of clear air
+  float fogRange = 600;                  // metres from fogStart to the thickest fog
+  float sunDisc = 1;                     // how much of the sun (moon) disc shows
+  float night = 0;                       // 0 by day .. 1 at night: windows, lamps and neon glow
 };
 
 Daylight daylightFor(TimeOfDay t);

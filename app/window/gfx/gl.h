@@ -5,6 +5,7 @@
 
 #ifdef __EMSCRIPTEN__
 #include <GLES3/gl3.h>
+// The extensions' header needs gl3.h's types, so it comes second.
 #include <GLES2/gl2ext.h>
 // Extensions WebGL 2 may offer under these names; asked for with gfx::hasExtension before use.
 #ifndef GL_DEPTH_CLAMP

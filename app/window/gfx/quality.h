@@ -1,19 +1,19 @@
 #pragma once
 // Drawing quality that follows the measured frame time: the shadow map's resolution, how far the city
-// is drawn and, last, the 3-D view's own resolution step down while frames take longer than the budget and back up, one step at a time,
-// once frames have been well inside it for a while. The band between the two thresholds (hysteresis)
-// keeps it from swinging between two steps, and it stays silent: nothing is logged.
+// is drawn and, last, the 3-D view's own resolution step down while frames take longer than the budget and
+// back up, one step at a time, once frames have been well inside it for a while. The band between the two
+// thresholds (hysteresis) keeps it from swinging between two steps, and it stays silent: nothing is logged.
 
 #include <cstddef>
 
 namespace cr::gfx {
 
 struct QualityStep {
-  int shadowSize;        // shadow map texels per side
-  float shadowReach;     // metres from the view's focus the shadow map covers
-  float drawDistance;    // metres: nothing further is drawn
-  float smallDistance;   // metres: small objects (under 2 m across) further than this are skipped
-  float resolution;      // share of the window's width and height the 3-D view is drawn at
+  int shadowSize;       // shadow map texels per side
+  float shadowReach;    // metres from the view's focus the shadow map covers
+  float drawDistance;   // metres: nothing further is drawn
+  float smallDistance;  // metres: small objects (under 2 m across) further than this are skipped
+  float resolution;     // share of the window's width and height the 3-D view is drawn at
 };
 
 class AdaptiveQuality {
@@ -24,11 +24,11 @@ class AdaptiveQuality {
 
   struct Tuning {
     double budgetSeconds = 1.0 / 60;
-    double slowerThan = 1.05;   // x budget: an average above it steps down
-    double fasterThan = 0.66;   // x budget: an average below it (for longer) steps up
-    int downFrames = 30;        // frames averaged before stepping down
-    int upFrames = 120;         // frames averaged before stepping up
-    double longestSample = 0.1; // seconds: a longer frame (a scene load, a stall) counts as this
+    double slowerThan = 1.05;    // x budget: an average above it steps down
+    double fasterThan = 0.66;    // x budget: an average below it (for longer) steps up
+    int downFrames = 30;         // frames averaged before stepping down
+    int upFrames = 120;          // frames averaged before stepping up
+    double longestSample = 0.1;  // seconds: a longer frame (a scene load, a stall) counts as this
   };
 
   AdaptiveQuality() = default;

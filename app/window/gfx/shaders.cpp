@@ -2,13 +2,13 @@
 
 #include "app/window/gfx/shaders.h"
 
-#include "app/window/gfx/gl.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <optional>
 #include <vector>
+
+#include "app/window/gfx/gl.h"
 
 namespace cr::gfx {
 namespace {
@@ -88,7 +88,8 @@ std::string describeShaderLog(std::string_view name, std::string_view log) {
     rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
     if (auto e = errorLine(line)) {
       // Prefer the first line that says error over an earlier warning.
-      const bool isError = line.find("error") != std::string_view::npos || line.find("ERROR") != std::string_view::npos;
+      const bool isError =
+          line.find("error") != std::string_view::npos || line.find("ERROR") != std::string_view::npos;
       if (!first || isError) {
         first = e;
         if (isError) break;
@@ -96,12 +97,14 @@ std::string describeShaderLog(std::string_view name, std::string_view log) {
     }
   }
   if (first)
-    return "shader " + std::string(name) + " line " + std::to_string(first->first) + ": " + std::string(first->second);
-  return "shader " + std::string(name) + ": " + std::string(trim(log).empty() ? "did not compile" : trim(log));
+    return "shader " + std::string(name) + " line " + std::to_string(first->first) + ": " +
+           std::string(first->second);
+  return "shader " + std::string(name) + ": " +
+         std::string(trim(log).empty() ? "did not compile" : trim(log));
 }
 
-unsigned buildProgram(std::string_view name, const std::string& vertexSource, const std::string& fragmentSource,
-                      std::string& error) {
+unsigned buildProgram(std::string_view name, const std::string& vertexSource,
+                      const std::string& fragmentSource, std::string& error) {
   const std::string base(name);
   const unsigned vs = compile(GL_VERTEX_SHADER, base + ".vert", vertexSource, error);
   const unsigned fs = vs ? compile(GL_FRAGMENT_SHADER, base + ".frag", fragmentSource, error) : 0;

@@ -14,8 +14,8 @@ std::string describeShaderLog(std::string_view name, std::string_view log);
 /// Compiles and links a program from a vertex and a fragment shader, each named for its errors. A source
 /// without a `#version` line gets kShaderHeader (gl.h) in front: the GL 3.3 core or the GLES 3.0 one.
 /// Returns 0 and sets `error` when either fails. Needs a current GL context.
-unsigned buildProgram(std::string_view name, const std::string& vertexSource, const std::string& fragmentSource,
-                      std::string& error);
+unsigned buildProgram(std::string_view name, const std::string& vertexSource,
+                      const std::string& fragmentSource, std::string& error);
 
 /// Whether the current context offers extension `name` and the environment does not take it away:
 /// CITYRUN_GL_MISSING lists extensions (separated by commas or spaces) to treat as missing.

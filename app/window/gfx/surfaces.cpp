@@ -17,7 +17,9 @@ uint32_t hash(uint32_t x, uint32_t y, uint32_t seed) {
   h ^= h >> 15;
   return h;
 }
-float random01(uint32_t x, uint32_t y, uint32_t seed) { return static_cast<float>(hash(x, y, seed) & 0xffffu) / 65535.0f; }
+float random01(uint32_t x, uint32_t y, uint32_t seed) {
+  return static_cast<float>(hash(x, y, seed) & 0xffffu) / 65535.0f;
+}
 
 /// Value noise that tiles every `period` cells, at (u, v) in cells.
 float noise(float u, float v, int period, uint32_t seed) {
@@ -38,7 +40,8 @@ float noise(float u, float v, int period, uint32_t seed) {
 float fractal(float u, float v, int cells, uint32_t seed, int octaves = 4) {
   float sum = 0, weight = 0, amplitude = 1;
   for (int o = 0; o < octaves; ++o) {
-    sum += amplitude * noise(u * static_cast<float>(cells), v * static_cast<float>(cells), cells, seed + static_cast<uint32_t>(o));
+    sum += amplitude * noise(u * static_cast<float>(cells), v * static_cast<float>(cells), cells,
+                             seed + static_cast<uint32_t>(o));
     weight += amplitude;
     amplitude *= 0.5f;
     cells *= 2;
@@ -53,8 +56,8 @@ struct Texel {
 };
 
 /// One window per 3 m bay and floor of a 12 m facade tile: which texels are glass, which are lit.
-Texel facadeWindow(float u, float v, float wallBrightness, float frameWidth, float windowTop, float windowBottom,
-                   uint32_t seed) {
+Texel facadeWindow(float u, float v, float wallBrightness, float frameWidth, float windowTop,
+                   float windowBottom, uint32_t seed) {
   Texel t{wallBrightness, 0, 0};
   const float bayU = u * 4, floorV = v * 4;
   const auto bay = static_cast<uint32_t>(bayU), floor = static_cast<uint32_t>(floorV);
@@ -100,7 +103,9 @@ Texel texel(Surface s, float u, float v) {
     }
     case Surface::Foliage: {
       const float leaves = fractal(u, v, 16, 23, 3);
-      return {0.45f + 0.5f * leaves * leaves + 0.08f * random01(static_cast<uint32_t>(u * 256), static_cast<uint32_t>(v * 256), 29), 0, 0};
+      return {0.45f + 0.5f * leaves * leaves +
+                  0.08f * random01(static_cast<uint32_t>(u * 256), static_cast<uint32_t>(v * 256), 29),
+              0, 0};
     }
     case Surface::Brick: {
       // Courses of 0.25 m (48 to the 12 m tile) of bricks 0.5 m long, each its own shade.
@@ -170,7 +175,9 @@ float surfaceTileMetres(look::Surface s) {
   return 1;
 }
 
-bool hasWindows(look::Surface s) { return s == Surface::Brick || s == Surface::Plaster || s == Surface::Office; }
+bool hasWindows(look::Surface s) {
+  return s == Surface::Brick || s == Surface::Plaster || s == Surface::Office;
+}
 
 std::vector<uint8_t> surfaceTexels(look::Surface s, int size) {
   std::vector<uint8_t> out(static_cast<size_t>(size) * static_cast<size_t>(size) * 4);

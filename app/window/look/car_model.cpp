@@ -29,24 +29,32 @@ const Color kTailLamp{0.55f, 0.04f, 0.04f, 1};
 /// A body's proportions. Heights are shares of the body's height (bottom 0 .. top 1); places along the
 /// car are shares of its length (rear 0 .. front 1).
 struct Profile {
-  float belt;         // top of the lower body, where the glass starts
-  float roof;         // top of the roof
-  float rearBase;     // rear screen's foot (the boot ends here)
-  float rearTop;      // rear screen's top (the roof starts here)
-  float frontTop;     // windscreen's top (the roof ends here)
-  float frontBase;    // windscreen's foot (the bonnet starts here)
+  float belt;       // top of the lower body, where the glass starts
+  float roof;       // top of the roof
+  float rearBase;   // rear screen's foot (the boot ends here)
+  float rearTop;    // rear screen's top (the roof starts here)
+  float frontTop;   // windscreen's top (the roof ends here)
+  float frontBase;  // windscreen's foot (the bonnet starts here)
 };
 
 Profile profileOf(CarShape s) {
   switch (s) {
-    case CarShape::Luxury: return {0.56f, 0.97f, 0.17f, 0.28f, 0.58f, 0.68f};
-    case CarShape::Sports: return {0.4f, 0.92f, 0.1f, 0.38f, 0.54f, 0.74f};
-    case CarShape::Police: return {0.52f, 0.93f, 0.2f, 0.32f, 0.6f, 0.72f};
-    case CarShape::Hatchback: return {0.52f, 0.96f, 0.05f, 0.2f, 0.62f, 0.74f};
-    case CarShape::Van: return {0.46f, 1.0f, 0.0f, 0.0f, 0.74f, 0.84f};
-    case CarShape::Taxi: return {0.52f, 0.9f, 0.2f, 0.32f, 0.6f, 0.72f};
-    case CarShape::Pickup: return {0.5f, 1.0f, 0.42f, 0.43f, 0.62f, 0.74f};
-    case CarShape::Saloon: break;
+    case CarShape::Luxury:
+      return {0.56f, 0.97f, 0.17f, 0.28f, 0.58f, 0.68f};
+    case CarShape::Sports:
+      return {0.4f, 0.92f, 0.1f, 0.38f, 0.54f, 0.74f};
+    case CarShape::Police:
+      return {0.52f, 0.93f, 0.2f, 0.32f, 0.6f, 0.72f};
+    case CarShape::Hatchback:
+      return {0.52f, 0.96f, 0.05f, 0.2f, 0.62f, 0.74f};
+    case CarShape::Van:
+      return {0.46f, 1.0f, 0.0f, 0.0f, 0.74f, 0.84f};
+    case CarShape::Taxi:
+      return {0.52f, 0.9f, 0.2f, 0.32f, 0.6f, 0.72f};
+    case CarShape::Pickup:
+      return {0.5f, 1.0f, 0.42f, 0.43f, 0.62f, 0.74f};
+    case CarShape::Saloon:
+      break;
   }
   return {0.52f, 1.0f, 0.21f, 0.33f, 0.6f, 0.72f};
 }
@@ -218,8 +226,10 @@ bool CarLooks::append(const Renderer& renderer, const glm::mat4& world, const Lo
       const float before = m.speed;
       m.speed += (advance / dt - m.speed) * std::min(1.0f, dt * 8);
       const float slowing = (std::abs(before) - std::abs(m.speed)) / dt;  // m/s²
-      if (slowing > 2.0f && std::abs(before) > 0.5f) m.brakeHold = 0.3f;
-      else m.brakeHold = std::max(0.0f, m.brakeHold - dt);
+      if (slowing > 2.0f && std::abs(before) > 0.5f)
+        m.brakeHold = 0.3f;
+      else
+        m.brakeHold = std::max(0.0f, m.brakeHold - dt);
       if (!controller) {  // kinematic cars: the front axle follows the turn it is making
         const float yawRate = wrapAngle(yaw - m.yaw) / dt;
         float target = m.steer;
@@ -233,12 +243,14 @@ bool CarLooks::append(const Renderer& renderer, const glm::mat4& world, const Lo
   m.yaw = yaw;
   if (controller) {  // as the vehicle model turns its wheels: less lock at speed
     const VehicleTuning t;
-    const float steering = std::isfinite(controller->steering) ? std::clamp(controller->steering, -1.0f, 1.0f) : 0;
+    const float steering =
+        std::isfinite(controller->steering) ? std::clamp(controller->steering, -1.0f, 1.0f) : 0;
     const float kmh = controller->currentSpeedKmh();
     const float share = controller->maxSpeedKmh > 0 && std::isfinite(kmh)
                             ? std::clamp(kmh / controller->maxSpeedKmh, 0.0f, 1.0f)
                             : 0;
-    m.steer = glm::radians(steering * (t.maxSteerDegrees + (t.highSpeedSteerDegrees - t.maxSteerDegrees) * share));
+    m.steer =
+        glm::radians(steering * (t.maxSteerDegrees + (t.highSpeedSteerDegrees - t.maxSteerDegrees) * share));
   }
   const bool braking = (controller && controller->brake > 0) || m.brakeHold > 0;
   if (frame.time - lastSweep_ > 5 || frame.time < lastSweep_) {  // forget cars no longer drawn
@@ -307,8 +319,8 @@ bool CarLooks::append(const Renderer& renderer, const glm::mat4& world, const Lo
   const float headGlow = 1.3f * std::clamp(frame.night, 0.0f, 1.0f);
   for (float side : {-1.0f, 1.0f}) {
     const float x = xC + side * lampX;
-    const size_t i = b.box({x - lampW / 2, headY - 0.07f, zF - 0.05f}, {x + lampW / 2, headY + 0.05f, zF + 0.01f},
-                           kHeadLamp);
+    const size_t i = b.box({x - lampW / 2, headY - 0.07f, zF - 0.05f},
+                           {x + lampW / 2, headY + 0.05f, zF + 0.01f}, kHeadLamp);
     b.at(i).emission = Vec3(1.0f, 0.95f, 0.8f) * headGlow;
     b.at(i).castsShadow = false;
     mk.headLights.push_back(i);
@@ -316,8 +328,8 @@ bool CarLooks::append(const Renderer& renderer, const glm::mat4& world, const Lo
   const float tailGlow = braking ? 1.6f : 0.12f + 0.4f * std::clamp(frame.night, 0.0f, 1.0f);
   for (float side : {-1.0f, 1.0f}) {
     const float x = xC + side * lampX;
-    const size_t i =
-        b.box({x - lampW / 2, headY - 0.08f, zR - 0.01f}, {x + lampW / 2, headY + 0.05f, zR + 0.05f}, kTailLamp);
+    const size_t i = b.box({x - lampW / 2, headY - 0.08f, zR - 0.01f},
+                           {x + lampW / 2, headY + 0.05f, zR + 0.05f}, kTailLamp);
     b.at(i).emission = Vec3(1.0f, 0.08f, 0.05f) * tailGlow;
     b.at(i).castsShadow = false;
     mk.tailLights.push_back(i);
@@ -326,7 +338,8 @@ bool CarLooks::append(const Renderer& renderer, const glm::mat4& world, const Lo
   // What tells the kinds apart.
   switch (shape) {
     case CarShape::Luxury:  // chrome grille and a chrome line along the waist
-      b.box({xC - W * 0.16f, bumperTop + 0.02f, zF - 0.06f}, {xC + W * 0.16f, belt - 0.03f, zF + 0.01f}, kChrome);
+      b.box({xC - W * 0.16f, bumperTop + 0.02f, zF - 0.06f}, {xC + W * 0.16f, belt - 0.03f, zF + 0.01f},
+            kChrome);
       b.box({x0 - 0.005f, belt - 0.05f, wzR + arch}, {x1 + 0.005f, belt - 0.02f, wzF - arch}, kChrome);
       break;
     case CarShape::Sports: {  // a rear wing on a stand
@@ -386,13 +399,14 @@ bool CarLooks::append(const Renderer& renderer, const glm::mat4& world, const Lo
       if (axle == 0) hub = glm::rotate(hub, m.steer, Vec3(0, 1, 0));
       hub = glm::rotate(hub, m.spin, Vec3(1, 0, 0));
       const glm::mat4 across = glm::rotate(glm::mat4(1.0f), kPi / 2, Vec3(0, 0, 1));  // axis along x
-      mk.tyres[n] = b.add(Shape::Cylinder, hub * across * glm::scale(glm::mat4(1.0f), Vec3(2 * r, tyreW / 2, 2 * r)),
-                          kTyre);
-      mk.rims[n] = b.add(Shape::Cylinder,
-                         hub * across * glm::scale(glm::mat4(1.0f), Vec3(1.1f * r, tyreW / 2 + 0.01f, 1.1f * r)),
-                         shape == CarShape::Luxury ? kChrome : kRim);
-      mk.spokes[n] = b.add(Shape::Box, hub * glm::scale(glm::mat4(1.0f), Vec3(tyreW + 0.03f, 1.0f * r, 0.18f * r)),
-                           kSpoke);
+      mk.tyres[n] = b.add(Shape::Cylinder,
+                          hub * across * glm::scale(glm::mat4(1.0f), Vec3(2 * r, tyreW / 2, 2 * r)), kTyre);
+      mk.rims[n] =
+          b.add(Shape::Cylinder,
+                hub * across * glm::scale(glm::mat4(1.0f), Vec3(1.1f * r, tyreW / 2 + 0.01f, 1.1f * r)),
+                shape == CarShape::Luxury ? kChrome : kRim);
+      mk.spokes[n] = b.add(
+          Shape::Box, hub * glm::scale(glm::mat4(1.0f), Vec3(tyreW + 0.03f, 1.0f * r, 0.18f * r)), kSpoke);
       ++n;
     }
   return true;

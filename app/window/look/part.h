@@ -24,13 +24,13 @@ enum class Surface : uint8_t {
   Asphalt,   // road surface
   Pavement,  // paving slabs
   Grass,
-  Brick,     // facade: brick with windows by floor
-  Plaster,   // facade: rendered wall with windows by floor
-  Office,    // facade: glass and steel bands
-  Glass,     // car windows, shop windows: dark and glossy
-  Lamp,      // glows in its colour at night (street lamps, headlights at rest)
-  Marking,   // road paint
-  Foliage,   // leaves and hedges
+  Brick,    // facade: brick with windows by floor
+  Plaster,  // facade: rendered wall with windows by floor
+  Office,   // facade: glass and steel bands
+  Glass,    // car windows, shop windows: dark and glossy
+  Lamp,     // glows in its colour at night (street lamps, headlights at rest)
+  Marking,  // road paint
+  Foliage,  // leaves and hedges
 };
 
 /// The scene data's name of a surface ("asphalt", "pavement", ..., lower case); Plain for "" or an
@@ -52,9 +52,9 @@ using Parts = std::vector<Part>;
 
 /// What models may read of the frame being drawn.
 struct LookFrame {
-  double time = 0;   // seconds of scaled game time since start-up (animation phase)
-  float dt = 0;      // scaled seconds since the last drawn frame (0 when paused)
-  float night = 0;   // 0 by day .. 1 at night: headlights, lit windows, street lamps
+  double time = 0;  // seconds of scaled game time since start-up (animation phase)
+  float dt = 0;     // scaled seconds since the last drawn frame (0 when paused)
+  float night = 0;  // 0 by day .. 1 at night: headlights, lit windows, street lamps
 };
 
 }  // namespace cr::look

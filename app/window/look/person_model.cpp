@@ -224,8 +224,8 @@ Pose butterfly(float u) {
 // A high kick with the right leg, then a jumping kick with the left, leaning far back; from a crouch and
 // back into one.
 Pose doubleKick(float u) {
-  const float c = 0.5f * (u < 0.15f ? smooth(u / 0.15f) : 1 - smooth((u - 0.15f) / 0.15f)) +
-                  0.5f * arc(0.85f, 1.0f, u);
+  const float c =
+      0.5f * (u < 0.15f ? smooth(u / 0.15f) : 1 - smooth((u - 0.15f) / 0.15f)) + 0.5f * arc(0.85f, 1.0f, u);
   Pose p = crouch(c);
   const float k1 = arc(0.15f, 0.5f, u), k2 = arc(0.5f, 0.9f, u);
   p.hipPitch[0] += 1.9f * k2;
@@ -300,11 +300,10 @@ constexpr std::array<Color, 5> kTrousers{{{0.18f, 0.26f, 0.45f, 1},
                                           {0.3f, 0.3f, 0.32f, 1},
                                           {0.1f, 0.1f, 0.11f, 1},
                                           {0.35f, 0.25f, 0.18f, 1}}};
-constexpr std::array<Color, 3> kShoes{{{0.07f, 0.06f, 0.05f, 1}, {0.3f, 0.18f, 0.1f, 1}, {0.85f, 0.85f, 0.85f, 1}}};
-constexpr std::array<Color, 4> kDancerLegs{{{0.1f, 0.1f, 0.12f, 1},
-                                            {0.95f, 0.85f, 0.2f, 1},
-                                            {0.95f, 0.95f, 0.95f, 1},
-                                            {0.2f, 0.75f, 0.8f, 1}}};
+constexpr std::array<Color, 3> kShoes{
+    {{0.07f, 0.06f, 0.05f, 1}, {0.3f, 0.18f, 0.1f, 1}, {0.85f, 0.85f, 0.85f, 1}}};
+constexpr std::array<Color, 4> kDancerLegs{
+    {{0.1f, 0.1f, 0.12f, 1}, {0.95f, 0.85f, 0.2f, 1}, {0.95f, 0.95f, 0.95f, 1}, {0.2f, 0.75f, 0.8f, 1}}};
 
 // Bounds of the unit shapes before their part's matrix: half extents.
 Vec3 unitHalfExtents(Shape s) {
@@ -328,8 +327,10 @@ struct Stance {
 
 Stance stanceOf(const Renderer& r) {
   const GameObject& o = r.gameObject();
-  if (const auto* box = o.getComponent<BoxCollider>()) return {box->center - Vec3(0, box->size.y / 2, 0), box->size.y};
-  if (const auto* cap = o.getComponent<CapsuleCollider>()) return {cap->center - Vec3(0, cap->height / 2, 0), cap->height};
+  if (const auto* box = o.getComponent<BoxCollider>())
+    return {box->center - Vec3(0, box->size.y / 2, 0), box->size.y};
+  if (const auto* cap = o.getComponent<CapsuleCollider>())
+    return {cap->center - Vec3(0, cap->height / 2, 0), cap->height};
   if (r.shape == "capsule" || r.shape == "cylinder") return {{0, -1, 0}, 2};
   if (r.shape == "plane") return {{0, 0, 0}, 1};
   return {{0, -0.5f, 0}, 1};
@@ -357,7 +358,8 @@ const GameObject* carOf(const GameObject& o) {
 }
 
 glm::mat4 worldMatrix(const Transform& t) {
-  return glm::scale(glm::translate(glm::mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation()), t.lossyScale());
+  return glm::scale(glm::translate(glm::mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation()),
+                    t.lossyScale());
 }
 
 }  // namespace
@@ -425,8 +427,8 @@ Build buildFor(PersonKind kind, std::optional<Color> main, uint32_t seed) {
   switch (kind) {
     case PersonKind::Hero:
       b.top = b.sleeves = main.value_or(Color{0.3f, 0.19f, 0.12f, 1});  // leather jacket
-      b.legs = {0.2f, 0.3f, 0.5f, 1};                                  // jeans
-      b.front = {0.86f, 0.86f, 0.82f, 1};                              // T-shirt under the open jacket
+      b.legs = {0.2f, 0.3f, 0.5f, 1};                                   // jeans
+      b.front = {0.86f, 0.86f, 0.82f, 1};                               // T-shirt under the open jacket
       b.shirtFront = true;
       b.shoes = {0.22f, 0.13f, 0.08f, 1};
       b.hair = {0.14f, 0.09f, 0.06f, 1};
@@ -515,12 +517,13 @@ void buildPerson(const Build& b, const Pose& pose, float H, const glm::mat4& fra
   const glm::mat4 pelvis = lie * move(0, 0.51f * H, 0) * bodyTurn;
   const glm::mat4 spine =
       pelvis * move(0, 0.05f * H, 0) * ry(pose.spineYaw) * rx(pose.spinePitch) * rz(-pose.spineRoll);
-  const glm::mat4 head = spine * move(0, 0.265f * H, 0) * ry(pose.headYaw) * rx(pose.headPitch) *
-                         rz(-pose.headRoll);
+  const glm::mat4 head =
+      spine * move(0, 0.265f * H, 0) * ry(pose.headYaw) * rx(pose.headPitch) * rz(-pose.headRoll);
 
   add(Shape::Sphere, head * move(0, 0.105f * H, 0.005f * H) * scale(0.1f * H, 0.13f * H, 0.115f * H), b.skin);
   // The hair: a cap over the crown and the back of the head, the hairline a few centimetres above the brow.
-  add(Shape::Sphere, head * move(0, 0.125f * H, -0.005f * H) * scale(0.108f * H, 0.105f * H, 0.124f * H), b.hair);
+  add(Shape::Sphere, head * move(0, 0.125f * H, -0.005f * H) * scale(0.108f * H, 0.105f * H, 0.124f * H),
+      b.hair);
   add(Shape::Capsule, spine * move(0, 0.275f * H, 0) * scale(0.056f * H, 0.035f * H, 0.056f * H), b.skin);
   const float chest = 0.125f * H * g;
   const float armThickness = 0.031f * H * g;
@@ -566,21 +569,25 @@ void buildPerson(const Build& b, const Pose& pose, float H, const glm::mat4& fra
 
   // The nose, so that a face reads as one from afar, and the clothes over the body.
   const Color nose{b.skin.r * 0.9f, b.skin.g * 0.85f, b.skin.b * 0.85f, 1};
-  add(Shape::Sphere, head * move(0, 0.09f * H, 0.06f * H) * scale(0.02f * H, 0.03f * H, 0.025f * H), nose, false);
+  add(Shape::Sphere, head * move(0, 0.09f * H, 0.06f * H) * scale(0.02f * H, 0.03f * H, 0.025f * H), nose,
+      false);
   if (b.shirtFront)
     add(Shape::Box, spine * move(0, 0.19f * H, chest / 2) * scale(0.075f * H, 0.13f * H, 0.012f * H), b.front,
         false);
   if (b.tie)
-    add(Shape::Box, spine * move(0, 0.18f * H, chest / 2 + 0.006f * H) * scale(0.022f * H, 0.12f * H, 0.01f * H),
+    add(Shape::Box,
+        spine * move(0, 0.18f * H, chest / 2 + 0.006f * H) * scale(0.022f * H, 0.12f * H, 0.01f * H),
         Color{0.45f, 0.05f, 0.08f, 1}, false);
   if (b.apron)
-    add(Shape::Box, pelvis * move(0, -0.1f * H, 0.068f * H * g) * scale(b.hips * H * 1.05f, 0.25f * H, 0.012f * H),
+    add(Shape::Box,
+        pelvis * move(0, -0.1f * H, 0.068f * H * g) * scale(b.hips * H * 1.05f, 0.25f * H, 0.012f * H),
         b.front);
   if (b.skirt)
-    add(Shape::Cylinder, pelvis * move(0, -0.075f * H, 0) * scale(b.hips * H * 1.3f, 0.125f * H, 0.16f * H * g),
-        b.top);
+    add(Shape::Cylinder,
+        pelvis * move(0, -0.075f * H, 0) * scale(b.hips * H * 1.3f, 0.125f * H, 0.16f * H * g), b.top);
   if (b.coatTail)
-    add(Shape::Box, pelvis * move(0, -0.055f * H, 0) * scale(b.hips * H * 1.08f, 0.2f * H, 0.13f * H * g), b.top);
+    add(Shape::Box, pelvis * move(0, -0.055f * H, 0) * scale(b.hips * H * 1.08f, 0.2f * H, 0.13f * H * g),
+        b.top);
   if (b.longHair)
     add(Shape::Box, head * move(0, 0.06f * H, -0.045f * H) * scale(0.095f * H, 0.14f * H, 0.04f * H), b.hair);
 
@@ -598,7 +605,8 @@ void buildPerson(const Build& b, const Pose& pose, float H, const glm::mat4& fra
 
 bool PersonLooks::known(std::string_view model) { return personKindNamed(model).has_value(); }
 
-bool PersonLooks::append(const Renderer& renderer, const glm::mat4& world, const LookFrame& frame, Parts& out) {
+bool PersonLooks::append(const Renderer& renderer, const glm::mat4& world, const LookFrame& frame,
+                         Parts& out) {
   const auto kind = personKindNamed(renderer.model);
   if (!kind) return false;
   const GameObject& object = renderer.gameObject();
@@ -672,7 +680,8 @@ bool PersonLooks::append(const Renderer& renderer, const glm::mat4& world, const
                           : move == Move::Butterflyflip                       ? kButterflySeconds
                           : move == Move::InvertedDoublekick                  ? kDoubleKickSeconds
                                                                               : 0;
-        if (const Animator::TimedState* timed = layer.timedState(state); own > 0 && timed && timed->seconds > 0)
+        if (const Animator::TimedState* timed = layer.timedState(state);
+            own > 0 && timed && timed->seconds > 0)
           seconds *= own / static_cast<float>(timed->seconds);
       }
     } else {

@@ -91,16 +91,16 @@ struct Build {
   float girth = 1.0f;        // limb and torso thickness factor
   Color skin{0.85f, 0.66f, 0.52f, 1};
   Color hair{0.2f, 0.14f, 0.1f, 1};
-  Color top{0.5f, 0.5f, 0.5f, 1};       // torso
-  Color sleeves{0.5f, 0.5f, 0.5f, 1};   // upper and lower arms
-  Color legs{0.2f, 0.2f, 0.25f, 1};     // thighs and shins
+  Color top{0.5f, 0.5f, 0.5f, 1};      // torso
+  Color sleeves{0.5f, 0.5f, 0.5f, 1};  // upper and lower arms
+  Color legs{0.2f, 0.2f, 0.25f, 1};    // thighs and shins
   Color shoes{0.08f, 0.07f, 0.06f, 1};
-  Color front{0.9f, 0.9f, 0.9f, 1};     // shirt front, tie or T-shirt under an open top
+  Color front{0.9f, 0.9f, 0.9f, 1};  // shirt front, tie or T-shirt under an open top
   bool shirtFront = false;
   bool tie = false;
   bool apron = false;
-  bool skirt = false;      // a dress's skirt from the hips to the knees
-  bool coatTail = false;   // a coat's hem below the hips
+  bool skirt = false;     // a dress's skirt from the hips to the knees
+  bool coatTail = false;  // a coat's hem below the hips
   bool longHair = false;
   bool bareShins = false;  // skin below the skirt
 };
@@ -153,8 +153,8 @@ class PersonLooks {
   struct Motion {
     Vec3 lastPosition{0, 0, 0};
     double lastTime = -1;
-    float speed = 0;   // smoothed horizontal speed, m/s
-    float phase = 0;   // stride cycles walked
+    float speed = 0;       // smoothed horizontal speed, m/s
+    float phase = 0;       // stride cycles walked
     double fallenAt = -1;  // when it became a ragdoll; -1 while it is not one
     // The animator cuts from state to state; the look eases from the pose last shown into the new move.
     std::string state;  // the animator's state when last drawn
