@@ -215,8 +215,10 @@ inline constexpr Row kPlan[10] = {
 // clang-format on
 
 // Each opening ends with all four lines once; a level that opens in play has one way into play only.
+// An opening is told by its root: a sanitizer build cannot compare member-function pointers at compile
+// time, so that its sequence is there exactly when its root is stays with the plan's tests.
 constexpr bool wellFormed(const Row& row) {
-  if (!row.opening.sequence) {
+  if (!row.opening.root) {
     if (!row.setUp.empty() || row.opening.root) return false;
     for (const Step& s : row.inPlay)
       if (s.path != Path::kBoth) return false;
@@ -227,7 +229,7 @@ constexpr bool wellFormed(const Row& row) {
     if (seen[static_cast<int>(l)]) return false;
     seen[static_cast<int>(l)] = true;
   }
-  return row.opening.root && row.opening.seconds > 0;
+  return row.opening.seconds > 0;
 }
 static_assert([] {
   for (const Row& row : kPlan)

@@ -33,10 +33,12 @@ TEST_P(PlanRow, OpensWithTheStorysRootForTheStorysLength) {
   s.f.start();
   if (opening.empty()) {
     EXPECT_EQ(row.opening.sequence, nullptr) << "the story gives this level no opening";
+    EXPECT_EQ(row.opening.root, nullptr);
     EXPECT_EQ(s.g.runningSequences(), 0u);
     return;
   }
   ASSERT_NE(row.opening.sequence, nullptr) << "the story opens this level with " << opening;
+  ASSERT_NE(row.opening.root, nullptr);
   const Ref<GameObject>& root = s.g.*row.opening.root;
   ASSERT_NE(root.name(), nullptr);
   EXPECT_EQ(std::string(root.name()), "Gamplay." + std::string(opening));
