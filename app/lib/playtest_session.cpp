@@ -204,11 +204,8 @@ bool Session::framesOf(const Command& c, double seconds, long long& count) {
 }
 
 Component& Session::staticCarrier() {
-  if (!scratch_) {
-    scratch_ = std::make_unique<Scene>(engine, "playtest statics", -1);
-    scratch_->createObject("statics");
-  }
-  return scratch_->roots().front()->transform();
+  if (!statics_) statics_ = std::make_unique<declared::StaticCarrier>(engine);
+  return statics_->get();
 }
 
 Component* Session::instanceOf(const std::string& className, std::string& why) {

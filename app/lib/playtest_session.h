@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "app/lib/declared.h"
 #include "app/lib/playtest_runner.h"
 #include "app/lib/playtest_verbs.h"
 
@@ -96,7 +97,7 @@ class Session {
   /// Resolves a value REF to its field and owner, or says why not.
   const FieldInfo* resolveField(const RefExpr& ref, Component*& owner, std::string& why, bool& notAField);
 
-  std::unique_ptr<Scene> scratch_;  // holds an object to pass to static field accessors
+  std::unique_ptr<declared::StaticCarrier> statics_;  // made when a line first reaches a static
 };
 
 }  // namespace cr::playtest
