@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "director/Gamplay.h"
@@ -17,6 +18,18 @@
 #include "tests/support/fixture.h"
 
 namespace cr::testing {
+
+/// A field reference as the step tables write it, "Car" or "WalkingPeoples[3]": the field's name and
+/// the element (0 for a single reference).
+inline std::pair<std::string, size_t> fieldAndElement(std::string_view ref) {
+  std::string name(ref);
+  size_t element = 0;
+  if (const size_t open = name.find('['); open != std::string::npos) {
+    element = std::stoul(name.substr(open + 1));
+    name.resize(open);
+  }
+  return {name, element};
+}
 
 class DirectorScene {
  public:
@@ -44,12 +57,7 @@ class DirectorScene {
 
   /// The object behind a field: "Car", "WalkingPeoples[3]"; a component field gives its object.
   GameObject& obj(std::string_view ref) {
-    std::string name(ref);
-    size_t element = 0;
-    if (const size_t open = name.find('['); open != std::string::npos) {
-      element = std::stoul(name.substr(open + 1));
-      name.resize(open);
-    }
+    const auto [name, element] = fieldAndElement(ref);
     const FieldInfo* fi = g.type().field(name);
     if (!fi) throw std::invalid_argument("no field " + name);
     Handled* h = fi->access->target(g, element);

@@ -18,6 +18,7 @@
 #include "platform/physics.h"
 #include "platform/ui.h"
 #include "shell/Level_Selection.h"
+#include "tests/director_fixture.h"
 #include "tests/support/fixture.h"
 
 namespace cr::testing {
@@ -40,12 +41,7 @@ TEST(ShippedGameplayScene, LoadsAndLeavesNothingOfTheDirectorsContractOut) {
 
 // The root behind a field of the director, "f" or an array entry "f[i]"; nullptr when there is none.
 const GameObject* rootOf(Gamplay& g, std::string_view ref) {
-  std::string name(ref);
-  size_t element = 0;
-  if (const size_t open = name.find('['); open != std::string::npos) {
-    element = std::stoul(name.substr(open + 1));
-    name.resize(open);
-  }
+  const auto [name, element] = fieldAndElement(ref);
   const FieldInfo* fi = g.type().field(name);
   if (!fi || element >= fi->access->count(g)) return nullptr;
   return dynamic_cast<const GameObject*>(fi->access->target(g, element));
