@@ -187,7 +187,6 @@ void Transform::setParent(Transform* p) {
   if (scene.walks_ > 0) {
     // The walk in progress may be iterating either parent's children: move it once the walk is over.
     scene.reparents_.push_back(Scene::Reparent{Ref<Transform>(this), Ref<Transform>(p), p == nullptr});
-    scene.anyDeferred_ = true;
     return;
   }
   reparent(p);

@@ -73,14 +73,12 @@ GameObject& Scene::createObject(std::string name, GameObject* parent) {
 
 void Scene::destroy(GameObject& object) {
   if (object.destroyed_ || tearingDown_) return;  // in teardown everything goes anyway
-  if (started_) {
+  if (started_)
     pendingDestroy_.push_back(Ref<GameObject>(&object));
-  } else if (walks_ > 0) {
+  else if (walks_ > 0)
     walkDestroys_.push_back(Ref<GameObject>(&object));
-    anyDeferred_ = true;
-  } else {
+  else
     destroyNow(object);
-  }
 }
 
 void Scene::settle() {
@@ -102,7 +100,6 @@ void Scene::settle() {
     for (const Ref<GameObject>& r : std::exchange(walkDestroys_, {}))
       if (GameObject* o = r.get()) destroyNow(*o);
   }
-  anyDeferred_ = false;
   settling_ = false;
 }
 

@@ -115,7 +115,7 @@ class Scene {
   struct Walk {
     explicit Walk(Scene& s) : scene(s), born(s.serials_) { ++s.walks_; }
     ~Walk() {
-      if (--scene.walks_ == 0 && scene.anyDeferred_) scene.settle();
+      if (--scene.walks_ == 0 && scene.deferred()) scene.settle();
     }
     Walk(const Walk&) = delete;
     Walk& operator=(const Walk&) = delete;
@@ -152,7 +152,6 @@ class Scene {
   uint64_t serials_ = 0;  // serial of the next object made
   std::vector<Reparent> reparents_;
   std::vector<Ref<GameObject>> walkDestroys_;  // destroyed during a walk before the scene started
-  bool anyDeferred_ = false;                   // deferred() might be true: the one test a walk's end makes
   uint64_t structureVersion_ = 0;
   uint64_t colliderActivity_ = 0;
   std::vector<Ref<Transform>> moved_;
