@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "app/lib/replay.h"
-#include "app/window/control.h"
+#include "app/window/frame_view.h"
 #include "app/window/renderer.h"
 #include "engine/engine_access.h"
 #include "platform/packages.h"
@@ -138,7 +138,7 @@ bool callOperation(Scene& scene, Runtime& /*runtime*/, const std::string& typeNa
   return call(operationTarget(scene, typeName, op), op, nullptr);
 }
 
-bool InputRouter::handleEvent(const SDL_Event& event, Scene& scene, Runtime& runtime) {
+bool InputRouter::handleEvent(const SDL_Event& event, const FrameView& game, Runtime& runtime) {
   switch (event.type) {
     case SDL_CONTROLLERDEVICEADDED:
       if (!controller_) controller_ = SDL_GameControllerOpen(event.cdevice.which);
@@ -161,11 +161,14 @@ bool InputRouter::handleEvent(const SDL_Event& event, Scene& scene, Runtime& run
       if (key == SDLK_ESCAPE) {
         // Paused (time scale 0): Escape resumes; otherwise it pauses.
         const bool paused = runtime.time().timeScale() == 0;
-        return click(buttonNamed(scene, paused ? "resume" : "pause"), recorder_);
+        return game.scene && click(buttonNamed(*game.scene, paused ? "resume" : "pause"), recorder_);
       }
       if (key >= SDLK_1 && key <= SDLK_4) {
+        // The moves are the level director's operations; outside the gameplay scene they do nothing.
         const std::string op = kCombatOps[key - SDLK_1];
-        return call(operationTarget(scene, "Gamplay", op), op, recorder_);
+        Component* director = game.director.director;
+        const OpInfo* info = director && director->isActiveAndEnabled() ? director->type().op(op) : nullptr;
+        return info && info->arg == ArgKind::None && call(director, op, recorder_);
       }
       return false;
     }
@@ -234,11 +237,11 @@ void InputRouter::releaseAll() {
   drivingInput_.release();
 }
 
-void InputRouter::apply(Scene& scene, Runtime& runtime, const CameraView& camera, bool blocked) {
+void InputRouter::apply(const FrameView& game, Runtime& runtime, const CameraView& camera, bool blocked) {
   // Nothing held before a scene change counts after it: a key still down must be pressed again, so a
   // press whose let-go went missing in the change (behind a loading screen, a panel) cannot stick.
-  if (enteredNewScene(scene)) releaseAll();
-  const Controlled now = controlledNow(scene);
+  if (game.scene && enteredNewScene(*game.scene)) releaseAll();
+  const Controlled& now = game.controlled;
   VehicleController* car = now.car;
   CharacterController* hero = now.hero;
   // A car or hero that stops receiving input is left at rest, not holding the last keys.

@@ -14,16 +14,15 @@
 #include <numbers>
 #include <utility>
 
+#include "app/window/frame_view.h"
 #include "app/window/gfx/gl.h"
 #include "app/window/gfx/shaders.h"
 #include "app/window/gfx/surfaces.h"
-#include "director/Gamplay.h"
 #include "platform/log.h"
 #include "platform/packages.h"
 #include "platform/render.h"
 #include "platform/runtime.h"
 #include "platform/scene.h"
-#include "shell/Level_Selection.h"
 
 namespace cr {
 namespace {
@@ -380,29 +379,19 @@ CameraView chase(const Transform& target, float back, float height) {
 
 }  // namespace
 
-CameraView CameraPicker::pick(Scene& scene, const CameraFrame& frame) {
+CameraView CameraPicker::pick(const FrameView& game, const CameraFrame& frame) {
   ++calls_;
-  if (scene_ != &scene) {
+  if (scene_ != game.scene) {
     active_.clear();
-    scene_ = &scene;
+    scene_ = game.scene;
     rig_.reset();
     last_.reset();
   }
-  const Gamplay* director = Gamplay::instance.get();
-  if (director && &director->gameObject().scene() != &scene) director = nullptr;
+  const DirectorView& director = game.director;
   // Cameras active now, in hierarchy order (the gameplay scene's own cameras are the rig's business).
   std::vector<GameObject*> now;
-  VehicleController* car = nullptr;
-  CharacterController* hero = nullptr;
-  scene.visit([&](GameObject& o) {
-    if (!o.activeInHierarchy()) return;
-    if (isCameraName(o.name()) && !(director && isGameplayCamera(o, *director))) now.push_back(&o);
-    if (director) return;
-    if (!car)
-      if (auto* v = o.getComponent<VehicleController>(); v && v->enabled()) car = v;
-    if (!hero)
-      if (auto* h = o.getComponent<CharacterController>(); h && h->enabled()) hero = h;
-  });
+  for (GameObject* o : game.cameras)
+    if (!(director && director.isGameplayCamera(*o))) now.push_back(o);
   std::erase_if(active_, [&](const Seen& s) {
     GameObject* o = s.object.get();
     return !o || std::find(now.begin(), now.end(), o) == now.end();
@@ -431,11 +420,15 @@ CameraView CameraPicker::pick(Scene& scene, const CameraFrame& frame) {
     return view;
   }
   if (director) {
-    if (std::optional<CameraView> view = rig_.view(scene, *director, frame)) last_ = *view;
+    if (std::optional<CameraView> view = rig_.view(game, frame)) last_ = *view;
     if (last_) return *last_;
   }
-  if (car) return chase(car->transform(), 8, 3.5f);
-  if (hero) return chase(hero->transform(), 4, 2.2f);
+  if (game.lists) {
+    for (const VehicleController* car : game.lists->vehicles)
+      if (car->isActiveAndEnabled()) return chase(car->transform(), 8, 3.5f);
+    for (const CharacterController* hero : game.lists->characters)
+      if (hero->isActiveAndEnabled()) return chase(hero->transform(), 4, 2.2f);
+  }
   CameraView overview;
   overview.rotation = glm::quatLookAtLH(glm::normalize(-overview.position), kUp);
   return overview;
@@ -605,9 +598,7 @@ void SceneRenderer::buildViewTarget(int width, int height) {
 
 gfx::TimeOfDay SceneRenderer::timeOfDayOf(Scene& scene) const {
   if (timeOverride_) return *timeOverride_;
-  const Gamplay* director = Gamplay::instance.get();
-  if (director && &director->gameObject().scene() == &scene)
-    return gfx::timeOfDayForLevel(Level_Selection::LevelNO);
+  if (levelNo_ && levelScene_ == &scene) return gfx::timeOfDayForLevel(*levelNo_);
   return gfx::TimeOfDay::Midday;
 }
 
@@ -656,9 +647,10 @@ void SceneRenderer::drawBatch(Mesh& mesh, const std::vector<Instance>& batch) {
   ++stats_.drawCalls;
 }
 
-void SceneRenderer::chooseView(Scene& scene, const CameraFrame& frame) {
-  lastView_ = cameras_.pick(scene, frame);
-  viewChosen_ = true;
+void SceneRenderer::chooseView(const FrameView& game, const CameraFrame& frame) {
+  lastView_ = cameras_.pick(game, frame);
+  levelScene_ = game.scene;
+  levelNo_ = game.director ? std::optional<int>(game.director.levelNo) : std::nullopt;
 }
 
 void SceneRenderer::draw(Scene& scene, int width, int height) {
@@ -675,7 +667,6 @@ void SceneRenderer::draw(Scene& scene, int width, int height) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (!program_ || width <= 0 || height <= 0) return;
 
-  if (!viewChosen_) lastView_ = cameras_.pick(scene);
   const CameraView view = lastView_;
   stats_.camera = view.cameraName;
   const Vec3 forward = view.rotation * kForward, up = view.rotation * kUp;

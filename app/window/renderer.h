@@ -53,14 +53,15 @@ namespace cr {
 
 class Log;
 class Scene;
+struct FrameView;
 
 /// Picks the camera each frame by the rules above; remembers when each camera was switched on. Call
 /// pick() once per frame: the gameplay camera advances by the frame's length.
 class CameraPicker {
  public:
   static bool isCameraName(std::string_view name) { return cr::isCameraName(name); }
-  /// The view for this frame of `scene`.
-  CameraView pick(Scene& scene, const CameraFrame& frame = {});
+  /// The view for this frame of the frame `game`.
+  CameraView pick(const FrameView& game, const CameraFrame& frame = {});
 
  private:
   struct Seen {
@@ -69,7 +70,7 @@ class CameraPicker {
   };
   std::vector<Seen> active_;
   uint64_t calls_ = 0;
-  const Scene* scene_ = nullptr;
+  const Scene* scene_ = nullptr;  // the scene of the last pick (compared, never read)
   CameraRig rig_;
   std::optional<CameraView> last_;  // the gameplay scene's view of the last frame
 };
@@ -87,11 +88,11 @@ class SceneRenderer {
   bool ok() const { return program_ != 0; }
   const std::string& error() const { return error_; }
 
-  /// Chooses this frame's view of `scene` (once per frame, after the engine's frame). Draws after it,
+  /// Chooses this frame's view of the frame `game` (once per frame, after the gather). Draws after it,
   /// the screenshot's among them, show that view.
-  void chooseView(Scene& scene, const CameraFrame& frame);
+  void chooseView(const FrameView& game, const CameraFrame& frame);
   /// Clears and draws `scene` into the bound framebuffer of `width` x `height` pixels, from the view
-  /// chosen for this frame (chosen here, on a frame of no length, when chooseView() was not called).
+  /// chosen for this frame.
   void draw(Scene& scene, int width, int height);
 
   /// Holds a time of day in every scene (tests, reference images, --time-of-day); nothing lets the
@@ -163,9 +164,11 @@ class SceneRenderer {
   static constexpr int kMeshes = 8;
   Mesh meshes_[kMeshes];  // box, sphere, cylinder, capsule, plane; coarse sphere, cylinder, capsule
   CameraPicker cameras_;
+  // The level of the gameplay scene shown (its time of day), as the last chooseView() found it.
+  std::optional<int> levelNo_;
+  const Scene* levelScene_ = nullptr;
   Stats stats_;
   CameraView lastView_;
-  bool viewChosen_ = false;  // chooseView() has run: draw() uses lastView_
   // By shape, plain colours first (kMeshes lists), then the same shapes with surfaces.
   static constexpr int kLists = 2 * kMeshes;
   std::vector<Instance> opaque_[kLists], mirrored_[kLists], blended_[kLists];

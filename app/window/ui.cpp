@@ -13,11 +13,10 @@
 #include <numbers>
 #include <tuple>
 
-#include "app/window/control.h"
+#include "app/window/frame_view.h"
 #include "app/window/icons.h"
 #include "app/window/portrait.h"
 #include "app/window/theme.h"
-#include "director/Gamplay.h"
 #include "engine/driving_input.h"
 #include "platform/cutscene.h"
 #include "platform/log.h"
@@ -398,18 +397,11 @@ struct Layers {
   const GameObject* onFoot = nullptr;
   Controlled::Kind now = Controlled::Kind::None;
 
-  explicit Layers(Scene& scene) {
-    const Gamplay* director = Gamplay::instance.get();
-    if (!director || &director->gameObject().scene() != &scene) return;
-    driving = director->drivocavas.get();
-    onFoot = director->walkothings.get();
-    now = controlledNow(scene).kind;
-    bool cutScene = false;
-    scene.visit([&](GameObject& o) {
-      if (cutScene || !o.activeInHierarchy()) return;
-      if (const CameraPath* path = o.getComponent<CameraPath>(); path && path->enabled()) cutScene = true;
-    });
-    if (cutScene) now = Controlled::Kind::None;
+  explicit Layers(const FrameView& game) {
+    if (!game.director) return;
+    driving = game.director.drivingLayer;
+    onFoot = game.director.onFootLayer;
+    now = game.cutScene ? Controlled::Kind::None : game.controlled.kind;
   }
   bool applies(const GameObject& o) const {
     for (const GameObject* p = &o; p; p = p->parent()) {
@@ -462,7 +454,7 @@ std::optional<UiLayer::Drawn> UiLayer::drawnRect(const GameObject& object) const
   return std::nullopt;
 }
 
-void UiLayer::draw(Scene& scene, float width, float height, const UiFrame& frame) {
+void UiLayer::draw(Scene& scene, const FrameView& game, float width, float height, const UiFrame& frame) {
   drawn_.clear();
   pending_.clear();
   layout_ = UiLayout{};
@@ -482,7 +474,7 @@ void UiLayer::draw(Scene& scene, float width, float height, const UiFrame& frame
   const UiPlacement place = UiPlacement::fit(width, height, top, bottom);
   layout_.placement = place;
   const theme::Fonts& fonts = fonts_ ? *fonts_ : noFonts_;
-  const Layers layers(scene);
+  const Layers layers(game);
   // An opaque image over the whole screen (a loading screen, a menu page) hides and blocks everything
   // drawn before it: those objects are skipped.
   size_t cover = 0, index = 0;
@@ -533,7 +525,7 @@ void UiLayer::draw(Scene& scene, float width, float height, const UiFrame& frame
                                  ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoScrollWithMouse;
   ImGui::Begin("##scene_ui", nullptr, flags);
   ImDrawList* list = ImGui::GetWindowDrawList();
-  storyTexts_.update(scene);
+  storyTexts_.update(game);
   const ImVec2 mouse = ImGui::GetIO().MousePos;
   bool wheelSeen = false;
 

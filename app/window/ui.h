@@ -21,11 +21,11 @@
 //
 // The on-screen controls of the two control layers are drawn only while they apply: the driving layer's
 // (`drivocavas`) while the player drives a car, the on-foot layer's (`walkothings`) while the hero is on
-// foot, as controlledNow() decides. A Button with a `hold` is a hold control, not a click: "gas",
-// "brake", "left" and "right" are held while pressed ("left" and "right" show only in the touch-buttons
-// control mode), "wheel" is a steering wheel turned by dragging round it (wheel mode only), "joystick"
-// a stick deflected by dragging from its centre. What they hold is holds(), read by the input router.
-// A Button with a `controlMode` is marked while that driving mode is in force.
+// foot, as the frame view says (FrameView::controlled). A Button with a `hold` is a hold control, not a
+// click: "gas", "brake", "left" and "right" are held while pressed ("left" and "right" show only in the
+// touch-buttons control mode), "wheel" is a steering wheel turned by dragging round it (wheel mode only),
+// "joystick" a stick deflected by dragging from its centre. What they hold is holds(), read by the input
+// router. A Button with a `controlMode` is marked while that driving mode is in force.
 //
 // Typewriter lines and cut-scene captions are left out while a panel is up, and a typewriter line while
 // another cut-scene tells its line (story_text.h).
@@ -53,6 +53,7 @@ class Scene;
 class Log;
 class GameObject;
 class Component;
+struct FrameView;
 
 /// How the 1280 x 720 reference screen maps onto the window, in window pixels.
 struct UiPlacement {
@@ -115,9 +116,9 @@ class UiLayer {
   /// `fonts`: the theme's font ladder texts are drawn from (nullptr: ImGui's current font at any size).
   explicit UiLayer(Log& log, const theme::Fonts* fonts = nullptr) : log_(log), fonts_(fonts) {}
 
-  /// Draws the interface of `scene` for a window of `width` x `height` pixels, then runs the actions the
-  /// player triggered. Call between ImGui::NewFrame() and ImGui::Render().
-  void draw(Scene& scene, float width, float height, const UiFrame& frame = {});
+  /// Draws the interface of `scene` (gathered as `game`) for a window of `width` x `height` pixels, then
+  /// runs the actions the player triggered. Call between ImGui::NewFrame() and ImGui::Render().
+  void draw(Scene& scene, const FrameView& game, float width, float height, const UiFrame& frame = {});
 
   /// Controls drawn in the last draw() (buttons, hold controls, sliders, input fields).
   size_t controlsDrawn() const { return layout_.controls.size(); }

@@ -152,6 +152,7 @@ WindowSession::WindowSession(Engine& engine, const WindowOptions& options)
   if (options.showOnly) engine.adSimulator().setAutoClose(autoClose);  // as the replay set it up
   input_ = std::make_unique<InputRouter>();
   mixer_ = std::make_unique<Mixer>();
+  gather_ = std::make_unique<FrameGather>(engine);
   if (options.sound) {
     p.audio = std::make_unique<AudioOutput>(*mixer_);
     if (!p.audio->open()) engine.log().info("no sound: " + p.audio->error());
@@ -163,8 +164,9 @@ WindowSession::WindowSession(Engine& engine, const WindowOptions& options)
   }
   if (!options.showOnly)
     engine.setBeforePhysics([this] {
-      if (Scene* scene = engine_.current())
-        input_->apply(*scene, engine_, renderer_->lastView(), adverts_->showing());
+      if (!engine_.current()) return;
+      refreshControl();
+      input_->apply(view_, engine_, renderer_->lastView(), adverts_->showing());
     });
   else
     injected_ = Pointer{-1, -1, false};  // the interface sees no pointer
@@ -321,12 +323,14 @@ void WindowSession::handleEvents() {
           SDL_SetWindowFullscreen(p.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
           break;
         }
-        if (!typing && !adverts_->showing())
-          if (Scene* scene = engine_.current()) input_->handleEvent(event, *scene, engine_);
+        if (!typing && !adverts_->showing() && engine_.current()) {
+          refreshControl();
+          input_->handleEvent(event, view_, engine_);
+        }
         break;
       case SDL_CONTROLLERDEVICEADDED:
       case SDL_CONTROLLERDEVICEREMOVED:
-        if (Scene* scene = engine_.current()) input_->handleEvent(event, *scene, engine_);
+        input_->handleEvent(event, view_, engine_);
         break;
       default:
         break;
@@ -340,6 +344,16 @@ void WindowSession::handleEvents() {
     SDL_GetWindowSize(p.window, &now.width, &now.height);
     if (now.width > 0 && now.height > 0) windowed_ = now;
   }
+}
+
+void WindowSession::refreshControl() {
+  Scene* scene = engine_.current();
+  if (!scene) return;
+  if (view_.scene != scene) {  // the first frame of a window: nothing gathered yet
+    view_ = FrameView{};
+    view_.scene = scene;
+  }
+  gather_->gatherControl(*scene, view_);
 }
 
 bool WindowSession::frame(double seconds) {
@@ -365,15 +379,16 @@ bool WindowSession::frame(double seconds) {
   renderer_->setTimed(sampled_);
   const auto gameStarted = std::chrono::steady_clock::now();
   engine_.frame(seconds);
+  gather_->gather(engine_.current(), view_);
   if (sampled_)
     times_.game += std::chrono::duration<double>(std::chrono::steady_clock::now() - gameStarted).count();
-  if (Scene* scene = engine_.current()) {
+  if (view_.scene) {
     // The view follows on the frame's real length; walls come from the physics world as it stands.
     const PhysicsWorld* physics = engine_.physics();
     const float aspect = height_ > 0 ? static_cast<float>(width_) / static_cast<float>(height_) : 1.0f;
     CameraFrame view{seconds, aspect, {}};
     if (physics) view.scenery = [physics](Vec3 from, Vec3 to) { return physics->sceneryRay(from, to); };
-    renderer_->chooseView(*scene, view);
+    renderer_->chooseView(view_, view);
   }
 
 #ifdef __EMSCRIPTEN__
@@ -384,10 +399,10 @@ bool WindowSession::frame(double seconds) {
     web::persist();
   }
 #endif
-  if (Scene* scene = engine_.current()) {
+  if (view_.scene) {
     // Heard from the camera of this frame.
     const CameraView& view = renderer_->lastView();
-    mixer_->update(p.voices.collect(*scene, engine_, Listener{view.position, view.rotation, true}, seconds));
+    mixer_->update(p.voices.collect(view_, engine_, Listener{view.position, view.rotation, true}, seconds));
   }
   if (engine_.deviceServices().keepScreenAwake()) {
     SDL_DisableScreenSaver();
@@ -451,9 +466,9 @@ void WindowSession::render(bool toWindow) {
   if (scene) {
     UiFrame frame{adverts_->bannerStrips(w, h), engine_.vehicles().mobileInputMode, {}};
     for (const auto& [id, finger] : p.fingers) frame.fingers.push_back(finger);
-    ui_->draw(*scene, w, h, frame);
+    ui_->draw(*scene, view_, w, h, frame);
     input_->setTouchHolds(ui_->holds());
-    hud_->draw(*scene, renderer_->lastView(), w, h, ui_->lastLayout().placement);
+    hud_->draw(view_, renderer_->lastView(), w, h, ui_->lastLayout().placement);
   } else {
     input_->setTouchHolds({});
   }

@@ -9,7 +9,7 @@
 #include <ostream>
 
 #include "app/window/adverts.h"
-#include "app/window/control.h"
+#include "app/window/frame_view.h"
 #include "app/window/renderer.h"
 #include "app/window/ui.h"
 #include "app/window/window.h"
@@ -199,8 +199,8 @@ void WindowActuator::letGo() {
 }
 
 bool WindowActuator::controls(GameObject& body) {
-  Scene* scene = engine_.current();
-  return scene && controlledNow(*scene).body == &body;
+  const FrameView& game = window_.frameView();
+  return game.scene && game.scene == engine_.current() && game.controlled.body == &body;
 }
 
 bool WindowActuator::advert(double seconds, std::ostream& out) {
@@ -254,7 +254,7 @@ bool WindowActuator::frame(double seconds, std::string& why) {
   }
   Scene* scene = engine_.current();
   if (!scene || window_.minimised() || window_.height() <= 0) return true;
-  const Controlled now = controlledNow(*scene);
+  const Controlled& now = window_.frameView().controlled;
   if (!now.body) {
     outOfView_ = 0;
     return true;

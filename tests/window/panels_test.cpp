@@ -18,7 +18,7 @@
 
 #include "app/lib/game_scripts.h"
 #include "app/window/adverts.h"
-#include "app/window/control.h"
+#include "app/window/frame_view.h"
 #include "app/window/hud.h"
 #include "app/window/renderer.h"
 #include "app/window/theme.h"

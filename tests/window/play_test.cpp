@@ -14,7 +14,7 @@
 
 #include "app/lib/autopilot.h"
 #include "app/lib/game_scripts.h"
-#include "app/window/control.h"
+#include "app/window/frame_view.h"
 #include "app/window/input.h"
 #include "app/window/renderer.h"
 #include "app/window/ui.h"

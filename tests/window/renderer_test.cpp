@@ -19,6 +19,7 @@
 #include "platform/packages.h"
 #include "platform/render.h"
 #include "platform/ui.h"
+#include "tests/window/gathered.h"
 #include "tests/window/window_fixture.h"
 
 namespace cr::testing {
@@ -228,23 +229,24 @@ TEST(CameraPicker, TheCameraSwitchedOnMostRecentlyWins) {
   cutscene.setActive(false);
   f.start();
   CameraPicker picker;
-  EXPECT_EQ(picker.pick(f.scene()).cameraName, "firstcam");  // same frame: hierarchy order
+  Gathered gathered(f.engine);
+  EXPECT_EQ(picker.pick(gathered(f.scene())).cameraName, "firstcam");  // same frame: hierarchy order
 
   cutscene.setActive(true);
-  EXPECT_EQ(picker.pick(f.scene()).cameraName, "ShotCamera");
-  EXPECT_EQ(picker.pick(f.scene()).cameraName, "ShotCamera");
+  EXPECT_EQ(picker.pick(gathered(f.scene())).cameraName, "ShotCamera");
+  EXPECT_EQ(picker.pick(gathered(f.scene())).cameraName, "ShotCamera");
 
   cutscene.setActive(false);
-  EXPECT_EQ(picker.pick(f.scene()).cameraName, "firstcam");
+  EXPECT_EQ(picker.pick(gathered(f.scene())).cameraName, "firstcam");
 
   second.setActive(false);
-  picker.pick(f.scene());
+  picker.pick(gathered(f.scene()));
   second.setActive(true);
-  EXPECT_EQ(picker.pick(f.scene()).cameraName, "secondcam");
+  EXPECT_EQ(picker.pick(gathered(f.scene())).cameraName, "secondcam");
 
   first.setActive(false);
   second.setActive(false);
-  EXPECT_EQ(picker.pick(f.scene()).cameraName, "");  // none: a fallback view
+  EXPECT_EQ(picker.pick(gathered(f.scene())).cameraName, "");  // none: a fallback view
   (void)cutCam;
 }
 
@@ -254,7 +256,8 @@ TEST(CameraPicker, WithoutACameraTheViewFollowsTheCarFromBehind) {
   car.transform().setPosition({10, 0, 5});
   f.start();
   CameraPicker picker;
-  const CameraView view = picker.pick(f.scene());
+  Gathered gathered(f.engine);
+  const CameraView view = picker.pick(gathered(f.scene()));
   EXPECT_EQ(view.cameraName, "");
   EXPECT_LT(view.position.z, 5);  // behind a car facing +z
   EXPECT_GT(view.position.y, 0);

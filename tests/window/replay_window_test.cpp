@@ -13,7 +13,7 @@
 #include "app/lib/game_scripts.h"
 #include "app/lib/replay.h"
 #include "app/window/adverts.h"
-#include "app/window/control.h"
+#include "app/window/frame_view.h"
 #include "app/window/ui.h"
 #include "app/window/window.h"
 #include "app/window/window_autopilot.h"
