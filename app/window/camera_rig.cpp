@@ -7,8 +7,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/window/camera_picker.h"
 #include "app/window/control.h"
-#include "app/window/renderer.h"
 #include "director/Gamplay.h"
 #include "platform/packages.h"
 #include "platform/scene.h"

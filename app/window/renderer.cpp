@@ -17,13 +17,8 @@
 #include "app/window/gfx/gl.h"
 #include "app/window/gfx/shaders.h"
 #include "app/window/gfx/surfaces.h"
-#include "director/Gamplay.h"
 #include "platform/log.h"
-#include "platform/packages.h"
 #include "platform/render.h"
-#include "platform/runtime.h"
-#include "platform/scene.h"
-#include "shell/Level_Selection.h"
 
 namespace cr {
 namespace {
@@ -365,81 +360,7 @@ MeshData planeMesh() {
   return m;
 }
 
-/// A view that follows `target` from behind and above.
-CameraView chase(const Transform& target, float back, float height) {
-  CameraView view;
-  Vec3 forward = target.forward();
-  forward.y = 0;
-  if (glm::length(forward) < 1e-3f) forward = kForward;
-  forward = glm::normalize(forward);
-  view.position = target.position() - forward * back + Vec3{0, height, 0};
-  const Vec3 look = glm::normalize(target.position() + Vec3{0, 1, 0} - view.position);
-  view.rotation = glm::quatLookAtLH(look, kUp);
-  return view;
-}
-
 }  // namespace
-
-CameraView CameraPicker::pick(Scene& scene, const CameraFrame& frame) {
-  ++calls_;
-  if (scene_ != &scene) {
-    active_.clear();
-    scene_ = &scene;
-    rig_.reset();
-    last_.reset();
-  }
-  const Gamplay* director = Gamplay::instance.get();
-  if (director && &director->gameObject().scene() != &scene) director = nullptr;
-  // Cameras active now, in hierarchy order (the gameplay scene's own cameras are the rig's business).
-  std::vector<GameObject*> now;
-  VehicleController* car = nullptr;
-  CharacterController* hero = nullptr;
-  scene.visit([&](GameObject& o) {
-    if (!o.activeInHierarchy()) return;
-    if (isCameraName(o.name()) && !(director && isGameplayCamera(o, *director))) now.push_back(&o);
-    if (director) return;
-    if (!car)
-      if (auto* v = o.getComponent<VehicleController>(); v && v->enabled()) car = v;
-    if (!hero)
-      if (auto* h = o.getComponent<CharacterController>(); h && h->enabled()) hero = h;
-  });
-  std::erase_if(active_, [&](const Seen& s) {
-    GameObject* o = s.object.get();
-    return !o || std::find(now.begin(), now.end(), o) == now.end();
-  });
-  for (GameObject* o : now) {
-    const bool known =
-        std::any_of(active_.begin(), active_.end(), [&](const Seen& s) { return s.object.get() == o; });
-    if (!known) active_.push_back({Ref<GameObject>(o), calls_});
-  }
-  GameObject* best = nullptr;
-  uint64_t bestSince = 0;
-  for (GameObject* o : now) {  // hierarchy order: the first of the newest wins ties
-    for (const Seen& s : active_)
-      if (s.object.get() == o && (!best || s.since > bestSince)) {
-        best = o;
-        bestSince = s.since;
-      }
-  }
-  if (best) {
-    CameraView view;
-    view.position = best->transform().position();
-    view.rotation = best->transform().rotation();
-    view.cameraName = best->name();
-    rig_.reset();  // back in play, the gameplay camera starts at its place
-    if (director) last_ = view;
-    return view;
-  }
-  if (director) {
-    if (std::optional<CameraView> view = rig_.view(scene, *director, frame)) last_ = *view;
-    if (last_) return *last_;
-  }
-  if (car) return chase(car->transform(), 8, 3.5f);
-  if (hero) return chase(hero->transform(), 4, 2.2f);
-  CameraView overview;
-  overview.rotation = glm::quatLookAtLH(glm::normalize(-overview.position), kUp);
-  return overview;
-}
 
 void SceneRenderer::replaceShaderForTesting(const std::string& name, std::optional<std::string> source) {
   if (source)
@@ -603,14 +524,6 @@ void SceneRenderer::buildViewTarget(int width, int height) {
   viewHeight_ = height;
 }
 
-gfx::TimeOfDay SceneRenderer::timeOfDayOf(Scene& scene) const {
-  if (timeOverride_) return *timeOverride_;
-  const Gamplay* director = Gamplay::instance.get();
-  if (director && &director->gameObject().scene() == &scene)
-    return gfx::timeOfDayForLevel(Level_Selection::LevelNO);
-  return gfx::TimeOfDay::Midday;
-}
-
 void SceneRenderer::buildMesh(Mesh& mesh, const std::vector<float>& vertexData,
                               const std::vector<unsigned>& indexData) {
   glGenVertexArrays(1, &mesh.vao);
@@ -656,14 +569,9 @@ void SceneRenderer::drawBatch(Mesh& mesh, const std::vector<Instance>& batch) {
   ++stats_.drawCalls;
 }
 
-void SceneRenderer::chooseView(Scene& scene, const CameraFrame& frame) {
-  lastView_ = cameras_.pick(scene, frame);
-  viewChosen_ = true;
-}
-
-void SceneRenderer::draw(Scene& scene, int width, int height) {
+void SceneRenderer::draw(const RenderFrame& frame, int width, int height) {
   stats_ = {};
-  const gfx::TimeOfDay timeOfDay = timeOfDayOf(scene);
+  const gfx::TimeOfDay timeOfDay = timeOverride_ ? *timeOverride_ : frame.timeOfDay;
   const gfx::Daylight light = gfx::daylightFor(timeOfDay);
   stats_.timeOfDay = timeOfDay;
   const auto started = std::chrono::steady_clock::now();
@@ -675,8 +583,7 @@ void SceneRenderer::draw(Scene& scene, int width, int height) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (!program_ || width <= 0 || height <= 0) return;
 
-  if (!viewChosen_) lastView_ = cameras_.pick(scene);
-  const CameraView view = lastView_;
+  const CameraView& view = frame.view;
   stats_.camera = view.cameraName;
   const Vec3 forward = view.rotation * kForward, up = view.rotation * kUp;
   const glm::mat4 viewMatrix = glm::lookAtLH(view.position, view.position + forward, up);
@@ -767,40 +674,31 @@ void SceneRenderer::draw(Scene& scene, int width, int height) {
       (mirroredAxes ? mirrored_ : opaque_)[list].push_back(in);
     ++stats_.objectsDrawn;
   };
-  look::LookFrame frame;
-  frame.time = scene.runtime().time().time();
-  frame.dt = lastScene_ == &scene && lastTime_ >= 0 && frame.time >= lastTime_
-                 ? static_cast<float>(frame.time - lastTime_)
-                 : 0.0f;
-  frame.night = light.night;
-  lastScene_ = &scene;
-  lastTime_ = frame.time;
-  // World matrices parent to child; an object switched off hides its whole subtree.
-  auto walk = [&](auto&& self, GameObject& o, const glm::mat4& parent) -> void {
-    if (!o.activeSelf()) return;
-    const Transform& t = o.transform();
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation());
-    local = glm::scale(local, t.localScale());
-    const glm::mat4 world = parent * local;
-    for (Renderer* r : o.getComponents<Renderer>()) {
-      if (!r->enabled() || !r->material) continue;
-      parts_.clear();
-      if (models_.append(*r, world, frame, parts_)) {
-        for (const look::Part& part : parts_)
-          add(static_cast<int>(part.shape), part.transform, part.color,
-              {part.emission.x, part.emission.y, part.emission.z, 1}, part.surface, part.castsShadow);
-        continue;
-      }
-      const int shape = shapeIndex(r->shape);
-      // Ground, roads and kerbs: planes and strips less than 0.35 m tall receive shadows but cast none.
-      const float tall = std::fabs(world[0].y) + std::fabs(world[1].y) + std::fabs(world[2].y);
-      const bool casts = shape != kPlane && tall >= 0.35f;
-      add(shape, world, r->material->mainColor, r->material->color("_EmissionColor"),
-          look::surfaceNamed(r->surface), casts);
+  look::LookFrame motion;
+  motion.time = frame.gameSeconds;
+  motion.dt = lastScene_ == frame.sceneToken && lastTime_ >= 0 && motion.time >= lastTime_
+                  ? static_cast<float>(motion.time - lastTime_)
+                  : 0.0f;
+  motion.night = light.night;
+  lastScene_ = frame.sceneToken;
+  lastTime_ = motion.time;
+  for (const DrawItem& item : frame.items) {
+    const Renderer& r = *item.renderer;
+    const glm::mat4& world = item.world;
+    parts_.clear();
+    if (models_.append(r, world, motion, parts_)) {
+      for (const look::Part& part : parts_)
+        add(static_cast<int>(part.shape), part.transform, part.color,
+            {part.emission.x, part.emission.y, part.emission.z, 1}, part.surface, part.castsShadow);
+      continue;
     }
-    for (Transform* c : t.children()) self(self, c->gameObject(), world);
-  };
-  for (GameObject* root : scene.roots()) walk(walk, *root, glm::mat4(1.0f));
+    const int shape = shapeIndex(r.shape);
+    // Ground, roads and kerbs: planes and strips less than 0.35 m tall receive shadows but cast none.
+    const float tall = std::fabs(world[0].y) + std::fabs(world[1].y) + std::fabs(world[2].y);
+    const bool casts = shape != kPlane && tall >= 0.35f;
+    add(shape, world, r.material->mainColor, r.material->color("_EmissionColor"),
+        look::surfaceNamed(r.surface), casts);
+  }
 
   // Nearest first, so that the depth test rejects what stands behind before it is shaded: the software
   // rasteriser spends most of a frame shading.
@@ -957,18 +855,6 @@ void SceneRenderer::draw(Scene& scene, int width, int height) {
     stats_.sceneSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - sceneStarted).count();
   }
-}
-
-}  // namespace cr
-
-namespace cr {
-
-bool inView(const CameraView& view, Vec3 point, float aspect) {
-  // Into the camera's own axes: x right, y up, z forward.
-  const Vec3 local = glm::inverse(view.rotation) * (point - view.position);
-  if (local.z <= 0.1f || local.z > 2000.0f) return false;
-  const float tanHalf = std::tan(glm::radians(view.fovDegrees) / 2);
-  return std::abs(local.y) <= local.z * tanHalf && std::abs(local.x) <= local.z * tanHalf * aspect;
 }
 
 }  // namespace cr

@@ -1,17 +1,8 @@
 #pragma once
 // The 3-D view: the scene's Renderer components drawn with OpenGL 3.3 core from the active camera.
 //
-// Cameras. The engine has no camera component, so a camera is any object whose name ends in "cam" or
-// "camera" (any case: "drivocam", "thirdpersoncamera", "GangsterCamera"). A camera looks along its
-// object's forward axis (+z) with its up axis (+y), 60 degrees of vertical field of view.
-//   - In the gameplay scene (a live level director): of the cut-scene and scripted cameras active in the
-//     hierarchy (every camera but the director's `drivocam` and `thirdpersoncamera`), the one switched on
-//     most recently is used; with none on, the gameplay camera (CameraRig, app/window/camera_rig.h)
-//     follows what the player controls; with nothing to follow the view stays where it was.
-//   - Elsewhere: of the cameras active in the hierarchy, the one switched on most recently is used; with
-//     none, the view follows the first active car (vehicle controller), else the first active on-foot
-//     hero, from behind and above, else looks at the world origin from above.
-// Among cameras switched on in the same frame (a scene start) the first in hierarchy order wins.
+// What it draws comes as data (RenderFrame, render_frame.h): the view, the time of day, the game's clock
+// and the renderers to draw with their world matrices. It reads nothing else of the game.
 //
 // Shapes, before the transform's scale (world units): "box" 1 x 1 x 1 and "sphere" 1 across, both
 // centred; "cylinder" and "capsule" 1 across and 2 tall along y, centred (the capsule's size matches
@@ -21,13 +12,12 @@
 // the view are culled, except on blended shapes; a plane is seen from its +y side only. Objects wholly
 // outside the view are skipped, and round shapes more than 40 m away are drawn with fewer faces.
 //
-// Light. The time of day (gfx/daylight.h) is the level's in the gameplay scene and midday elsewhere,
-// unless setTimeOfDay() holds another. It gives a sun (the moon at night) that casts shadows through a
-// shadow map with filtered edges, light from the sky above and the ground below, a gradient sky with
-// the sun's disc behind everything and fog in the horizon's colour. Everything opaque casts shadows but
-// planes and flat strips under 0.35 m tall (ground, roads, kerbs); model parts cast as they say. A
-// surface (Renderer::surface, look::Part::surface) is a procedural texture mapped by world position
-// (gfx/surfaces.h); at night its lit windows, lamp surfaces and emission glow.
+// Light. The time of day (gfx/daylight.h) is the frame's, unless setTimeOfDay() holds another. It gives a sun
+// (the moon at night) that casts shadows through a shadow map with filtered edges, light from the sky above
+// and the ground below, a gradient sky with the sun's disc behind everything and fog in the horizon's colour.
+// Everything opaque casts shadows but planes and flat strips under 0.35 m tall (ground, roads, kerbs); model
+// parts cast as they say. A surface (Renderer::surface, look::Part::surface) is a procedural texture mapped
+// by world position (gfx/surfaces.h); at night its lit windows, lamp surfaces and emission glow.
 //
 // Speed. Shapes are drawn instanced, one draw per shape and pass; the shadow map's size and how far
 // things are drawn follow the measured frame time (gfx/quality.h, fed by addFrameTime()).
@@ -41,10 +31,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/window/camera_rig.h"
 #include "app/window/gfx/daylight.h"
 #include "app/window/gfx/quality.h"
 #include "app/window/look/models.h"
+#include "app/window/render_frame.h"
 #include "platform/math.h"
 #include "platform/object.h"
 #include "platform/ref.h"
@@ -52,28 +42,8 @@
 namespace cr {
 
 class Log;
-class Scene;
 
-/// Picks the camera each frame by the rules above; remembers when each camera was switched on. Call
-/// pick() once per frame: the gameplay camera advances by the frame's length.
-class CameraPicker {
- public:
-  static bool isCameraName(std::string_view name) { return cr::isCameraName(name); }
-  /// The view for this frame of `scene`.
-  CameraView pick(Scene& scene, const CameraFrame& frame = {});
-
- private:
-  struct Seen {
-    Ref<GameObject> object;
-    uint64_t since;  // pick() call in which it was first seen active
-  };
-  std::vector<Seen> active_;
-  uint64_t calls_ = 0;
-  const Scene* scene_ = nullptr;
-  CameraRig rig_;
-  std::optional<CameraView> last_;  // the gameplay scene's view of the last frame
-};
-
+/// The 3-D view's GL resources and passes; see the file comment.
 class SceneRenderer {
  public:
   /// Notes (a missing GL extension, a shader that did not build) go to `log` when given.
@@ -87,15 +57,13 @@ class SceneRenderer {
   bool ok() const { return program_ != 0; }
   const std::string& error() const { return error_; }
 
-  /// Chooses this frame's view of `scene` (once per frame, after the engine's frame). Draws after it,
-  /// the screenshot's among them, show that view.
-  void chooseView(Scene& scene, const CameraFrame& frame);
-  /// Clears and draws `scene` into the bound framebuffer of `width` x `height` pixels, from the view
-  /// chosen for this frame (chosen here, on a frame of no length, when chooseView() was not called).
-  void draw(Scene& scene, int width, int height);
+  /// Clears and draws `frame` into the bound framebuffer of `width` x `height` pixels. Call once per
+  /// shown frame (a redraw of the same frame, for a screenshot, may follow): the models advance by the
+  /// change of `frame.gameSeconds` since the last draw of the same scene.
+  void draw(const RenderFrame& frame, int width, int height);
 
-  /// Holds a time of day in every scene (tests, reference images, --time-of-day); nothing lets the
-  /// level choose again.
+  /// Holds a time of day in every frame, over the frame's own (tests, reference images, --time-of-day);
+  /// nullopt gives the frame's back.
   void setTimeOfDay(std::optional<gfx::TimeOfDay> t) { timeOverride_ = t; }
   /// Feeds the measured length of a shown frame to the adaptive quality.
   void addFrameTime(double seconds) { quality_.addFrame(seconds); }
@@ -117,8 +85,6 @@ class SceneRenderer {
     double sceneSeconds = 0;   // with setTimed(true): everything else of draw()
   };
   const Stats& stats() const { return stats_; }
-  /// The view of the last frame (input steers the hero relative to it).
-  const CameraView& lastView() const { return lastView_; }
   /// Whether surfaces are sampled with anisotropic filtering (not on a software rasteriser, where it
   /// costs many times its worth).
   bool anisotropic() const { return anisotropic_; }
@@ -142,7 +108,6 @@ class SceneRenderer {
   void drawBatch(Mesh& mesh, const std::vector<Instance>& batch);
   void buildShadowMap(int size);
   void buildViewTarget(int width, int height);
-  gfx::TimeOfDay timeOfDayOf(Scene& scene) const;
 
   Log* log_ = nullptr;
   std::string error_;
@@ -159,13 +124,10 @@ class SceneRenderer {
   std::optional<gfx::TimeOfDay> timeOverride_;
   gfx::AdaptiveQuality quality_;
   double lastTime_ = -1;
-  const Scene* lastScene_ = nullptr;
+  const void* lastScene_ = nullptr;
   static constexpr int kMeshes = 8;
   Mesh meshes_[kMeshes];  // box, sphere, cylinder, capsule, plane; coarse sphere, cylinder, capsule
-  CameraPicker cameras_;
   Stats stats_;
-  CameraView lastView_;
-  bool viewChosen_ = false;  // chooseView() has run: draw() uses lastView_
   // By shape, plain colours first (kMeshes lists), then the same shapes with surfaces.
   static constexpr int kLists = 2 * kMeshes;
   std::vector<Instance> opaque_[kLists], mirrored_[kLists], blended_[kLists];
@@ -173,13 +135,5 @@ class SceneRenderer {
   look::Models models_;
   look::Parts parts_;
 };
-
-}  // namespace cr
-
-namespace cr {
-
-/// Whether `point` (world axes) lies inside the view of `view` for an image `aspect` = width / height
-/// wide: in front of the camera, within its field of view and nearer than the far plane (2000 m).
-bool inView(const CameraView& view, Vec3 point, float aspect);
 
 }  // namespace cr

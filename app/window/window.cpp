@@ -20,6 +20,8 @@
 #include "app/lib/replay.h"
 #include "app/window/adverts.h"
 #include "app/window/audio.h"
+#include "app/window/camera_picker.h"
+#include "app/window/draw_list.h"
 #include "app/window/gfx/gl.h"
 #include "app/window/hud.h"
 #include "app/window/input.h"
@@ -90,7 +92,11 @@ struct WindowSession::Platform {
 };
 
 WindowSession::WindowSession(Engine& engine, const WindowOptions& options)
-    : engine_(engine), options_(options), platform_(std::make_unique<Platform>()) {
+    : engine_(engine),
+      options_(options),
+      platform_(std::make_unique<Platform>()),
+      cameras_(std::make_unique<CameraPicker>()),
+      drawn_frame_(std::make_unique<RenderFrame>()) {
   Platform& p = *platform_;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
     error_ = std::string("no video: ") + SDL_GetError();
@@ -163,8 +169,7 @@ WindowSession::WindowSession(Engine& engine, const WindowOptions& options)
   }
   if (!options.showOnly)
     engine.setBeforePhysics([this] {
-      if (Scene* scene = engine_.current())
-        input_->apply(*scene, engine_, renderer_->lastView(), adverts_->showing());
+      if (Scene* scene = engine_.current()) input_->apply(*scene, engine_, view(), adverts_->showing());
     });
   else
     injected_ = Pointer{-1, -1, false};  // the interface sees no pointer
@@ -192,6 +197,8 @@ WindowSession::~WindowSession() {
   if (platform_) platform_->audio.reset();
   platform_.reset();
 }
+
+const CameraView& WindowSession::view() const { return drawn_frame_->view; }
 
 bool WindowSession::soundOn() const { return platform_ && platform_->audio && platform_->audio->open(); }
 
@@ -373,7 +380,8 @@ bool WindowSession::frame(double seconds) {
     const float aspect = height_ > 0 ? static_cast<float>(width_) / static_cast<float>(height_) : 1.0f;
     CameraFrame view{seconds, aspect, {}};
     if (physics) view.scenery = [physics](Vec3 from, Vec3 to) { return physics->sceneryRay(from, to); };
-    renderer_->chooseView(*scene, view);
+    drawn_frame_->view = cameras_->pick(*scene, view);
+    viewChosen_ = true;
   }
 
 #ifdef __EMSCRIPTEN__
@@ -386,7 +394,7 @@ bool WindowSession::frame(double seconds) {
 #endif
   if (Scene* scene = engine_.current()) {
     // Heard from the camera of this frame.
-    const CameraView& view = renderer_->lastView();
+    const CameraView& view = this->view();
     mixer_->update(p.voices.collect(*scene, engine_, Listener{view.position, view.rotation, true}, seconds));
   }
   if (engine_.deviceServices().keepScreenAwake()) {
@@ -411,7 +419,14 @@ void WindowSession::render(bool toWindow) {
   Scene* scene = engine_.current();
   const bool timed = sampled_ && toWindow;
   if (scene) {
-    renderer_->draw(*scene, width_, height_);
+    RenderFrame& drawn = *drawn_frame_;
+    if (!viewChosen_) drawn.view = cameras_->pick(*scene);
+    viewChosen_ = true;
+    drawn.timeOfDay = sceneTimeOfDay(*scene);
+    drawn.gameSeconds = scene->runtime().time().time();
+    drawn.sceneToken = scene;
+    collectDrawItems(*scene, drawn.items);
+    renderer_->draw(drawn, width_, height_);
     if (timed) {
       times_.shadows += renderer_->stats().shadowSeconds;
       times_.scene += renderer_->stats().sceneSeconds;
@@ -453,7 +468,7 @@ void WindowSession::render(bool toWindow) {
     for (const auto& [id, finger] : p.fingers) frame.fingers.push_back(finger);
     ui_->draw(*scene, w, h, frame);
     input_->setTouchHolds(ui_->holds());
-    hud_->draw(*scene, renderer_->lastView(), w, h, ui_->lastLayout().placement);
+    hud_->draw(*scene, view(), w, h, ui_->lastLayout().placement);
   } else {
     input_->setTouchHolds({});
   }

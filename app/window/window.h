@@ -31,6 +31,9 @@ namespace cr {
 
 class Engine;
 class SceneRenderer;
+class CameraPicker;
+struct CameraView;
+struct RenderFrame;
 class UiLayer;
 class Hud;
 class AdvertOverlay;
@@ -138,6 +141,8 @@ class WindowSession {
   void resetFrameTimes() { times_ = {}; }
 
   SceneRenderer& renderer() { return *renderer_; }
+  /// The view of the last frame (input steers the hero relative to it; sound is heard from it).
+  const CameraView& view() const;
   UiLayer& ui() { return *ui_; }
   Hud& hud() { return *hud_; }
   AdvertOverlay& adverts() { return *adverts_; }
@@ -165,6 +170,9 @@ class WindowSession {
   std::string error_;
   std::unique_ptr<Platform> platform_;
   std::unique_ptr<SceneRenderer> renderer_;
+  std::unique_ptr<CameraPicker> cameras_;
+  std::unique_ptr<RenderFrame> drawn_frame_;  // what the 3-D view draws; its view is the frame's
+  bool viewChosen_ = false;                   // a frame has chosen its view
   std::unique_ptr<UiLayer> ui_;
   std::unique_ptr<Hud> hud_;
   std::unique_ptr<AdvertOverlay> adverts_;
