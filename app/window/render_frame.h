@@ -5,9 +5,10 @@
 
 #include <vector>
 
-#include "app/window/camera_rig.h"
+#include "app/window/camera_rig.h"  // CameraView
 #include "app/window/gfx/daylight.h"
 #include "platform/math.h"
+#include "platform/object.h"  // camera_rig.h needs it complete
 
 namespace cr {
 

@@ -10,7 +10,7 @@
 // Only renderers that are enabled on objects active in the hierarchy are drawn, in the material's main
 // colour plus its "_EmissionColor"; a main colour with alpha below 1 is blended. Faces turned away from
 // the view are culled, except on blended shapes; a plane is seen from its +y side only. Objects wholly
-// outside the view are skipped, and round shapes more than 40 m away are drawn with fewer faces.
+// outside the view are skipped, and round shapes more than 15 m away are drawn with fewer faces.
 //
 // Light. The time of day (gfx/daylight.h) is the frame's, unless setTimeOfDay() holds another. It gives a sun
 // (the moon at night) that casts shadows through a shadow map with filtered edges, light from the sky above
@@ -19,25 +19,27 @@
 // parts cast as they say. A surface (Renderer::surface, look::Part::surface) is a procedural texture mapped
 // by world position (gfx/surfaces.h); at night its lit windows, lamp surfaces and emission glow.
 //
+// Passes, in order: culling and batching (draw_batches.h), the shadow map from the sun, the opaque
+// shapes nearest first, the sky behind them (and the sun added on top), the see-through shapes. The
+// shaders are files of their own (gfx/shaders/, embedded by the build: gfx/shader_sources.h).
+//
 // Speed. Shapes are drawn instanced, one draw per shape and pass; the shadow map's size and how far
 // things are drawn follow the measured frame time (gfx/quality.h, fed by addFrameTime()).
 //
 // Needs a current OpenGL 3.3 core context for its whole life (construct after the context, destroy
 // before it).
 
-#include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
+#include "app/window/draw_batches.h"
 #include "app/window/gfx/daylight.h"
+#include "app/window/gfx/gl_objects.h"
+#include "app/window/gfx/meshes.h"
+#include "app/window/gfx/programs.h"
 #include "app/window/gfx/quality.h"
-#include "app/window/look/models.h"
 #include "app/window/render_frame.h"
 #include "platform/math.h"
-#include "platform/object.h"
-#include "platform/ref.h"
 
 namespace cr {
 
@@ -54,7 +56,7 @@ class SceneRenderer {
 
   /// False when the shaders did not build; error() says why ("shader NAME line N: ..."). draw() then
   /// only clears, so the interface drawn over it still shows.
-  bool ok() const { return program_ != 0; }
+  bool ok() const { return programs_.ok(); }
   const std::string& error() const { return error_; }
 
   /// Clears and draws `frame` into the bound framebuffer of `width` x `height` pixels. Call once per
@@ -90,32 +92,47 @@ class SceneRenderer {
   bool anisotropic() const { return anisotropic_; }
 
   /// Test hook: the source used for the shader named `name` ("scene.frag", "sky.vert", ...) by
-  /// renderers made from now on; nothing restores the built-in source.
-  static void replaceShaderForTesting(const std::string& name, std::optional<std::string> source);
+  /// renderers made from now on; nullopt restores the built-in source.
+  static void replaceShaderForTesting(const std::string& name, std::optional<std::string> source) {
+    gfx::ScenePrograms::replaceForTesting(name, std::move(source));
+  }
 
  private:
   struct Mesh {
-    unsigned vao = 0, vertices = 0, indices = 0, instances = 0;
+    gfx::VertexArray vao;
+    gfx::Buffer vertices, indices, instances;
     int indexCount = 0;
   };
-  struct Instance {
-    float model[16];
-    float normal[9];
-    float color[4];
-    float emission[4];  // w: the look::Surface
+  /// What every pass of one draw shares: the matrices and the light.
+  struct PassSetup {
+    glm::mat4 viewProj{1.0f}, lightViewProj{1.0f};
+    Vec3 eye{0, 0, 0}, forward{0, 0, 1};
+    gfx::Daylight light;
+    float shadowReach = 0;           // metres: half the shadow map's side
+    float fogStart = 0, fogEnd = 0;  // metres
   };
-  void buildMesh(Mesh& mesh, const std::vector<float>& vertexData, const std::vector<unsigned>& indexData);
+  void buildMesh(Mesh& mesh, const gfx::MeshData& data);
   void drawBatch(Mesh& mesh, const std::vector<Instance>& batch);
+  void drawLists(std::vector<Instance>* lists);
   void buildShadowMap(int size);
   void buildViewTarget(int width, int height);
+  void setSceneUniforms(const gfx::SceneProgram& p, const PassSetup& s);
+
+  void shadowPass(const PassSetup& s);
+  void opaquePass(const PassSetup& s);
+  void skyPass(const PassSetup& s);
+  void blendedPass(const PassSetup& s);
 
   Log* log_ = nullptr;
   std::string error_;
-  unsigned program_ = 0, texturedProgram_ = 0, shadowProgram_ = 0, skyProgram_ = 0, sunProgram_ = 0;
-  unsigned skyVao_ = 0, skyBuffer_ = 0;
+  gfx::ScenePrograms programs_;
+  gfx::VertexArray skyVao_;
+  gfx::Buffer skyBuffer_;
   int skyVertices_ = 0;
-  unsigned surfaces_ = 0, shadowMap_ = 0, shadowFramebuffer_ = 0;
-  unsigned viewFramebuffer_ = 0, viewBuffers_[2] = {0, 0};  // the reduced-resolution view: colour, depth
+  gfx::Texture surfaces_, shadowMap_;
+  gfx::Framebuffer shadowFramebuffer_;
+  gfx::Framebuffer viewFramebuffer_;  // the reduced-resolution view
+  gfx::Renderbuffer viewColor_, viewDepth_;
   int viewWidth_ = 0, viewHeight_ = 0;
   int shadowSize_ = 0;
   bool anisotropic_ = false;
@@ -123,17 +140,9 @@ class SceneRenderer {
   bool timed_ = false;
   std::optional<gfx::TimeOfDay> timeOverride_;
   gfx::AdaptiveQuality quality_;
-  double lastTime_ = -1;
-  const void* lastScene_ = nullptr;
-  static constexpr int kMeshes = 8;
-  Mesh meshes_[kMeshes];  // box, sphere, cylinder, capsule, plane; coarse sphere, cylinder, capsule
+  Mesh meshes_[gfx::kMeshes];  // box, sphere, cylinder, capsule, plane; coarse sphere, cylinder, capsule
+  DrawBatches batches_;
   Stats stats_;
-  // By shape, plain colours first (kMeshes lists), then the same shapes with surfaces.
-  static constexpr int kLists = 2 * kMeshes;
-  std::vector<Instance> opaque_[kLists], mirrored_[kLists], blended_[kLists];
-  std::vector<Instance> casters_[kMeshes], mirroredCasters_[kMeshes];
-  look::Models models_;
-  look::Parts parts_;
 };
 
 }  // namespace cr
