@@ -637,25 +637,77 @@ int benchFrames(Engine& engine, const WindowOptions& options, int frames, std::o
   }
   session.frame(1.0 / 60);  // the first frame builds caches and uploads the font
   session.resetFrameTimes();
+  // By the quality step each frame was drawn at: its frames, their wall time and, of the measured ones
+  // among them, the parts.
+  struct Held {
+    int frames = 0;
+    double seconds = 0;
+    WindowSession::FrameTimes parts;
+  };
+  Held held[gfx::AdaptiveQuality::kSteps];
+  int lastChange = 0;  // the frame after the quality last changed
+  double steadySeconds = 0;
   const auto start = std::chrono::steady_clock::now();
+  auto before = start;
   int done = 0;
-  for (; done < frames; ++done)
+  for (; done < frames; ++done) {
+    const int step = session.renderer().quality().index();
+    const WindowSession::FrameTimes was = session.frameTimes();
     if (!session.frame(1.0 / 60)) break;
+    const auto after = std::chrono::steady_clock::now();
+    const double took = std::chrono::duration<double>(after - before).count();
+    before = after;
+    const WindowSession::FrameTimes& now = session.frameTimes();
+    Held& h = held[step];
+    ++h.frames;
+    h.seconds += took;
+    h.parts.frames += now.frames - was.frames;
+    h.parts.game += now.game - was.game;
+    h.parts.shadows += now.shadows - was.shadows;
+    h.parts.scene += now.scene - was.scene;
+    h.parts.interface += now.interface - was.interface;
+    h.parts.total += now.total - was.total;
+    steadySeconds += took;
+    if (session.renderer().quality().index() != step) {
+      lastChange = done + 1;
+      steadySeconds = 0;
+    }
+  }
   glFinish();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const double fps = seconds > 0 ? done / seconds : 0;
   out << done << " frames at " << session.width() << "x" << session.height() << " in " << seconds
       << " s: " << fps << " frames per second\n";
   // Per frame, each part fenced by glFinish(); "other" is event handling, sound and showing the frame.
+  const auto breakdown = [&out](const WindowSession::FrameTimes& t) {
+    const auto ms = [&t](double s) { return s * 1000 / t.frames; };
+    out << ms(t.total) << " ms = game " << ms(t.game) << " ms, shadows " << ms(t.shadows) << " ms, scene "
+        << ms(t.scene) << " ms, interface " << ms(t.interface) << " ms, other "
+        << ms(t.total - t.game - t.shadows - t.scene - t.interface) << " ms";
+  };
   const WindowSession::FrameTimes& t = session.frameTimes();
   if (t.frames > 0) {
-    const auto ms = [&t](double s) { return s * 1000 / t.frames; };
     const gfx::QualityStep& q = session.renderer().quality().current();
-    out << "per frame: " << ms(t.total) << " ms = game " << ms(t.game) << " ms, shadows " << ms(t.shadows)
-        << " ms, scene " << ms(t.scene) << " ms, interface " << ms(t.interface) << " ms, other "
-        << ms(t.total - t.game - t.shadows - t.scene - t.interface) << " ms; quality step "
-        << session.renderer().quality().index() << " (shadow map " << q.shadowSize << ", draw distance "
-        << q.drawDistance << " m)\n";
+    out << "per frame: ";
+    breakdown(t);
+    out << "; quality step " << session.renderer().quality().index() << " (shadow map " << q.shadowSize
+        << ", draw distance " << q.drawDistance << " m)\n";
+  }
+  // The step it settled on: the frames since the quality last changed.
+  const int steadyFrames = done - lastChange;
+  if (steadyFrames > 0 && steadySeconds > 0)
+    out << "steady state: quality step " << session.renderer().quality().index() << ", " << steadyFrames
+        << " frames, " << steadyFrames / steadySeconds << " frames per second\n";
+  for (int k = 0; k < gfx::AdaptiveQuality::kSteps; ++k) {
+    const Held& h = held[k];
+    if (h.frames == 0) continue;
+    out << "quality step " << k << ": " << h.frames << " frames, " << h.frames / h.seconds
+        << " frames per second";
+    if (h.parts.frames > 0) {
+      out << "; per frame ";
+      breakdown(h.parts);
+    }
+    out << "\n";
   }
   return 0;
 }
