@@ -7,8 +7,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/window/camera_picker.h"
 #include "app/window/frame_view.h"
-#include "app/window/renderer.h"
 #include "platform/packages.h"
 #include "platform/scene.h"
 

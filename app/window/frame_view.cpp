@@ -110,6 +110,8 @@ void FrameGather::gather(Scene* scene, FrameView& out) {
   out.cameras.clear();
   out.sounds.clear();
   out.lists = nullptr;
+  out.render.items.clear();
+  out.render.sceneToken = scene;
   if (!scene) {
     listed_ = false;
     return;
@@ -119,6 +121,10 @@ void FrameGather::gather(Scene* scene, FrameView& out) {
     if (p->enabled() && p->gameObject().activeInHierarchy()) out.cutScene = true;
   out.panel = out.director ? panelUp(out.director) : Panel::None;
   out.timeHeld = !(scene->runtime().time().timeScale() > 0);
+  out.render.timeOfDay = out.director ? gfx::timeOfDayForLevel(out.director.levelNo) : gfx::TimeOfDay::Midday;
+  out.render.gameSeconds = scene->runtime().time().time();
+  out.render.sceneToken = scene;
+  draws_.build(lists_.renderers, out.render.items);
   out.sounds.reserve(lists_.sources.size());
   for (AudioSource* s : lists_.sources)
     out.sounds.push_back({s, &s->gameObject(), EngineAccess::takeOneShots(*s)});

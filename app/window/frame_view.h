@@ -28,6 +28,8 @@
 
 #include "app/window/camera_rig.h"
 #include "app/window/director_view.h"
+#include "app/window/draw_list.h"
+#include "app/window/render_frame.h"
 
 namespace cr {
 
@@ -96,6 +98,10 @@ struct FrameView {
   std::vector<SoundSource> sounds;
   /// The scene's lists (never null while `scene` is set).
   const SceneLists* lists = nullptr;
+  /// What the 3-D view draws: the renderers with their world matrices, the time of day (the level's in
+  /// the gameplay scene, midday elsewhere) and the game's clock. Its view is the camera the window
+  /// chooses after the gather.
+  RenderFrame render;
 };
 
 /// Decides what the player controls from the director's state (see the file comment).
@@ -116,6 +122,7 @@ class FrameGather {
   void refreshLists(Scene& scene);
 
   DirectorReader director_;
+  DrawListBuilder draws_;
   const TypeInfo* typewriter_;  // the declared "AutoTypeText", null when there is none
   const Scene* scene_ = nullptr;
   uint64_t structure_ = 0;

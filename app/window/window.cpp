@@ -20,6 +20,7 @@
 #include "app/lib/replay.h"
 #include "app/window/adverts.h"
 #include "app/window/audio.h"
+#include "app/window/camera_picker.h"
 #include "app/window/gfx/gl.h"
 #include "app/window/hud.h"
 #include "app/window/input.h"
@@ -90,7 +91,10 @@ struct WindowSession::Platform {
 };
 
 WindowSession::WindowSession(Engine& engine, const WindowOptions& options)
-    : engine_(engine), options_(options), platform_(std::make_unique<Platform>()) {
+    : engine_(engine),
+      options_(options),
+      platform_(std::make_unique<Platform>()),
+      cameras_(std::make_unique<CameraPicker>()) {
   Platform& p = *platform_;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
     error_ = std::string("no video: ") + SDL_GetError();
@@ -166,7 +170,7 @@ WindowSession::WindowSession(Engine& engine, const WindowOptions& options)
     engine.setBeforePhysics([this] {
       if (!engine_.current()) return;
       refreshControl();
-      input_->apply(view_, engine_, renderer_->lastView(), adverts_->showing());
+      input_->apply(view_, engine_, view(), adverts_->showing());
     });
   else
     injected_ = Pointer{-1, -1, false};  // the interface sees no pointer
@@ -194,6 +198,8 @@ WindowSession::~WindowSession() {
   if (platform_) platform_->audio.reset();
   platform_.reset();
 }
+
+const CameraView& WindowSession::view() const { return view_.render.view; }
 
 bool WindowSession::soundOn() const { return platform_ && platform_->audio && platform_->audio->open(); }
 
@@ -388,7 +394,7 @@ bool WindowSession::frame(double seconds) {
     const float aspect = height_ > 0 ? static_cast<float>(width_) / static_cast<float>(height_) : 1.0f;
     CameraFrame view{seconds, aspect, {}};
     if (physics) view.scenery = [physics](Vec3 from, Vec3 to) { return physics->sceneryRay(from, to); };
-    renderer_->chooseView(view_, view);
+    view_.render.view = cameras_->pick(view_, view);
   }
 
 #ifdef __EMSCRIPTEN__
@@ -401,7 +407,7 @@ bool WindowSession::frame(double seconds) {
 #endif
   if (view_.scene) {
     // Heard from the camera of this frame.
-    const CameraView& view = renderer_->lastView();
+    const CameraView& view = this->view();
     mixer_->update(p.voices.collect(view_, engine_, Listener{view.position, view.rotation, true}, seconds));
   }
   if (engine_.deviceServices().keepScreenAwake()) {
@@ -426,7 +432,11 @@ void WindowSession::render(bool toWindow) {
   Scene* scene = engine_.current();
   const bool timed = sampled_ && toWindow;
   if (scene) {
-    renderer_->draw(*scene, width_, height_);
+    if (view_.scene != scene) {  // drawn before any frame ran: gather the scene as it stands
+      gather_->gather(scene, view_);
+      view_.render.view = cameras_->pick(view_);
+    }
+    renderer_->draw(view_.render, width_, height_);
     if (timed) {
       times_.shadows += renderer_->stats().shadowSeconds;
       times_.scene += renderer_->stats().sceneSeconds;
@@ -468,7 +478,7 @@ void WindowSession::render(bool toWindow) {
     for (const auto& [id, finger] : p.fingers) frame.fingers.push_back(finger);
     ui_->draw(*scene, view_, w, h, frame);
     input_->setTouchHolds(ui_->holds());
-    hud_->draw(view_, renderer_->lastView(), w, h, ui_->lastLayout().placement);
+    hud_->draw(view_, view(), w, h, ui_->lastLayout().placement);
   } else {
     input_->setTouchHolds({});
   }
@@ -637,25 +647,77 @@ int benchFrames(Engine& engine, const WindowOptions& options, int frames, std::o
   }
   session.frame(1.0 / 60);  // the first frame builds caches and uploads the font
   session.resetFrameTimes();
+  // By the quality step each frame was drawn at: its frames, their wall time and, of the measured ones
+  // among them, the parts.
+  struct Held {
+    int frames = 0;
+    double seconds = 0;
+    WindowSession::FrameTimes parts;
+  };
+  Held held[gfx::AdaptiveQuality::kSteps];
+  int lastChange = 0;  // the frame after the quality last changed
+  double steadySeconds = 0;
   const auto start = std::chrono::steady_clock::now();
+  auto before = start;
   int done = 0;
-  for (; done < frames; ++done)
+  for (; done < frames; ++done) {
+    const int step = session.renderer().quality().index();
+    const WindowSession::FrameTimes was = session.frameTimes();
     if (!session.frame(1.0 / 60)) break;
+    const auto after = std::chrono::steady_clock::now();
+    const double took = std::chrono::duration<double>(after - before).count();
+    before = after;
+    const WindowSession::FrameTimes& now = session.frameTimes();
+    Held& h = held[step];
+    ++h.frames;
+    h.seconds += took;
+    h.parts.frames += now.frames - was.frames;
+    h.parts.game += now.game - was.game;
+    h.parts.shadows += now.shadows - was.shadows;
+    h.parts.scene += now.scene - was.scene;
+    h.parts.interface += now.interface - was.interface;
+    h.parts.total += now.total - was.total;
+    steadySeconds += took;
+    if (session.renderer().quality().index() != step) {
+      lastChange = done + 1;
+      steadySeconds = 0;
+    }
+  }
   glFinish();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const double fps = seconds > 0 ? done / seconds : 0;
   out << done << " frames at " << session.width() << "x" << session.height() << " in " << seconds
       << " s: " << fps << " frames per second\n";
   // Per frame, each part fenced by glFinish(); "other" is event handling, sound and showing the frame.
+  const auto breakdown = [&out](const WindowSession::FrameTimes& t) {
+    const auto ms = [&t](double s) { return s * 1000 / t.frames; };
+    out << ms(t.total) << " ms = game " << ms(t.game) << " ms, shadows " << ms(t.shadows) << " ms, scene "
+        << ms(t.scene) << " ms, interface " << ms(t.interface) << " ms, other "
+        << ms(t.total - t.game - t.shadows - t.scene - t.interface) << " ms";
+  };
   const WindowSession::FrameTimes& t = session.frameTimes();
   if (t.frames > 0) {
-    const auto ms = [&t](double s) { return s * 1000 / t.frames; };
     const gfx::QualityStep& q = session.renderer().quality().current();
-    out << "per frame: " << ms(t.total) << " ms = game " << ms(t.game) << " ms, shadows " << ms(t.shadows)
-        << " ms, scene " << ms(t.scene) << " ms, interface " << ms(t.interface) << " ms, other "
-        << ms(t.total - t.game - t.shadows - t.scene - t.interface) << " ms; quality step "
-        << session.renderer().quality().index() << " (shadow map " << q.shadowSize << ", draw distance "
-        << q.drawDistance << " m)\n";
+    out << "per frame: ";
+    breakdown(t);
+    out << "; quality step " << session.renderer().quality().index() << " (shadow map " << q.shadowSize
+        << ", draw distance " << q.drawDistance << " m)\n";
+  }
+  // The step it settled on: the frames since the quality last changed.
+  const int steadyFrames = done - lastChange;
+  if (steadyFrames > 0 && steadySeconds > 0)
+    out << "steady state: quality step " << session.renderer().quality().index() << ", " << steadyFrames
+        << " frames, " << steadyFrames / steadySeconds << " frames per second\n";
+  for (int k = 0; k < gfx::AdaptiveQuality::kSteps; ++k) {
+    const Held& h = held[k];
+    if (h.frames == 0) continue;
+    out << "quality step " << k << ": " << h.frames << " frames, " << h.frames / h.seconds
+        << " frames per second";
+    if (h.parts.frames > 0) {
+      out << "; per frame ";
+      breakdown(h.parts);
+    }
+    out << "\n";
   }
   return 0;
 }

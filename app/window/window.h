@@ -34,6 +34,7 @@ namespace cr {
 
 class Engine;
 class SceneRenderer;
+class CameraPicker;
 class UiLayer;
 class Hud;
 class AdvertOverlay;
@@ -142,6 +143,8 @@ class WindowSession {
   void resetFrameTimes() { times_ = {}; }
 
   SceneRenderer& renderer() { return *renderer_; }
+  /// The view of the last frame (input steers the hero relative to it; sound is heard from it).
+  const CameraView& view() const;
   UiLayer& ui() { return *ui_; }
   Hud& hud() { return *hud_; }
   AdvertOverlay& adverts() { return *adverts_; }
@@ -175,6 +178,7 @@ class WindowSession {
   std::string error_;
   std::unique_ptr<Platform> platform_;
   std::unique_ptr<SceneRenderer> renderer_;
+  std::unique_ptr<CameraPicker> cameras_;
   std::unique_ptr<UiLayer> ui_;
   std::unique_ptr<Hud> hud_;
   std::unique_ptr<AdvertOverlay> adverts_;

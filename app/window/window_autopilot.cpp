@@ -9,6 +9,7 @@
 #include <ostream>
 
 #include "app/window/adverts.h"
+#include "app/window/camera_picker.h"
 #include "app/window/frame_view.h"
 #include "app/window/renderer.h"
 #include "app/window/ui.h"
@@ -93,7 +94,7 @@ void WindowActuator::holdOnly(const std::set<SDL_Scancode>& keys) {
 
 void WindowActuator::walk(CharacterController&, Vec3 direction, bool run) {
   // The keys move the hero relative to the heading of the view the window drew last.
-  Vec3 forward = window_.renderer().lastView().rotation * kForward;
+  Vec3 forward = window_.view().rotation * kForward;
   forward.y = 0;
   if (glm::length(forward) < 1e-4f) forward = kForward;
   forward = glm::normalize(forward);
@@ -261,7 +262,7 @@ bool WindowActuator::frame(double seconds, std::string& why) {
   }
   inPlay_ = true;
   const float aspect = static_cast<float>(window_.width()) / static_cast<float>(window_.height());
-  const CameraView& view = window_.renderer().lastView();
+  const CameraView& view = window_.view();
   const Vec3 at = now.body->transform().position();
   if (inView(view, at, aspect)) {
     outOfView_ = 0;

@@ -16,6 +16,7 @@
 
 #include "app/lib/autopilot.h"
 #include "app/window/audio.h"
+#include "app/window/camera_picker.h"
 #include "app/window/frame_view.h"
 #include "app/window/renderer.h"
 #include "app/window/window.h"
@@ -324,7 +325,7 @@ TEST_F(PlayerSounds, TrafficSeenOnTheRightOfThePictureIsHeardOnTheRight) {
   ASSERT_TRUE(engine.loadNow("Gamplay"));
   for (int i = 0; i < 90; ++i) session.frame(1.0 / 60);  // traffic spreads out around the car
   Scene& scene = *engine.current();
-  const CameraView& view = session.renderer().lastView();
+  const CameraView& view = session.view();
   const std::vector<Voice> voices =
       collector.collect(gathered(scene), engine, Listener{view.position, view.rotation, true}, 1.0 / 60);
   const auto traffic = collector.clips().get("traffic_engine");

@@ -9,7 +9,7 @@
 #include <numbers>
 #include <string>
 
-#include "app/window/renderer.h"
+#include "app/window/camera_picker.h"
 #include "platform/packages.h"
 #include "tests/director_fixture.h"
 #include "tests/window/gathered.h"

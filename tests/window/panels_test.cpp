@@ -468,7 +468,7 @@ TEST_P(PanelsTest, TheJoystickWalksTheHeroTheWayItIsPushed) {
   CharacterController* hero = controlledNow(w.f.scene()).hero;
   ASSERT_NE(hero, nullptr);
   auto forward = [&] {
-    const Vec3 f = w.session->renderer().lastView().rotation * kForward;
+    const Vec3 f = w.session->view().rotation * kForward;
     return glm::normalize(Vec3{f.x, 0, f.z});
   };
   // Pressed at the centre, then pushed all the way up: the hero walks along the camera's heading.

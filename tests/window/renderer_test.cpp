@@ -11,6 +11,7 @@
 #include <regex>
 #include <string>
 
+#include "app/window/camera_picker.h"
 #include "app/window/gfx/daylight.h"
 #include "app/window/gfx/quality.h"
 #include "app/window/gfx/shaders.h"
@@ -291,7 +292,7 @@ class LightTest : public RendererTest {
     return g;
   }
   Rgb atWorld(Vec3 p) {
-    const glm::vec2 px = pixelOf(session->renderer().lastView(), p);
+    const glm::vec2 px = pixelOf(session->view(), p);
     return at(static_cast<int>(px.x), static_cast<int>(px.y));
   }
   /// Where the sun's shadow of `p` falls on the ground.
