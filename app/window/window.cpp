@@ -354,6 +354,8 @@ bool WindowSession::frame(double seconds) {
   if (!options_.showOnly)
     input_->poll(width_ > 0 && pointerX_ >= 0 ? pointerX_ / static_cast<float>(width_) : 0.5f,
                  !ImGui::GetIO().WantTextInput);
+  // What the player did in the interface last frame, now that this frame's keys are in.
+  ui_->applyIntents(engine_.current());
   const bool rewardedUp = engine_.adSimulator().showing() == AdSimulator::Showing::Rewarded;
   if (!options_.showOnly) adverts_->tick(seconds);
   // Watched to its end during the countdown: the simulator closed it and holds the reward.
@@ -411,6 +413,8 @@ void WindowSession::render(bool toWindow) {
   Scene* scene = engine_.current();
   const bool timed = sampled_ && toWindow;
   if (scene) {
+    // The interface is read before the 3-D view, which could then draw its shade.
+    ui_->collect(*scene);
     renderer_->draw(*scene, width_, height_);
     if (timed) {
       times_.shadows += renderer_->stats().shadowSeconds;
@@ -451,7 +455,7 @@ void WindowSession::render(bool toWindow) {
   if (scene) {
     UiFrame frame{adverts_->bannerStrips(w, h), engine_.vehicles().mobileInputMode, {}};
     for (const auto& [id, finger] : p.fingers) frame.fingers.push_back(finger);
-    ui_->draw(*scene, w, h, frame);
+    ui_->draw(w, h, frame);
     input_->setTouchHolds(ui_->holds());
     hud_->draw(*scene, renderer_->lastView(), w, h, ui_->lastLayout().placement);
   } else {
