@@ -59,6 +59,18 @@ DisplayRect placeOnDisplay(Log& log, const WindowOptions& o) {
   return r;
 }
 
+/// Hands the interface's full-screen shade to a renderer that draws one in its 3-D pass (a
+/// setShade(std::optional<Color>) member); false when it has none, and the interface draws the shade.
+template <class Renderer>
+bool giveShade(Renderer& renderer, const std::optional<Color>& shade) {
+  if constexpr (requires { renderer.setShade(shade); }) {
+    renderer.setShade(shade);
+    return true;
+  } else {
+    return false;
+  }
+}
+
 }  // namespace
 
 struct WindowSession::Platform {
@@ -413,8 +425,9 @@ void WindowSession::render(bool toWindow) {
   Scene* scene = engine_.current();
   const bool timed = sampled_ && toWindow;
   if (scene) {
-    // The interface is read before the 3-D view, which could then draw its shade.
+    // The interface is read before the 3-D view, so that the view can draw the interface's shade.
     ui_->collect(*scene);
+    ui_->setShadeInView(giveShade(*renderer_, ui_->shade()));
     renderer_->draw(*scene, width_, height_);
     if (timed) {
       times_.shadows += renderer_->stats().shadowSeconds;

@@ -2,8 +2,10 @@
 // window's next frame, against the game as it is then.
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/lib/replay.h"
@@ -160,6 +162,90 @@ TEST_F(UiIntentsTest, DrawingTheSameFrameAgainForAScreenshotRecordsNothingTwice)
   EXPECT_NEAR(s.value(), 7.5f, 0.5f);
   EXPECT_EQ(recorded,
             (std::vector<replay::Event::Kind>{replay::Event::Kind::Click, replay::Event::Kind::Slide}));
+}
+
+}  // namespace
+}  // namespace cr::testing
+
+namespace cr::testing {
+namespace {
+
+class UiShadeTest : public WindowFixture {
+ protected:
+  Image& image(const std::string& name, UIRect rect, Color color, const std::string& sprite = "blackimg") {
+    GameObject& o = f.object(name);
+    o.addComponent<UIElement>().rect = rect;
+    Image& i = o.addComponent<Image>();
+    i.sprite = sprite;
+    i.color = color;
+    return i;
+  }
+};
+
+TEST_F(UiShadeTest, OnlyASeeThroughPlainImageOverTheWholeScreenDrawnFirstIsAShade) {
+  struct Case {
+    const char* what;
+    UIRect rect;
+    Color color;
+    const char* sprite;
+    bool under;  // a button drawn before it
+    bool shade;
+  };
+  const Case cases[] = {
+      {"the cut-scenes' dimming", {0, 0, 1280, 720}, {0, 0, 0, 0.25f}, "blackimg", false, true},
+      {"opaque: a cover, drawn as one", {0, 0, 1280, 720}, {0, 0, 0, 1}, "blackimg", false, false},
+      {"not the whole screen", {0, 0, 1280, 700}, {0, 0, 0, 0.25f}, "blackimg", false, false},
+      {"a picture of its own", {0, 0, 1280, 720}, {0, 0, 0, 0.25f}, "Cornerimg", false, false},
+      {"something of the interface under it", {0, 0, 1280, 720}, {0, 0, 0, 0.25f}, "blackimg", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    f.engine.beginScene(c.what);
+    if (c.under) {
+      GameObject& b = f.object("Under");
+      b.addComponent<UIElement>().rect = {10, 10, 100, 40};
+      b.addComponent<Button>().label = "Go";
+    }
+    image("Shade", c.rect, c.color, c.sprite);
+    f.start();
+    session->frame(kFrame);
+    ASSERT_EQ(session->ui().shade().has_value(), c.shade);
+    if (c.shade) {
+      EXPECT_FLOAT_EQ(session->ui().shade()->a, c.color.a);
+    }
+  }
+}
+
+TEST_F(UiShadeTest, LeftToTheViewTheShadeIsNotDrawnByTheInterfaceAndWhatIsOverItStillIs) {
+  const Color dim{0, 0, 0, 0.5f};
+  image("Shade", {0, 0, 1280, 720}, dim);
+  image("Card", {500, 300, 280, 120}, {0.9f, 0.2f, 0.2f, 1}, "");
+  f.start();
+  session->frame(kFrame);
+  // The interface drawn on its own, between the window's frames: which vertices carry the shade's
+  // colour, and whether the card is still there.
+  auto drawn = [&](bool inView) {
+    session->ui().setShadeInView(inView);
+    ImGui::NewFrame();
+    session->ui().draw(f.scene(), 1280, 720);
+    ImGui::Render();
+    int shadeCorners = 0, card = 0;
+    const ImU32 shade = ImGui::ColorConvertFloat4ToU32(ImVec4(dim.r, dim.g, dim.b, dim.a));
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; l < data->CmdListsCount; ++l)
+      for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer) {
+        if (v.col == shade && (v.pos.x <= 0 || v.pos.x >= 1280) && (v.pos.y <= 0 || v.pos.y >= 720))
+          ++shadeCorners;
+        if (v.pos.x >= 500 && v.pos.x <= 780 && v.pos.y >= 300 && v.pos.y <= 420) ++card;
+      }
+    return std::pair{shadeCorners, card};
+  };
+  const auto [drawnCorners, drawnCard] = drawn(false);
+  const auto [leftCorners, leftCard] = drawn(true);
+  EXPECT_GE(drawnCorners, 4) << "the interface draws the shade itself by default";
+  EXPECT_EQ(leftCorners, 0) << "left to the view";
+  EXPECT_GT(leftCard, 0);
+  EXPECT_EQ(leftCard, drawnCard);
 }
 
 }  // namespace
