@@ -79,7 +79,7 @@ void BM_FrontEndFrame(benchmark::State& state) {
     CameraView view;
     if (game.controlled.body) view.position = game.controlled.body->transform().position() + Vec3(0, 3, -6);
     ImGui::NewFrame();
-    ui.draw(scene, game, 1280, 720);
+    ui.draw(game, 1280, 720);
     hud.draw(game, view, 1280, 720, ui.lastLayout().placement);
     ImGui::Render();
     heard = voices.collect(game, f.engine, Listener{view.position, view.rotation, true}, 1.0 / 60).size();

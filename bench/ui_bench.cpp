@@ -46,7 +46,7 @@ void BM_UiDraw(benchmark::State& state) {
   size_t vertices = 0;
   for (auto _ : state) {
     ImGui::NewFrame();
-    ui.draw(f.scene(), game, 1280, 720);
+    ui.draw(game, 1280, 720);
     ImGui::Render();
     vertices = static_cast<size_t>(ImGui::GetDrawData()->TotalVtxCount);
   }

@@ -13,6 +13,7 @@
 #include "platform/runtime.h"
 #include "platform/scene.h"
 #include "platform/time.h"
+#include "platform/ui.h"
 
 namespace cr {
 namespace {
@@ -82,7 +83,7 @@ void FrameGather::refreshLists(Scene& scene) {
       }
       put(lists_.renderers) || put(lists_.sources) || put(lists_.characters) || put(lists_.paths) ||
           put(lists_.captions) || put(lists_.lanes) || put(lists_.objectives) || put(lists_.traffic) ||
-          put(lists_.vehicles);
+          put(lists_.vehicles) || put(lists_.elements);
     }
   });
 }

@@ -40,6 +40,7 @@ class Objective;
 class Renderer;
 class RoadLane;
 class TrafficSystem;
+class UIElement;
 class CharacterController;
 class Engine;
 class GameObject;
@@ -73,6 +74,7 @@ struct SceneLists {
   std::vector<TrafficSystem*> traffic;
   std::vector<Renderer*> renderers;
   std::vector<VehicleController*> vehicles;
+  std::vector<UIElement*> elements;  // the interface's objects
 };
 
 /// One audio source as the sound reads it this frame.

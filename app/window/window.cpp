@@ -374,6 +374,8 @@ bool WindowSession::frame(double seconds) {
   if (!options_.showOnly)
     input_->poll(width_ > 0 && pointerX_ >= 0 ? pointerX_ / static_cast<float>(width_) : 0.5f,
                  !ImGui::GetIO().WantTextInput);
+  // What the player did in the interface last frame, now that this frame's keys are in.
+  ui_->applyIntents(engine_.current());
   const bool rewardedUp = engine_.adSimulator().showing() == AdSimulator::Showing::Rewarded;
   if (!options_.showOnly) adverts_->tick(seconds);
   // Watched to its end during the countdown: the simulator closed it and holds the reward.
@@ -395,6 +397,8 @@ bool WindowSession::frame(double seconds) {
     CameraFrame view{seconds, aspect, {}};
     if (physics) view.scenery = [physics](Vec3 from, Vec3 to) { return physics->sceneryRay(from, to); };
     view_.render.view = cameras_->pick(view_, view);
+    // The interface's items, read before the 3-D view is drawn.
+    ui_->collect(view_);
   }
 
 #ifdef __EMSCRIPTEN__
@@ -435,6 +439,7 @@ void WindowSession::render(bool toWindow) {
     if (view_.scene != scene) {  // drawn before any frame ran: gather the scene as it stands
       gather_->gather(scene, view_);
       view_.render.view = cameras_->pick(view_);
+      ui_->collect(view_);
     }
     renderer_->draw(view_.render, width_, height_);
     if (timed) {
@@ -476,7 +481,7 @@ void WindowSession::render(bool toWindow) {
   if (scene) {
     UiFrame frame{adverts_->bannerStrips(w, h), engine_.vehicles().mobileInputMode, {}};
     for (const auto& [id, finger] : p.fingers) frame.fingers.push_back(finger);
-    ui_->draw(*scene, view_, w, h, frame);
+    ui_->draw(w, h, frame);
     input_->setTouchHolds(ui_->holds());
     hud_->draw(view_, view(), w, h, ui_->lastLayout().placement);
   } else {

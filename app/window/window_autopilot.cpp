@@ -176,7 +176,8 @@ std::optional<std::pair<float, float>> WindowActuator::clickPoint(const GameObje
 bool WindowActuator::press(Button& button) {
   holdOnly({});
   if (clicking_.get() == &button) {
-    // Pressed in the last frame: released now, the click lands in the next frame.
+    // Pressed in the last frame: released now, the click is drawn in the next frame and carried out
+    // at the start of the one after.
     input_.pointer(clickAt_.first, clickAt_.second, false);
     clicking_ = Ref<Button>();
     return true;

@@ -10,10 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "app/window/story_text.h"
+#include "app/window/ui_items.h"
 #include "director/Gamplay.h"
 #include "platform/audio.h"
+#include "platform/cutscene.h"
 #include "platform/packages.h"
 #include "platform/render.h"
+#include "platform/ui.h"
 #include "shell/Level_Selection.h"
 #include "tests/support/fixture.h"
 #include "tests/support/shipped_game.h"
@@ -159,6 +163,19 @@ TEST_P(FrameViewOfLevels, FindsWhatWalksOfTheWholeSceneFind) {
   EXPECT_EQ(view.lists->characters, walked<CharacterController>(scene));
   EXPECT_EQ(view.lists->vehicles, walked<VehicleController>(scene));
   EXPECT_EQ(view.lists->lanes, walked<RoadLane>(scene));
+  EXPECT_EQ(view.lists->elements, walked<UIElement>(scene));
+  EXPECT_EQ(view.lists->paths, walked<CameraPath>(scene));
+
+  // The interface's items: every object on with a UIElement, in the order a walk reaches them.
+  StoryTextFilter story;
+  const UiItems ui = collectUiItems(view, story);
+  std::vector<GameObject*> expected, got;
+  scene.visit([&](GameObject& o) {
+    if (o.activeInHierarchy() && o.getComponent<UIElement>()) expected.push_back(&o);
+  });
+  for (const UiItem& item : ui.items) got.push_back(item.object);
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(ui.game.controlled, view.controlled.kind);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, FrameViewOfLevels, ::testing::ValuesIn(kMoments));

@@ -85,7 +85,7 @@ class ShippedWindow {
     const float x = r.x + r.w / 2, y = r.y + r.h / 2;
     pointer(x, y, false);
     pointer(x, y, true);
-    pointer(x, y, false, 2);
+    pointer(x, y, false, 3);
   }
 
   ScriptFixture f;

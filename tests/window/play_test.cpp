@@ -79,6 +79,7 @@ class WindowPlay : public ::testing::Test {
     session->frame(kFrame);
     pointer(x, y, false);
     session->frame(kFrame);
+    session->frame(kFrame);  // the click is carried out at this frame's start
   }
 
   /// Whether the body the player controls (if any) is inside the view the last frame showed.

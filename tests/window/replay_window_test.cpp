@@ -78,6 +78,7 @@ class WindowRecording : public ::testing::Test {
     session->frame(kFrame);
     pointer(x, y, false);
     session->frame(kFrame);
+    session->frame(kFrame);  // the click is carried out at this frame's start
   }
   /// Closes the advert on screen by its close button once its countdown allows.
   void closeAdvert() {
