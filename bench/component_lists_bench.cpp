@@ -1,6 +1,6 @@
 // Finding every component of one kind in the shipped gameplay scene: by a visit() with getComponent on
-// every object (what the front end did), by a read of the scene's kept list (Scene::componentsOf), and
-// the list's refill after a change of the hierarchy order.
+// every object (what the front end did), by a read of the scene's kept list (Scene::componentsOf), the
+// lists read after each frame of play, and a refill after a change of the hierarchy order.
 
 #include <benchmark/benchmark.h>
 
@@ -58,6 +58,23 @@ void BM_FindAllByList(benchmark::State& state) {
 }
 BENCHMARK_TEMPLATE(BM_FindAllByList, Renderer)->Arg(3)->Arg(8)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_FindAllByList, AudioSource)->Arg(3)->Arg(8)->Unit(benchmark::kMicrosecond);
+
+// A frame of play, then the lists the front end reads each frame: the refills counter tells how often
+// the frame's changes (traffic coming and going) cost a refill. Compare with BM_GamplayFrame.
+void BM_FrameThenListReads(benchmark::State& state) {
+  testing::ScriptFixture f;
+  playGameplay(f, state, state.range(0));
+  Scene& scene = f.scene();
+  const uint64_t refills = scene.componentListRefills();
+  for (auto _ : state) {
+    f.engine.frame(testing::ScriptFixture::kFrame);
+    benchmark::DoNotOptimize(scene.componentsOf<Renderer>().data());
+    benchmark::DoNotOptimize(scene.componentsOf<AudioSource>().data());
+  }
+  state.counters["refills/frame"] =
+      static_cast<double>(scene.componentListRefills() - refills) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FrameThenListReads)->Arg(3)->Arg(8)->Unit(benchmark::kMicrosecond);
 
 // The worst change for the lists: an object re-parented, after which every list is gathered again.
 void BM_RendererListAfterReparent(benchmark::State& state) {
