@@ -2,8 +2,6 @@
 
 #include "app/window/frame_view.h"
 
-#include <type_traits>
-
 #include "engine/engine_access.h"
 #include "platform/audio.h"
 #include "platform/cutscene.h"
@@ -61,30 +59,36 @@ FrameGather::FrameGather(Runtime& runtime)
     : director_(runtime), typewriter_(declared::type("AutoTypeText")) {}
 
 void FrameGather::refreshLists(Scene& scene) {
-  if (listed_ && scene_ == &scene && structure_ == scene.structureVersion()) return;
+  // A new scene may sit at the old one's address with the same counts of changes: its first root tells
+  // them apart (a destroyed one reads as absent). A scene without roots is listed afresh every time.
+  GameObject* mark = scene.roots().empty() ? nullptr : scene.roots().front();
+  if (listed_ && mark && scene_ == &scene && sceneMark_.get() == mark &&
+      structure_ == scene.structureVersion() && hierarchy_ == scene.hierarchyVersion())
+    return;
   scene_ = &scene;
+  sceneMark_ = Ref<GameObject>(mark);
   structure_ = scene.structureVersion();
+  hierarchy_ = scene.hierarchyVersion();
   listed_ = true;
-  lists_ = {};
+  // The scene keeps its components by type; the cameras are objects known by their names.
+  lists_.renderers = scene.componentsOf<Renderer>();
+  lists_.sources = scene.componentsOf<AudioSource>();
+  lists_.characters = scene.componentsOf<CharacterController>();
+  lists_.paths = scene.componentsOf<CameraPath>();
+  lists_.captions = scene.componentsOf<Captions>();
+  lists_.lanes = scene.componentsOf<RoadLane>();
+  lists_.objectives = scene.componentsOf<Objective>();
+  lists_.traffic = scene.componentsOf<TrafficSystem>();
+  lists_.vehicles = scene.componentsOf<VehicleController>();
+  lists_.elements = scene.componentsOf<UIElement>();
+  lists_.buttons = scene.componentsOf<Button>();
+  lists_.typewriters.clear();
+  if (typewriter_)
+    for (Component* c : scene.componentsOf<Component>())
+      if (&c->type() == typewriter_) lists_.typewriters.push_back(c);
+  lists_.cameras.clear();
   scene.visit([&](GameObject& o) {
     if (isCameraName(o.name())) lists_.cameras.push_back(&o);
-    for (const auto& c : o.components()) {
-      Component* component = c.get();
-      const TypeInfo* type = &component->type();
-      const auto put = [&](auto& list) {
-        using T = std::remove_pointer_t<typename std::remove_reference_t<decltype(list)>::value_type>;
-        if (type != &T::typeInfo()) return false;
-        list.push_back(static_cast<T*>(component));
-        return true;
-      };
-      if (type == typewriter_) {
-        lists_.typewriters.push_back(component);
-        continue;
-      }
-      put(lists_.renderers) || put(lists_.sources) || put(lists_.characters) || put(lists_.paths) ||
-          put(lists_.captions) || put(lists_.lanes) || put(lists_.objectives) || put(lists_.traffic) ||
-          put(lists_.vehicles) || put(lists_.elements);
-    }
   });
 }
 

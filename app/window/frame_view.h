@@ -34,6 +34,7 @@
 namespace cr {
 
 class AudioSource;
+class Button;
 class CameraPath;
 class Captions;
 class Objective;
@@ -60,8 +61,9 @@ struct Controlled {
 /// The first of the director's panels that is up, in this order.
 enum class Panel { None, Pause, Win, Fail, Loading, Instructions };
 
-/// The scene's components of the kinds the front end reads, each list in hierarchy order, on or off.
-/// Found again only when the scene's contents change; valid until the engine's next frame.
+/// The scene's components of the kinds the front end reads, each list in hierarchy order, on or off:
+/// copies of the scene's own lists (Scene::componentsOf), taken again only when the scene's contents
+/// or hierarchy change; valid until the engine's next frame.
 struct SceneLists {
   std::vector<GameObject*> cameras;              // objects named as cameras ("...cam", "...camera")
   std::vector<CharacterController*> characters;  // the hero and the pedestrians
@@ -75,6 +77,7 @@ struct SceneLists {
   std::vector<Renderer*> renderers;
   std::vector<VehicleController*> vehicles;
   std::vector<UIElement*> elements;  // the interface's objects
+  std::vector<Button*> buttons;
 };
 
 /// One audio source as the sound reads it this frame.
@@ -127,7 +130,8 @@ class FrameGather {
   DrawListBuilder draws_;
   const TypeInfo* typewriter_;  // the declared "AutoTypeText", null when there is none
   const Scene* scene_ = nullptr;
-  uint64_t structure_ = 0;
+  Ref<GameObject> sceneMark_;  // the first root of the scene listed
+  uint64_t structure_ = 0, hierarchy_ = 0;
   bool listed_ = false;
   SceneLists lists_;
 };

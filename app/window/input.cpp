@@ -82,15 +82,17 @@ Vec3 walkingMove(const HeldInput& held, Vec3 cameraForward) {
 
 namespace {
 
-Button* buttonNamed(Scene& scene, const std::string& word) {
-  Button* found = nullptr;
+/// The first interactable button among `buttons` (hierarchy order) on an object active in the hierarchy
+/// whose name contains `word` (any case).
+Button* buttonNamed(const std::vector<Button*>& buttons, const std::string& word) {
   const std::string w = lowered(word);
-  scene.visit([&](GameObject& o) {
-    if (found || !o.activeInHierarchy()) return;
-    if (lowered(o.name()).find(w) == std::string::npos) return;
-    if (Button* b = o.getComponent<Button>(); b && b->enabled() && b->interactable) found = b;
-  });
-  return found;
+  for (Button* b : buttons) {
+    const GameObject& o = b->gameObject();
+    // The object's first button decides, as getComponent would find it.
+    if (!o.activeInHierarchy() || o.getComponent<Button>() != b) continue;
+    if (b->enabled() && b->interactable && lowered(o.name()).find(w) != std::string::npos) return b;
+  }
+  return nullptr;
 }
 
 Component* operationTarget(Scene& scene, const std::string& typeName, const std::string& op) {
@@ -131,7 +133,7 @@ bool call(Component* target, const std::string& op, replay::Recorder* recorder) 
 }  // namespace
 
 bool clickButtonNamed(Scene& scene, const std::string& word) {
-  return click(buttonNamed(scene, word), nullptr);
+  return click(buttonNamed(scene.componentsOf<Button>(), word), nullptr);
 }
 
 bool callOperation(Scene& scene, Runtime& /*runtime*/, const std::string& typeName, const std::string& op) {
@@ -161,7 +163,7 @@ bool InputRouter::handleEvent(const SDL_Event& event, const FrameView& game, Run
       if (key == SDLK_ESCAPE) {
         // Paused (time scale 0): Escape resumes; otherwise it pauses.
         const bool paused = runtime.time().timeScale() == 0;
-        return game.scene && click(buttonNamed(*game.scene, paused ? "resume" : "pause"), recorder_);
+        return game.lists && click(buttonNamed(game.lists->buttons, paused ? "resume" : "pause"), recorder_);
       }
       if (key >= SDLK_1 && key <= SDLK_4) {
         // The moves are the level director's operations; outside the gameplay scene they do nothing.
