@@ -110,11 +110,12 @@ class SceneRenderer {
     gfx::Daylight light;
     float shadowReach = 0;           // metres: half the shadow map's side
     float fogStart = 0, fogEnd = 0;  // metres
+    ScreenShade shade;
   };
   void buildMesh(Mesh& mesh, const gfx::MeshData& data);
   void drawBatch(Mesh& mesh, const std::vector<Instance>& batch);
   void drawLists(std::vector<Instance>* lists);
-  void buildShadowMap(int size);
+  void buildShadowMap(int size, bool soft);
   void buildViewTarget(int width, int height);
   void setSceneUniforms(const gfx::SceneProgram& p, const PassSetup& s);
 
@@ -135,6 +136,7 @@ class SceneRenderer {
   gfx::Renderbuffer viewColor_, viewDepth_;
   int viewWidth_ = 0, viewHeight_ = 0;
   int shadowSize_ = 0;
+  bool shadowSoft_ = true;  // the shadow map is sampled linearly (2 x 2 filtered comparisons)
   bool anisotropic_ = false;
   bool depthClamp_ = false;
   bool timed_ = false;
