@@ -8,6 +8,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <string_view>
 
+#include "app/window/gfx/surfaces.h"
 #include "platform/render.h"
 
 namespace cr {
@@ -80,7 +81,10 @@ void DrawBatches::add(const Culling& c, int shape, const glm::mat4& world, Color
   in.emission[1] = emission.g;
   in.emission[2] = emission.b;
   in.emission[3] = static_cast<float>(surface);
-  const int list = shape + (surface == look::Surface::Plain ? 0 : gfx::kMeshes);
+  const int group = surface == look::Surface::Plain                               ? kPlain
+                    : gfx::hasWindows(surface) || surface == look::Surface::Glass ? kFacades
+                                                                                  : kTextured;
+  const int list = shape + group * gfx::kMeshes;
   if (color.a < 1)
     blended[list].push_back(in);
   else  // a mirroring scale turns the winding round: those are culled the other way

@@ -45,8 +45,10 @@ std::array<glm::vec4, 6> frustumPlanes(const glm::mat4& m);
 /// The per-frame lists, and the models whose motion carries on from frame to frame.
 class DrawBatches {
  public:
-  /// By shape, plain colours first (gfx::kMeshes lists), then the same shapes with surfaces.
-  static constexpr int kLists = 2 * gfx::kMeshes;
+  /// By shape (gfx::kMeshes lists a group) in three groups, each drawn with its program: plain colours,
+  /// surfaces, surfaces with windows or glass.
+  static constexpr int kPlain = 0, kTextured = 1, kFacades = 2, kGroups = 3;
+  static constexpr int kLists = kGroups * gfx::kMeshes;
 
   /// Sorts `frame`'s items into the lists, nearest first in the opaque ones; `night` (0..1) lights the
   /// models' lamps.

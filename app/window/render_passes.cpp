@@ -30,10 +30,15 @@ void SceneRenderer::drawBatch(Mesh& mesh, const std::vector<Instance>& batch) {
 }
 
 void SceneRenderer::drawLists(std::vector<Instance>* lists) {
-  for (int k = 0; k < DrawBatches::kLists; ++k) {
-    if (k == 0) glUseProgram(programs_.plain.program.get());
-    if (k == gfx::kMeshes) glUseProgram(programs_.textured.program.get());
-    drawBatch(meshes_[k % gfx::kMeshes], lists[k]);
+  const gfx::SceneProgram* byGroup[DrawBatches::kGroups] = {&programs_.plain, &programs_.textured,
+                                                            &programs_.facades};
+  for (int group = 0; group < DrawBatches::kGroups; ++group) {
+    std::vector<Instance>* const of = lists + group * gfx::kMeshes;
+    bool any = false;
+    for (int k = 0; k < gfx::kMeshes && !any; ++k) any = !of[k].empty();
+    if (!any) continue;
+    glUseProgram(byGroup[group]->program.get());
+    for (int k = 0; k < gfx::kMeshes; ++k) drawBatch(meshes_[k], of[k]);
   }
 }
 
@@ -78,11 +83,13 @@ void SceneRenderer::setSceneUniforms(const gfx::SceneProgram& p, const PassSetup
   setVec3(p.fogColor, light.fogColor);
   glUniform2f(p.fog, s.fogStart, 1.0f / (s.fogEnd - s.fogStart));
   glUniform1f(p.night, light.night);
+  glUniform4f(p.shade, s.shade.r, s.shade.g, s.shade.b, s.shade.a);
 }
 
 void SceneRenderer::opaquePass(const PassSetup& s) {
   setSceneUniforms(programs_.plain, s);
   setSceneUniforms(programs_.textured, s);
+  setSceneUniforms(programs_.facades, s);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D_ARRAY, surfaces_.get());
   glActiveTexture(GL_TEXTURE1);
@@ -110,8 +117,10 @@ void SceneRenderer::skyPass(const PassSetup& s) {
   setVec3(sky.sunColor, light.sunColor);
   setVec3(sky.zenith, light.skyZenith);
   setVec3(sky.horizon, light.skyHorizon);
-  setVec3(sky.ground, glm::mix(light.groundColor, light.fogColor, 0.4f));
+  const Vec3 ground = glm::mix(light.groundColor, light.fogColor, 0.4f);
+  setVec3(sky.ground, ground);
   glUniform1f(sky.sunDisc, light.sunDisc);
+  glUniform4f(sky.shade, s.shade.r, s.shade.g, s.shade.b, s.shade.a);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glBindVertexArray(skyVao_.get());
@@ -124,7 +133,11 @@ void SceneRenderer::skyPass(const PassSetup& s) {
     setVec3(sun.eye, s.eye);
     setVec3(sun.toSun, light.toSun);
     setVec3(sun.sunColor, light.sunColor);
+    setVec3(sun.zenith, light.skyZenith);
+    setVec3(sun.horizon, light.skyHorizon);
+    setVec3(sun.ground, ground);
     glUniform1f(sun.sunDisc, light.sunDisc);
+    glUniform4f(sun.shade, s.shade.r, s.shade.g, s.shade.b, s.shade.a);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
     glDrawArrays(GL_TRIANGLES, 0, 6);

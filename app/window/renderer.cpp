@@ -77,8 +77,12 @@ SceneRenderer::SceneRenderer(Log* log) : log_(log) {
   // Roads and pavements seen at a glancing angle stay sharp with anisotropic filtering; without the
   // extension they blur into the distance. A software rasteriser has it too, but there it multiplies
   // the cost of every textured pixel many times over, so it is left off.
-  anisotropic_ = !gfx::isSoftwareRenderer() && (gfx::hasExtension("GL_EXT_texture_filter_anisotropic") ||
-                                                gfx::hasExtension("GL_ARB_texture_filter_anisotropic"));
+  const bool software = gfx::isSoftwareRenderer();
+  // A software rasteriser settles on the cheapest step: it starts there, and steps up while frames are
+  // well inside the budget.
+  if (software) quality_.startAt(gfx::AdaptiveQuality::kSteps - 1);
+  anisotropic_ = !software && (gfx::hasExtension("GL_EXT_texture_filter_anisotropic") ||
+                               gfx::hasExtension("GL_ARB_texture_filter_anisotropic"));
   if (anisotropic_) glTexParameterf(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_ANISOTROPY_EXT, kAnisotropy);
   glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
 
@@ -86,7 +90,7 @@ SceneRenderer::SceneRenderer(Log* log) : log_(log) {
   float tiles[gfx::kSurfaceLayers];
   for (int k = 0; k < gfx::kSurfaceLayers; ++k)
     tiles[k] = gfx::surfaceTileMetres(static_cast<look::Surface>(k));
-  for (const gfx::SceneProgram* p : {&programs_.plain, &programs_.textured}) {
+  for (const gfx::SceneProgram* p : {&programs_.plain, &programs_.textured, &programs_.facades}) {
     const GLuint id = p->program.get();
     glUseProgram(id);
     glUniform1i(glGetUniformLocation(id, "uSurfaces"), 0);
@@ -98,14 +102,25 @@ SceneRenderer::SceneRenderer(Log* log) : log_(log) {
 
 SceneRenderer::~SceneRenderer() = default;
 
-void SceneRenderer::buildShadowMap(int size) {
+void SceneRenderer::buildShadowMap(int size, bool soft) {
+  if (shadowMap_ && soft != shadowSoft_) {
+    // Linear sampling of a depth texture with comparison filters four comparisons; nearest makes one.
+    const GLint filter = soft ? GL_LINEAR : GL_NEAREST;
+    glBindTexture(GL_TEXTURE_2D, shadowMap_.get());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    shadowSoft_ = soft;
+  }
   if (size == shadowSize_) return;
   if (!shadowMap_) shadowMap_ = gfx::Texture::create();
   glBindTexture(GL_TEXTURE_2D, shadowMap_.get());
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
                nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  const GLint filter = soft ? GL_LINEAR : GL_NEAREST;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  shadowSoft_ = soft;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -176,6 +191,7 @@ void SceneRenderer::draw(const RenderFrame& frame, int width, int height) {
   stats_ = {};
   const gfx::TimeOfDay timeOfDay = timeOverride_ ? *timeOverride_ : frame.timeOfDay;
   PassSetup s;
+  s.shade = frame.shade;
   s.light = gfx::daylightFor(timeOfDay);
   const gfx::Daylight& light = s.light;
   stats_.timeOfDay = timeOfDay;
@@ -236,7 +252,7 @@ void SceneRenderer::draw(const RenderFrame& frame, int width, int height) {
 
   GLint target = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
-  buildShadowMap(quality.shadowSize);
+  buildShadowMap(quality.shadowSize, quality.softShadows);
   stats_.shadowSize = shadowSize_;
   shadowPass(s);
   // Below full resolution the view is drawn into an image of its own and stretched over the target.

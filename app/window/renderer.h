@@ -13,8 +13,10 @@
 // outside the view are skipped, and round shapes more than 15 m away are drawn with fewer faces.
 //
 // Light. The time of day (gfx/daylight.h) is the frame's, unless setTimeOfDay() holds another. It gives a sun
-// (the moon at night) that casts shadows through a shadow map with filtered edges, light from the sky above
-// and the ground below, a gradient sky with the sun's disc behind everything and fog in the horizon's colour.
+// (the moon at night) that casts shadows through a shadow map (edges filtered at the better quality steps),
+// light from the sky above and the ground below, a gradient sky with the sun's disc behind everything and
+// fog in the horizon's colour, thickening with the depth along the view. RenderFrame::shade is laid over
+// all of it, as a rectangle of that colour blended over the finished view would be.
 // Everything opaque casts shadows but planes and flat strips under 0.35 m tall (ground, roads, kerbs); model
 // parts cast as they say. A surface (Renderer::surface, look::Part::surface) is a procedural texture mapped
 // by world position (gfx/surfaces.h); at night its lit windows, lamp surfaces and emission glow.
@@ -24,7 +26,8 @@
 // shaders are files of their own (gfx/shaders/, embedded by the build: gfx/shader_sources.h).
 //
 // Speed. Shapes are drawn instanced, one draw per shape and pass; the shadow map's size and how far
-// things are drawn follow the measured frame time (gfx/quality.h, fed by addFrameTime()).
+// things are drawn follow the measured frame time (gfx/quality.h, fed by addFrameTime()); on a software
+// rasteriser the quality starts at its cheapest step and climbs while frames are well inside the budget.
 //
 // Needs a current OpenGL 3.3 core context for its whole life (construct after the context, destroy
 // before it).
@@ -110,11 +113,12 @@ class SceneRenderer {
     gfx::Daylight light;
     float shadowReach = 0;           // metres: half the shadow map's side
     float fogStart = 0, fogEnd = 0;  // metres
+    ScreenShade shade;
   };
   void buildMesh(Mesh& mesh, const gfx::MeshData& data);
   void drawBatch(Mesh& mesh, const std::vector<Instance>& batch);
   void drawLists(std::vector<Instance>* lists);
-  void buildShadowMap(int size);
+  void buildShadowMap(int size, bool soft);
   void buildViewTarget(int width, int height);
   void setSceneUniforms(const gfx::SceneProgram& p, const PassSetup& s);
 
@@ -135,6 +139,7 @@ class SceneRenderer {
   gfx::Renderbuffer viewColor_, viewDepth_;
   int viewWidth_ = 0, viewHeight_ = 0;
   int shadowSize_ = 0;
+  bool shadowSoft_ = true;  // the shadow map is sampled linearly (2 x 2 filtered comparisons)
   bool anisotropic_ = false;
   bool depthClamp_ = false;
   bool timed_ = false;

@@ -352,6 +352,17 @@ void WindowSession::handleEvents() {
   }
 }
 
+void WindowSession::collectInterface() {
+  ui_->collect(view_);
+  // A see-through shade over the whole interface is laid over the 3-D view by the renderer, in the
+  // same pass that draws it, instead of being blended over every pixel once more; a renderer whose
+  // shaders did not build leaves it to the interface.
+  const std::optional<Color>& shade = ui_->shade();
+  const bool inView = shade && renderer_->ok();
+  view_.render.shade = inView ? ScreenShade{shade->r, shade->g, shade->b, shade->a} : ScreenShade{};
+  ui_->setShadeInView(inView);
+}
+
 void WindowSession::refreshControl() {
   Scene* scene = engine_.current();
   if (!scene) return;
@@ -397,8 +408,7 @@ bool WindowSession::frame(double seconds) {
     CameraFrame view{seconds, aspect, {}};
     if (physics) view.scenery = [physics](Vec3 from, Vec3 to) { return physics->sceneryRay(from, to); };
     view_.render.view = cameras_->pick(view_, view);
-    // The interface's items, read before the 3-D view is drawn.
-    ui_->collect(view_);
+    collectInterface();
   }
 
 #ifdef __EMSCRIPTEN__
@@ -439,7 +449,7 @@ void WindowSession::render(bool toWindow) {
     if (view_.scene != scene) {  // drawn before any frame ran: gather the scene as it stands
       gather_->gather(scene, view_);
       view_.render.view = cameras_->pick(view_);
-      ui_->collect(view_);
+      collectInterface();
     }
     renderer_->draw(view_.render, width_, height_);
     if (timed) {

@@ -160,6 +160,8 @@ class WindowSession {
   /// Brings what the player controls up to date with the game as it stands (between the gather after
   /// the engine's frame and the next one, clicks, keys and adverts may hand the controls over).
   void refreshControl();
+  /// Reads the interface's items of the gathered frame, and hands its full-screen shade to the 3-D view.
+  void collectInterface();
   /// Follows the pointer and its main button from mouse events (the interface reads this state, not
   /// SDL's, so pushed events count as real ones).
   void trackPointer(const SDL_Event& event);

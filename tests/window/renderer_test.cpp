@@ -13,6 +13,7 @@
 
 #include "app/window/camera_picker.h"
 #include "app/window/gfx/daylight.h"
+#include "app/window/gfx/gl.h"
 #include "app/window/gfx/quality.h"
 #include "app/window/gfx/shaders.h"
 #include "app/window/gfx/surfaces.h"
@@ -476,6 +477,41 @@ TEST(AdaptiveQuality, StepsDownWhenSlowAndBackUpOnlyWhenWellInsideTheBudget) {
   EXPECT_EQ(q.index(), 2);
   q.lock(-1);
   EXPECT_EQ(feed(1.0, 30), 1);
+}
+
+TEST(AdaptiveQuality, StartedAtTheCheapestStepItClimbsOneStepPerLongWindowOfFastFrames) {
+  gfx::AdaptiveQuality q;
+  const double budget = 1.0 / 60;
+  const int cheapest = gfx::AdaptiveQuality::kSteps - 1;
+  q.startAt(cheapest);
+  EXPECT_EQ(q.index(), cheapest);
+  for (int i = 0; i < 1000; ++i) q.addFrame(budget * 1.5);  // slow: it stays
+  EXPECT_EQ(q.index(), cheapest);
+  for (int i = 0; i < 2000; ++i) q.addFrame(budget * 0.8);  // inside the band: it stays
+  EXPECT_EQ(q.index(), cheapest);
+  const auto fast = [&q, budget](int frames) {
+    int changes = 0;
+    for (int i = 0; i < frames; ++i) changes += q.addFrame(budget * 0.5);
+    return changes;
+  };
+  EXPECT_EQ(fast(119), 0);  // a long window's worth, not yet all of it fast
+  EXPECT_EQ(fast(121), 1);
+  EXPECT_EQ(q.index(), cheapest - 1);
+  // Out of range starts are clamped; a locked quality ignores a start.
+  q.startAt(99);
+  EXPECT_EQ(q.index(), cheapest);
+  q.lock(1);
+  q.startAt(cheapest);
+  EXPECT_EQ(q.index(), 1);
+}
+
+TEST_F(RendererTest, OnASoftwareRasteriserTheQualityStartsAtTheCheapestStep) {
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  if (!gfx::isSoftwareRenderer()) GTEST_SKIP() << "not a software rasteriser: " << (name ? name : "");
+  EXPECT_EQ(session->renderer().quality().index(), gfx::AdaptiveQuality::kSteps - 1);
+  EXPECT_FALSE(session->renderer().quality().locked());
+  EXPECT_FALSE(gfx::AdaptiveQuality::step(gfx::AdaptiveQuality::kSteps - 1).softShadows);
+  EXPECT_TRUE(gfx::AdaptiveQuality::step(0).softShadows);
 }
 
 TEST(Surfaces, TexturesAreTheSameEveryRunAndOnlyFacadesHaveWindows) {

@@ -46,6 +46,7 @@ void SceneProgram::locate() {
   fogColor = glGetUniformLocation(p, "uFogColor");
   fog = glGetUniformLocation(p, "uFog");
   night = glGetUniformLocation(p, "uNight");
+  shade = glGetUniformLocation(p, "uShade");
 }
 
 void ShadowProgram::locate() { lightViewProj = glGetUniformLocation(program.get(), "uLightViewProj"); }
@@ -60,6 +61,7 @@ void SkyProgram::locate() {
   horizon = glGetUniformLocation(p, "uHorizon");
   ground = glGetUniformLocation(p, "uGround");
   sunDisc = glGetUniformLocation(p, "uSunDisc");
+  shade = glGetUniformLocation(p, "uShade");
 }
 
 void SunProgram::locate() {
@@ -68,7 +70,11 @@ void SunProgram::locate() {
   eye = glGetUniformLocation(p, "uEye");
   toSun = glGetUniformLocation(p, "uToSun");
   sunColor = glGetUniformLocation(p, "uSunColor");
+  zenith = glGetUniformLocation(p, "uZenith");
+  horizon = glGetUniformLocation(p, "uHorizon");
+  ground = glGetUniformLocation(p, "uGround");
   sunDisc = glGetUniformLocation(p, "uSunDisc");
+  shade = glGetUniformLocation(p, "uShade");
 }
 
 bool ScenePrograms::build(std::string& error) {
@@ -76,13 +82,15 @@ bool ScenePrograms::build(std::string& error) {
   if (plain.program) shadow.program = buildNamed("shadow", "", error);
   if (shadow.program) sky.program = buildNamed("sky", "", error);
   if (sky.program) sun.program = buildNamed("sun", "", error);
-  if (sun.program) textured.program = buildNamed("scene", "#define SURFACES 1\n", error);
+  if (sun.program) facades.program = buildNamed("scene", "#define SURFACES 1\n#define WINDOWS 1\n", error);
+  if (facades.program) textured.program = buildNamed("scene", "#define SURFACES 1\n", error);
   if (!textured.program) {
     *this = {};
     return false;
   }
   plain.locate();
   textured.locate();
+  facades.locate();
   shadow.locate();
   sky.locate();
   sun.locate();

@@ -13,7 +13,7 @@ namespace cr::gfx {
 struct SceneProgram {
   Program program;
   int viewProj = -1, shadowMatrix = -1, shadowOffset = -1, eye = -1, toSun = -1, sunColor = -1,
-      ambientSky = -1, ambientGround = -1, fogColor = -1, fog = -1, night = -1;
+      ambientSky = -1, ambientGround = -1, fogColor = -1, fog = -1, night = -1, shade = -1;
   void locate();
 };
 
@@ -28,14 +28,15 @@ struct ShadowProgram {
 struct SkyProgram {
   Program program;
   int inverseViewProj = -1, eye = -1, toSun = -1, sunColor = -1, zenith = -1, horizon = -1, ground = -1,
-      sunDisc = -1;
+      sunDisc = -1, shade = -1;
   void locate();
 };
 
 /// The sun's disc and glow (sun.vert, sun.frag).
 struct SunProgram {
   Program program;
-  int viewProj = -1, eye = -1, toSun = -1, sunColor = -1, sunDisc = -1;
+  int viewProj = -1, eye = -1, toSun = -1, sunColor = -1, zenith = -1, horizon = -1, ground = -1,
+      sunDisc = -1, shade = -1;
   void locate();
 };
 
@@ -43,6 +44,7 @@ struct SunProgram {
 struct ScenePrograms {
   SceneProgram plain;     // plain colours
   SceneProgram textured;  // the same with surfaces (SURFACES defined): plain colours pay nothing for them
+  SceneProgram facades;   // surfaces with windows or glass (WINDOWS too): night lights and reflections
   ShadowProgram shadow;
   SkyProgram sky;
   SunProgram sun;

@@ -9,12 +9,12 @@ namespace cr::gfx {
 namespace {
 
 constexpr std::array<QualityStep, AdaptiveQuality::kSteps> kTable = {{
-    {2048, 110, 900, 260, 1},
-    {1536, 95, 700, 200, 1},
-    {1024, 80, 520, 150, 1},
-    {768, 65, 400, 110, 1},
-    {512, 50, 300, 80, 1},
-    {512, 50, 300, 80, 0.75f},  // a software rasteriser's cost is per pixel
+    {2048, 110, 900, 260, 1, true},
+    {1536, 95, 700, 200, 1, true},
+    {1024, 80, 520, 150, 1, true},
+    {768, 65, 400, 110, 1, true},
+    {512, 50, 300, 80, 1, false},
+    {512, 50, 300, 80, 0.75f, false},  // a software rasteriser's cost is per pixel
 }};
 
 }  // namespace
@@ -28,6 +28,13 @@ void AdaptiveQuality::lock(int index) {
   count_ = 0;
   locked_ = index >= 0;
   if (locked_) index_ = std::min(index, kSteps - 1);
+}
+
+void AdaptiveQuality::startAt(int index) {
+  if (locked_) return;
+  sum_ = 0;
+  count_ = 0;
+  index_ = std::clamp(index, 0, kSteps - 1);
 }
 
 bool AdaptiveQuality::addFrame(double seconds) {

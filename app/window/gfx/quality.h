@@ -14,6 +14,7 @@ struct QualityStep {
   float drawDistance;   // metres: nothing further is drawn
   float smallDistance;  // metres: small objects (under 2 m across) further than this are skipped
   float resolution;     // share of the window's width and height the 3-D view is drawn at
+  bool softShadows;     // shadow edges filtered over 2 x 2 texels; else one nearest comparison
 };
 
 class AdaptiveQuality {
@@ -33,6 +34,11 @@ class AdaptiveQuality {
 
   AdaptiveQuality() = default;
   explicit AdaptiveQuality(Tuning tuning) : tuning_(tuning) {}
+
+  /// Starts again from step `index` (0 to kSteps - 1), adapting from there: a machine known to be slow
+  /// (a software rasteriser) starts at the step it settles on instead of working down to it. Does
+  /// nothing while locked.
+  void startAt(int index);
 
   /// Feeds one frame's measured length; returns true when the step changed.
   bool addFrame(double seconds);
