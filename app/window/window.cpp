@@ -425,9 +425,14 @@ void WindowSession::render(bool toWindow) {
   Scene* scene = engine_.current();
   const bool timed = sampled_ && toWindow;
   if (scene) {
-    // The interface is read before the 3-D view, so that the view can draw the interface's shade.
+    // The interface is read before the 3-D view, so that the view can draw the interface's shade; the
+    // reading counts as the interface's time.
+    const auto collectStarted = std::chrono::steady_clock::now();
     ui_->collect(*scene);
     ui_->setShadeInView(giveShade(*renderer_, ui_->shade()));
+    if (timed)
+      times_.interface +=
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - collectStarted).count();
     renderer_->draw(*scene, width_, height_);
     if (timed) {
       times_.shadows += renderer_->stats().shadowSeconds;
