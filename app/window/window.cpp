@@ -517,7 +517,8 @@ std::vector<uint8_t> WindowSession::pixels() {
   if (!ok_ || !drawn_) return out;
   SDL_GL_MakeCurrent(p.window, p.context);
   // The window's own image is gone after the swap: the same frame is drawn again, offscreen. Nothing
-  // advances (no engine frame, no countdown) and the pointer has not moved, so no control fires.
+  // advances (no engine frame, no countdown), and what the interface draws as intents again replaces
+  // the same intents of the frame's own draw.
   render(false);
   if (!p.framebuffer || p.targetWidth <= 0) return out;
   const int w = p.targetWidth, h = p.targetHeight;
