@@ -81,7 +81,7 @@ void AdvertOverlay::draw(float width, float height) {
     const int slot = b.y > 0 ? 0 : 2;
     ImGui::SetNextWindowPos(ImVec2(b.x, b.y));
     ImGui::SetNextWindowSize(ImVec2(b.w, b.h));
-    ImGui::SetNextWindowBgAlpha(0.97f);
+    ImGui::SetNextWindowBgAlpha(1.0f);  // opaque: nothing of the game shows through a banner
     ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(250, 214, 70, 255));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);

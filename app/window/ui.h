@@ -10,14 +10,14 @@
 // control, then its text.
 //
 // The look is the game's own theme (theme.h: one palette, a five-step type scale, one spacing): panels
-// are dark cards with rounded corners and a soft shadow, texts light, buttons accent-coloured with
-// rounded corners and an icon drawn from shapes (icons.h) beside or above their label. Every text takes
-// its step of the type scale, never below the minimum pixel size; a label is stepped down (or split over
-// two lines) to fit its control, a row of buttons reads at one size, and a button too tight for its icon
-// and a readable label shows the label alone. No picture files exist: an image is drawn as a shape chosen
-// by its picture name (a background gradient with a skyline, a generated portrait for "avatar..."
-// pictures (portrait.h), a ring for "joystick", a spinner for "spinner"), or else as a card in its colour
-// (the theme's card colour when the colour is plain white).
+// are dark cards with rounded corners and a dark edge along their foot, texts light, buttons
+// accent-coloured with rounded corners, a lighter upper half and an icon drawn from shapes (icons.h) beside
+// or above their label. Every text takes its step of the type scale, never below the minimum pixel size; a
+// label is stepped down (or split over two lines) to fit its control, a row of buttons reads at one size, and
+// a button too tight for its icon and a readable label shows the label alone. No picture files exist: an
+// image is drawn as a shape chosen by its picture name (a background gradient with a skyline, a generated
+// portrait for "avatar..." pictures (portrait.h), a ring for "joystick", a spinner for "spinner"), or else as
+// a card in its colour (the theme's card colour when the colour is plain white).
 //
 // The on-screen controls of the two control layers are drawn only while they apply: the driving layer's
 // (`drivocavas`) while the player drives a car, the on-foot layer's (`walkothings`) while the hero is on
@@ -139,7 +139,8 @@ class UiLayer {
   /// the 3-D view is drawn, so that shade() is known to it.
   const UiItems& collect(const FrameView& game);
   /// Draws the items of the last collect() for a window of `width` x `height` pixels and records what
-  /// the player did as intents. Call between ImGui::NewFrame() and ImGui::Render().
+  /// the player did as intents. Call between ImGui::NewFrame() and ImGui::Render(), after a collect()
+  /// of the same frame (the items point into the scene).
   void draw(float width, float height, const UiFrame& frame = {});
   /// collect(game), then draw().
   void draw(const FrameView& game, float width, float height, const UiFrame& frame = {});

@@ -57,12 +57,22 @@ void drawGradient(ImDrawList* list, ImVec2 min, ImVec2 max, const Rgba& base) {
 }
 
 /// A card: a soft shadow, the face, and the theme's rim when it is a panel.
+Rgba over(const Rgba& top, const Rgba& under) {
+  const float a = top.a + under.a * (1 - top.a);
+  if (a <= 0) return {0, 0, 0, 0};
+  const float w = under.a * (1 - top.a);
+  return {(top.r * top.a + under.r * w) / a, (top.g * top.a + under.g * w) / a,
+          (top.b * top.a + under.b * w) / a, a};
+}
+
 void drawCard(ImDrawList* list, ImVec2 min, ImVec2 max, const Rgba& face, float round, bool rim,
               float scale) {
+  // A dark edge along the foot, then the face as it looked over the soft shadow a card once had under
+  // it: one layer where there were two, a sliver of the pixels.
   const float d = theme::kShadowOffset * scale;
-  list->AddRectFilled(ImVec2(min.x + d, min.y + 2 * d), ImVec2(max.x + d, max.y + 2 * d),
-                      theme::kShadow.u32(), round);
-  list->AddRectFilled(min, max, face.u32(), round);
+  list->AddRectFilled(ImVec2(min.x + round * 0.5f, max.y - d), ImVec2(max.x - round * 0.5f, max.y + d),
+                      theme::kShadow.u32(), d);
+  list->AddRectFilled(min, max, over(face, theme::kShadow).u32(), round);
   if (rim) list->AddRect(min, max, theme::kCardEdge.u32(), round, 0, std::max(1.0f, 2 * scale));
 }
 
@@ -357,14 +367,15 @@ void drawFace(ImDrawList* list, ImVec2 min, ImVec2 max, Rgba face, bool hovered,
     c = face.shade(0.75f);
   else if (hovered)
     c = face.shade(1.2f);
-  // A soft shadow, then the face with a lighter top half, then the rim.
+  // A dark edge along the foot, then the face in two halves, the upper one lighter (each pixel drawn
+  // once, not a sheen laid over the face), then the rim.
   const float d = theme::kShadowOffset * scale;
-  list->AddRectFilled(ImVec2(min.x + d * 0.6f, min.y + d), ImVec2(max.x + d * 0.6f, max.y + d),
-                      theme::kShadow.u32(), round);
-  list->AddRectFilled(min, max, c.u32(), round);
-  list->AddRectFilled(ImVec2(min.x + round * 0.3f, min.y + 1),
-                      ImVec2(max.x - round * 0.3f, (min.y + max.y) / 2), theme::kInk.withAlpha(0.07f).u32(),
-                      round, ImDrawFlags_RoundCornersTop);
+  const float mid = std::round((min.y + max.y) / 2);
+  list->AddRectFilled(ImVec2(min.x + round * 0.6f, max.y - d * 0.5f), ImVec2(max.x - round * 0.6f, max.y + d),
+                      theme::kShadow.u32(), d);
+  const Rgba lower = over(c, theme::kShadow), upper = over(theme::kInk.withAlpha(0.07f), lower);
+  list->AddRectFilled(ImVec2(min.x, mid), max, lower.u32(), round, ImDrawFlags_RoundCornersBottom);
+  list->AddRectFilled(min, ImVec2(max.x, mid + 1), upper.u32(), round, ImDrawFlags_RoundCornersTop);
   list->AddRect(min, max, marked ? theme::kInk.u32() : c.shade(1.5f, 0.6f).u32(), round, 0,
                 marked ? std::max(2.0f, 3 * scale) : std::max(1.0f, scale));
 }

@@ -63,6 +63,8 @@ UiLayout::Control controlAt(std::string path, std::string text, ScreenRect rect,
 
 /// A vertical gradient of `base` with a skyline along the bottom.
 void drawGradient(ImDrawList* list, ImVec2 min, ImVec2 max, const theme::Rgba& base);
+/// `top` laid over `under`, as one colour (straight, not premultiplied, alpha).
+theme::Rgba over(const theme::Rgba& top, const theme::Rgba& under);
 /// A card: an edge under it, the face, and the theme's rim when it is a panel.
 void drawCard(ImDrawList* list, ImVec2 min, ImVec2 max, const theme::Rgba& face, float round, bool rim,
               float scale);

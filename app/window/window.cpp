@@ -408,7 +408,13 @@ bool WindowSession::frame(double seconds) {
     CameraFrame view{seconds, aspect, {}};
     if (physics) view.scenery = [physics](Vec3 from, Vec3 to) { return physics->sceneryRay(from, to); };
     view_.render.view = cameras_->pick(view_, view);
+    // Read here, before the 3-D view is drawn (it lays the interface's shade over the view); the
+    // reading counts as the interface's time.
+    const auto collectStarted = std::chrono::steady_clock::now();
     collectInterface();
+    if (sampled_)
+      times_.interface +=
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - collectStarted).count();
   }
 
 #ifdef __EMSCRIPTEN__
@@ -535,7 +541,8 @@ std::vector<uint8_t> WindowSession::pixels() {
   if (!ok_ || !drawn_) return out;
   SDL_GL_MakeCurrent(p.window, p.context);
   // The window's own image is gone after the swap: the same frame is drawn again, offscreen. Nothing
-  // advances (no engine frame, no countdown) and the pointer has not moved, so no control fires.
+  // advances (no engine frame, no countdown), and what the interface draws as intents again replaces
+  // the same intents of the frame's own draw.
   render(false);
   if (!p.framebuffer || p.targetWidth <= 0) return out;
   const int w = p.targetWidth, h = p.targetHeight;

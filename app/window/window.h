@@ -4,13 +4,15 @@
 //
 // One frame (WindowSession::frame):
 //   1. window events: quit, resize, minimise and restore, F11 fullscreen, one-press game keys;
-//   2. held input read, advert countdowns advanced;
+//   2. held input read; what the player did in the interface the frame before carried out
+//      (UiLayer::applyIntents); advert countdowns advanced;
 //   3. Engine::frame (just before physics, what the player controls is brought up to date, since a
 //      click or an advert may have handed the controls over, and the driven car's or the hero's input is
-//      written), then the frame gathered once (frame_view.h) and the view of the frame chosen from it
-//      (the gameplay camera follows on the frame's real length);
+//      written), then the frame gathered once (frame_view.h), the view of the frame chosen from it (the
+//      gameplay camera follows on the frame's real length) and the interface's items read;
 //   4. the playing audio sources handed to the mixer, the screen kept awake while the game asks;
-//   5. unless minimised: the scene drawn, then the interface (with the on-screen controls), the HUD,
+//   5. unless minimised: the interface read (UiLayer::collect), the scene drawn, then the interface
+//      (with the on-screen controls; clicks, slides and edits kept as intents for step 2), the HUD,
 //      banners and adverts over it, and shown.
 // Screenshots draw the same state again into an offscreen image and read that, so they work between
 // frames and show what the last frame showed. (Drawing to the window directly and redrawing for a

@@ -1,9 +1,11 @@
 // What the player does in the interface is drawn as an intent and carried out once, at the start of the
-// window's next frame, against the game as it is then.
+// window's next frame, against the game as it is then; and the full-screen shade the interface can
+// leave to the 3-D view.
 
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,6 +55,39 @@ TEST_F(UiIntentsTest, AClickIsCarriedOutOnceAtTheStartOfTheNextFrameBeforeTheGam
   EXPECT_EQ(ranAtFrame, drawnAt) << "carried out before the next game frame ran";
   EXPECT_EQ(recorded, (std::vector<replay::Event::Kind>{replay::Event::Kind::Click}));
   EXPECT_TRUE(session->ui().intents().empty());
+}
+
+TEST_F(UiIntentsTest, OneIntentThatThrowsIsLoggedAndTheOthersStillRun) {
+  Button& broken = control<Button>("Broken", {100, 100, 200, 80});
+  broken.addAction([] { throw std::runtime_error("no target"); });
+  Button& fine = control<Button>("Fine", {400, 100, 200, 80});
+  int clicks = 0;
+  fine.addAction([&] { ++clicks; });
+  f.start();
+  session->frame(kFrame);
+  // Two clicks drawn before the window's next frame: the interface drawn on its own, pressed and
+  // released on each button in turn.
+  auto drawWith = [&](float x, bool down) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(x, 140);
+    io.MouseDown[0] = down;
+    ImGui::NewFrame();
+    session->ui().draw(session->frameView(), 1280, 720);
+    ImGui::Render();
+  };
+  for (float x : {200.0f, 500.0f}) {
+    drawWith(x, false);
+    drawWith(x, true);
+    drawWith(x, false);
+  }
+  ASSERT_EQ(session->ui().intents().size(), 2u);
+  session->injectPointer(WindowSession::Pointer{-1, -1, false});
+  session->frame(kFrame);
+  EXPECT_EQ(f.logCount(LogLevel::Error, "no target"), 1u);
+  EXPECT_EQ(f.logCount(LogLevel::Error, "button Broken failed"), 1u);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(recorded,
+            (std::vector<replay::Event::Kind>{replay::Event::Kind::Click, replay::Event::Kind::Click}));
 }
 
 TEST_F(UiIntentsTest, AClickDrawnInTheFrameOfASceneChangeIsDropped) {
