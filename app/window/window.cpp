@@ -29,6 +29,7 @@
 #include "platform/log.h"
 #ifdef __EMSCRIPTEN__
 #include "app/web/page.h"
+#include "app/window/gfx/render_scale.h"
 #endif
 
 namespace cr {
@@ -109,7 +110,13 @@ WindowSession::WindowSession(Engine& engine, const WindowOptions& options)
 #endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+#ifdef __EMSCRIPTEN__
+  // The drawing buffer is not the CSS size times the device's pixel ratio but times a render scale
+  // (handleEvents): SDL keeps the canvas at its CSS size and the window at CSS pixels.
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
+#else
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   const DisplayRect place = placeOnDisplay(engine.log(), options);
   p.window = SDL_CreateWindow(options.title.c_str(), place.x, place.y, place.width, place.height, flags);
@@ -335,6 +342,21 @@ void WindowSession::handleEvents() {
   const Uint32 flags = SDL_GetWindowFlags(p.window);
   if (flags & SDL_WINDOW_MINIMIZED) minimised_ = true;
   SDL_GL_GetDrawableSize(p.window, &width_, &height_);
+#ifdef __EMSCRIPTEN__
+  {
+    // The canvas's CSS size times the render scale of the quality step (gfx/render_scale.h); the
+    // buffer changes only when the tab's size, its pixel ratio or the step does.
+    WindowSize css;
+    SDL_GetWindowSize(p.window, &css.width, &css.height);
+    const WindowSize buffer =
+        gfx::drawingBufferSize(css, web::devicePixelRatio(), renderer_->quality().index());
+    if (buffer.width > 0 && buffer.height > 0) {
+      web::fitCanvas(buffer.width, buffer.height, static_cast<double>(buffer.width) / css.width);
+      width_ = buffer.width;
+      height_ = buffer.height;
+    }
+  }
+#endif
   if (!minimised_ && !(flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP))) {
     WindowSize now;
     SDL_GetWindowSize(p.window, &now.width, &now.height);
@@ -610,24 +632,11 @@ int showReplay(Engine& engine, WindowOptions options, replay::Player& player, st
   return 0;
 }
 
-int benchFrames(Engine& engine, const WindowOptions& options, int frames, std::ostream& out) {
-  WindowOptions o = options;
-  o.vsync = false;
-  o.sound = false;
-  o.timed = true;
-  WindowSession session(engine, o);
-  if (!session.ok()) {
-    out << "cityrun: " << session.error() << "\n";
-    return 1;
-  }
-  session.frame(1.0 / 60);  // the first frame builds caches and uploads the font
-  session.resetFrameTimes();
-  const auto start = std::chrono::steady_clock::now();
-  int done = 0;
-  for (; done < frames; ++done)
-    if (!session.frame(1.0 / 60)) break;
-  glFinish();
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+namespace {
+
+/// The figures of a benchmark's frames: the rate, the buffer drawn to and, from the measured frames,
+/// the parts of a frame.
+void reportBench(WindowSession& session, int done, double seconds, std::ostream& out) {
   const double fps = seconds > 0 ? done / seconds : 0;
   out << done << " frames at " << session.width() << "x" << session.height() << " in " << seconds
       << " s: " << fps << " frames per second\n";
@@ -642,7 +651,67 @@ int benchFrames(Engine& engine, const WindowOptions& options, int frames, std::o
         << session.renderer().quality().index() << " (shadow map " << q.shadowSize << ", draw distance "
         << q.drawDistance << " m)\n";
   }
+}
+
+}  // namespace
+
+int benchFrames(Engine& engine, const WindowOptions& options, int frames, std::ostream& out) {
+  WindowOptions o = options;
+  o.vsync = false;
+  o.sound = false;
+  o.timed = true;
+#ifdef __EMSCRIPTEN__
+  // In the browser the frames run on its animation frames, as a player's do: each frame is shown
+  // before the next starts, so its length is what steers the quality step (and the render scale). A
+  // loop that never yields would only queue the drawing in the browser's GPU process. As in
+  // runWindow, this never returns and the state lives as long as the page.
+  struct Bench {
+    std::unique_ptr<WindowSession> session;
+    int frames = 0, done = -1;  // -1: the first frame (caches, the font) is not counted
+    std::chrono::steady_clock::time_point start;
+    std::ostream* out = nullptr;
+  };
+  auto bench = std::make_unique<Bench>();
+  bench->session = std::make_unique<WindowSession>(engine, o);
+  if (!bench->session->ok()) {
+    out << "cityrun: " << bench->session->error() << "\n";
+    return 1;
+  }
+  bench->frames = frames;
+  bench->out = &out;
+  emscripten_set_main_loop_arg(
+      [](void* state) {
+        auto& b = *static_cast<Bench*>(state);
+        const bool open = b.session->frame(1.0 / 60);
+        if (b.done < 0) {
+          b.session->resetFrameTimes();
+          b.start = std::chrono::steady_clock::now();
+        }
+        if (open && ++b.done < b.frames) return;
+        emscripten_cancel_main_loop();
+        reportBench(*b.session, std::max(0, b.done),
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - b.start).count(),
+                    *b.out);
+      },
+      bench.release(), 0, 1);
   return 0;
+#else
+  WindowSession session(engine, o);
+  if (!session.ok()) {
+    out << "cityrun: " << session.error() << "\n";
+    return 1;
+  }
+  session.frame(1.0 / 60);  // the first frame builds caches and uploads the font
+  session.resetFrameTimes();
+  const auto start = std::chrono::steady_clock::now();
+  int done = 0;
+  for (; done < frames; ++done)
+    if (!session.frame(1.0 / 60)) break;
+  glFinish();
+  reportBench(session, done, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+              out);
+  return 0;
+#endif
 }
 
 }  // namespace cr
