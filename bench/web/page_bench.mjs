@@ -35,6 +35,21 @@ const screens = [];
 if (!phoneOnly) screens.push({ name: `desktop ${size[0]}x${size[1]}`, viewport: { width: size[0], height: size[1] } });
 if (!desktopOnly) screens.push({ name: 'phone 844x390 at ratio 3', viewport: kPhone });
 
+/// Runs in the page before anything of it: sums the time the animation frames' callbacks take.
+function timeAnimationFrames() {
+  const raf = window.requestAnimationFrame.bind(window);
+  window.cityrunBusy = { ms: 0, calls: 0 };
+  window.requestAnimationFrame = (callback) => raf((t) => {
+    const started = performance.now();
+    try {
+      callback(t);
+    } finally {
+      window.cityrunBusy.ms += performance.now() - started;
+      window.cityrunBusy.calls += 1;
+    }
+  });
+}
+
 if (load) {
   for (let run = 1; run <= 3; ++run) {
     const browser = await Browser.start();
@@ -54,14 +69,24 @@ for (const screen of screens) {
   for (const level of levels.length ? levels : [1, 3, 5, 8, 10]) {
     const browser = await Browser.start();
     try {
+      // The page's main thread: how long each animation frame's work takes (the game's frame and its
+      // WebGL calls), against the time between frames, which also waits on the GPU process.
       const game = await browser.open({ args: ['--bench-frames', String(frames), '--level', String(level)],
-                                        viewport: screen.viewport });
+                                        viewport: screen.viewport, before: timeAnimationFrames });
+      // The frames of the second half, once the quality step has settled.
+      await game.page.waitForFunction((n) => (window.cityrunFrames || 0) >= n, { timeout: 900_000, polling: 200 },
+                                      Math.floor(frames / 2));
+      const half = await game.page.evaluate(() => ({ ...window.cityrunBusy, frames: window.cityrunFrames, at: performance.now() }));
       const fps = await game.waitForLine(/frames per second/, 900);
+      const end = await game.page.evaluate(() => ({ ...window.cityrunBusy, frames: window.cityrunFrames, at: performance.now() }));
+      const n = end.frames - half.frames;
+      const settled = n > 0 ? `; second half ${(n / ((end.at - half.at) / 1000)).toFixed(1)} fps, main thread ` +
+                              `${((end.ms - half.ms) / (end.calls - half.calls)).toFixed(1)} ms of each` : '';
       // (The part-by-part line the desktop prints means nothing here: glFinish() does not wait for the
       // browser's GPU process, so every part's time lands in the last fenced one. Its quality step does.)
       const perFrame = await game.waitForLine(/quality step/, 30).catch(() => '');
       const step = perFrame.match(/quality step \d+/);
-      console.log(`${screen.name}, level ${level}: ${fps}${step ? `; ${step[0]} at the end` : ''}`);
+      console.log(`${screen.name}, level ${level}: ${fps}${step ? `; ${step[0]} at the end` : ''}${settled}`);
     } finally {
       await browser.close();
     }
