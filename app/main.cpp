@@ -10,6 +10,7 @@
 #include "app/lib/cli.h"
 
 #ifdef CITYRUN_HAS_WINDOW
+#include "app/window/camera_picker.h"
 #include "app/window/renderer.h"
 #include "app/window/window.h"
 #include "app/window/window_autopilot.h"
@@ -109,7 +110,7 @@ cr::cli::FrontEnd windowFrontEnd() {
     };
     hooks.input.pointer = [session, input](float x, float y, bool down) { input->pointer(x, y, down); };
     hooks.input.inView = [session](cr::Vec3 point, std::string& found) {
-      const cr::CameraView& view = session->renderer().lastView();
+      const cr::CameraView& view = session->view();
       const float aspect = session->height() > 0
                                ? static_cast<float>(session->width()) / static_cast<float>(session->height())
                                : 1;

@@ -1,5 +1,5 @@
-// Sound: one frame's voices collected from the shipped gameplay scene (main thread), and one device
-// buffer of 1024 frames mixed and limited (audio thread: it must stay far below the buffer's 21 ms).
+// Sound: one frame's gather and its voices collected from the shipped gameplay scene (main thread), and one
+// device buffer of 1024 frames mixed and limited (audio thread: it must stay far below the buffer's 21 ms).
 
 #include <benchmark/benchmark.h>
 
@@ -7,6 +7,7 @@
 
 #include "app/lib/game_scripts.h"
 #include "app/window/audio.h"
+#include "app/window/frame_view.h"
 #include "engine/bullet_physics.h"
 #include "engine/scene_file.h"
 #include "shell/Level_Selection.h"
@@ -27,8 +28,13 @@ void BM_CollectVoices(benchmark::State& state) {
   VoiceCollector collector;
   const Listener camera{f.scene().find("Car") ? f.scene().find("Car")->transform().position() : Vec3(0, 0, 0),
                         Quat(1, 0, 0, 0), true};
+  FrameGather gather(f.engine);
+  FrameView game;
   size_t voices = 0;
-  for (auto _ : state) voices = collector.collect(f.scene(), f.engine, camera, 1.0 / 60).size();
+  for (auto _ : state) {  // the frame's gather as the window does it, then the voices from it
+    gather.gather(&f.scene(), game);
+    voices = collector.collect(game, f.engine, camera, 1.0 / 60).size();
+  }
   state.counters["voices"] = static_cast<double>(voices);
   Level_Selection::LevelNO = 0;
 }

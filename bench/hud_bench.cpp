@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include "app/lib/game_scripts.h"
+#include "app/window/frame_view.h"
 #include "app/window/hud.h"
 #include "engine/bullet_physics.h"
 #include "engine/scene_file.h"
@@ -33,10 +34,13 @@ void BM_HudDraw(benchmark::State& state) {
   io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
   Hud hud;
   CameraView view;  // looking along +z
+  FrameGather gather(f.engine);
+  FrameView game;
+  gather.gather(&f.scene(), game);
   size_t vertices = 0;
   for (auto _ : state) {
     ImGui::NewFrame();
-    hud.draw(f.scene(), view, 1280, 720);
+    hud.draw(game, view, 1280, 720);
     ImGui::Render();
     vertices = static_cast<size_t>(ImGui::GetDrawData()->TotalVtxCount);
   }

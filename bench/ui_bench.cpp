@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include "app/lib/game_scripts.h"
+#include "app/window/frame_view.h"
 #include "app/window/theme.h"
 #include "app/window/ui.h"
 #include "director/Gamplay.h"
@@ -39,10 +40,13 @@ void BM_UiDraw(benchmark::State& state) {
   int w = 0, h = 0;
   io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
   UiLayer ui(f.engine.log(), &fonts);
+  FrameGather gather(f.engine);
+  FrameView game;
+  gather.gather(&f.scene(), game);
   size_t vertices = 0;
   for (auto _ : state) {
     ImGui::NewFrame();
-    ui.draw(f.scene(), 1280, 720);
+    ui.draw(game, 1280, 720);
     ImGui::Render();
     vertices = static_cast<size_t>(ImGui::GetDrawData()->TotalVtxCount);
   }

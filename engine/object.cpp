@@ -214,6 +214,7 @@ void Transform::reparent(Transform* p) {
     p->children_.push_back(this);
   else
     scene.roots_.push_back(&gameObject());
+  scene.noteOrder();
   setPosition(wp);
   setRotation(wr);
   Lifecycle::refresh(gameObject());
@@ -264,6 +265,7 @@ void GameObject::attach(std::unique_ptr<Component> c, const TypeInfo& info, bool
   components_.push_back(std::move(c));
   ++scene_->structureVersion_;
   ++scene_->componentVersions_[&info];
+  scene_->noteComponent(comp);
   if (hasUpdate) scene_->updaters_.push_back(&comp);
   if (activeInHierarchy_) {
     comp.awoken_ = true;

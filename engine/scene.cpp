@@ -18,6 +18,12 @@ void collectTree(GameObject& o, std::vector<GameObject*>& out) {
   out.push_back(&o);
   for (Transform* c : o.transform().children()) collectTree(c->gameObject(), out);
 }
+// The components of `o` and its descendants in hierarchy order, less those whose destruction began.
+void collectLive(const GameObject& o, std::vector<Component*>& out) {
+  if (!o.destroyed())
+    for (const auto& c : o.components()) out.push_back(c.get());
+  for (const Transform* c : o.transform().children()) collectLive(c->gameObject(), out);
+}
 }  // namespace
 
 Scene::Scene(Runtime& runtime, std::string name, int buildIndex)
@@ -38,7 +44,36 @@ Scene::~Scene() {
   });
   updaters_.clear();
   roots_.clear();
+  noteOrder();  // a query from here on (a component's destructor) finds nothing
   objects_.clear();
+}
+
+Scene::ComponentList& Scene::addList(std::unique_ptr<ComponentList> list) const {
+  lists_.push_back(std::move(list));
+  return *lists_.back();
+}
+
+void Scene::refill(ComponentList& list) const {
+  if (orderedStale_) {
+    ordered_.clear();
+    for (const GameObject* r : roots_) collectLive(*r, ordered_);
+    orderedStale_ = false;
+  }
+  list.fill(ordered_);
+  list.stale = false;
+  ++listRefills_;
+}
+
+void Scene::noteComponent(Component& c) {
+  orderedStale_ = true;
+  for (const std::unique_ptr<ComponentList>& l : lists_)
+    if (!l->stale && l->matches(c)) l->stale = true;
+}
+
+void Scene::noteOrder() {
+  ++hierarchyVersion_;
+  orderedStale_ = true;
+  for (const std::unique_ptr<ComponentList>& l : lists_) l->stale = true;
 }
 
 std::vector<Ref<Transform>> Scene::takeMovedTransforms() {
@@ -113,6 +148,8 @@ void Scene::destroyNow(GameObject& object) {
   for (size_t i = 0; i < doomed.size(); ++i) {
     GameObject* o = doomed[i];
     o->destroyed_ = true;
+    // Out of the component lists before the first of its onDestroy hooks can ask for one.
+    for (const auto& c : o->components_) noteComponent(*c);
     for (size_t k = 0; k < o->components_.size(); ++k) {
       Component& c = *o->components_[k];
       ++componentVersions_[&c.type()];

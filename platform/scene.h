@@ -14,10 +14,26 @@
 // While the scene is torn down (its destructor), nothing is switched on: an object made then stays off
 // and is freed with the scene (one warning), setParent is refused (one warning) and destroy is moot.
 // An object made under one that is being destroyed goes with it (one warning).
+//
+// Component lists. componentsOf<T>() hands out every live component that getComponent<T>() would
+// match (type T or derived from it), active or not, enabled or not, in hierarchy order: objects in the
+// order visit() reaches them, on one object in the order its components were added. The scene keeps
+// one list per type asked for and refills it on the first query after a change that touched it: a
+// component of a matching type added or destroyed (the changes componentVersion() counts), or any
+// object re-parented (hierarchyVersion()). Otherwise a query is a read of the kept list.
+// - Live means not destroyed: an object waiting for the frame's end to be destroyed is still listed;
+//   from the moment its destruction runs (its onDestroy included) it is not.
+// - An object made during a walk is listed from the moment it is made, although the visit() in progress
+//   does not reach it: the lists tell what the scene holds, not what one walk has seen.
+// - A setParent deferred to the walk's end changes the order only when it is applied.
+// - The pointers, and the list's contents, hold until the scene's structure next changes (an object or
+//   component added or destroyed, an object re-parented); the next query after that may refill the same
+//   container, so do not keep iterating one across a call that may change the scene.
 
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -62,6 +78,23 @@ class Scene {
     });
     return found;
   }
+  /// Every live component of type T or derived from it, in hierarchy order (see "Component lists"
+  /// above). The container lives as long as the scene.
+  template <class T>
+  const std::vector<T*>& componentsOf() const {
+    const void* key = listKey<T>();
+    ComponentList* list = nullptr;
+    for (const std::unique_ptr<ComponentList>& l : lists_)
+      if (l->key == key) {
+        list = l.get();
+        break;
+      }
+    if (!list) list = &addList(std::make_unique<ListOf<T>>(key));
+    if (list->stale) refill(*list);
+    return static_cast<const ListOf<T>*>(list)->items;
+  }
+  /// How many times a component list has been refilled: a steady scene's queries leave it alone.
+  uint64_t componentListRefills() const { return listRefills_; }
   /// Calls f(GameObject&) for every object in hierarchy order (parents before children). A walk: f may
   /// make, re-parent and destroy objects under the rules above.
   template <class F>
@@ -87,6 +120,9 @@ class Scene {
     const auto it = componentVersions_.find(&type);
     return it == componentVersions_.end() ? 0 : it->second;
   }
+  /// Changes whenever an object is re-parented (at once, or at the end of the walk that deferred it):
+  /// with structureVersion(), for caches that keep the hierarchy order.
+  uint64_t hierarchyVersion() const { return hierarchyVersion_; }
 
  private:
   // The engine's side, reached through EngineAccess (engine/engine_access.h).
@@ -136,6 +172,46 @@ class Scene {
     const std::vector<Transform*>& children = o.transform().children();
     for (size_t i = 0; i < children.size(); ++i) walkFrom(children[i]->gameObject(), f, born);
   }
+  // One kept component list: the matches of one type, with the test for whether a component is one.
+  struct ComponentList {
+    explicit ComponentList(const void* k) : key(k) {}
+    virtual ~ComponentList() = default;
+    ComponentList(const ComponentList&) = delete;
+    ComponentList& operator=(const ComponentList&) = delete;
+    virtual bool matches(Component& c) const = 0;
+    /// Takes the matches out of every live component in hierarchy order.
+    virtual void fill(const std::vector<Component*>& ordered) = 0;
+    const void* const key;
+    bool stale = true;
+  };
+  template <class T>
+  struct ListOf final : ComponentList {
+    using ComponentList::ComponentList;
+    bool matches(Component& c) const override {
+      if constexpr (std::is_base_of_v<T, Component>)
+        return true;
+      else
+        return dynamic_cast<T*>(&c) != nullptr;
+    }
+    void fill(const std::vector<Component*>& ordered) override {
+      items.clear();
+      for (Component* c : ordered)
+        if (auto* t = dynamic_cast<T*>(c)) items.push_back(t);
+    }
+    std::vector<T*> items;
+  };
+  // One address per type: the key of its list.
+  template <class T>
+  static const void* listKey() {
+    static constexpr char key = 0;
+    return &key;
+  }
+  ComponentList& addList(std::unique_ptr<ComponentList> list) const;
+  void refill(ComponentList& list) const;
+  /// `c` was added, or its destruction began: the lists it matches are refilled when next asked for.
+  void noteComponent(Component& c);
+  /// The hierarchy order changed (a re-parenting, the teardown): every list is refilled when asked for.
+  void noteOrder();
   bool deferred() const { return !reparents_.empty() || !walkDestroys_.empty(); }
   /// Applies what the walks deferred, until nothing is left.
   void settle();
@@ -156,6 +232,13 @@ class Scene {
   uint64_t colliderActivity_ = 0;
   std::vector<Ref<Transform>> moved_;
   std::unordered_map<const TypeInfo*, uint64_t> componentVersions_;
+  uint64_t hierarchyVersion_ = 0;
+  // The component lists (componentsOf), filled on demand from `ordered_`: every live component in
+  // hierarchy order, gathered again after any change of structure or order.
+  mutable std::vector<std::unique_ptr<ComponentList>> lists_;
+  mutable std::vector<Component*> ordered_;
+  mutable bool orderedStale_ = true;
+  mutable uint64_t listRefills_ = 0;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<GameObject*> roots_;
   std::vector<Component*> updaters_;  // components whose class has update(), in creation order

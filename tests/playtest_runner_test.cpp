@@ -609,10 +609,11 @@ TEST_F(PlaytestRunner, RealInputGoesToTheWindowBetweenTheFramesItTakes) {
                       "frame",
                       "W up",
                       "Left Shift up",
-                      // click: pressed in one frame, released in the next
+                      // click: pressed in one frame, released in the next, carried out in the third
                       "pointer 30 40 down",
                       "frame",
                       "pointer 30 40 up",
+                      "frame",
                       "frame",
                       // drag: pressed at the start, two frames of moving, released at the end
                       "pointer 0 100 down",

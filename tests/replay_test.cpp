@@ -90,16 +90,17 @@ class RecordedRun {
   }
   ~RecordedRun() { engine->setBeforePhysics({}); }
 
-  /// One frame: the advert closed after it, and `click` (a button path) clicked after it.
+  /// One frame: `click` (a button path) clicked at its start, where the window carries out what the
+  /// interface drew the frame before, and the advert closed after it.
   void frame(const std::string& click = {}) {
     recorder->beginFrame(kFrame);
-    engine->adSimulator().advance(kFrame);
-    engine->frame(kFrame);
     if (!click.empty())
       if (Button* b = buttonAt(*engine, click)) {
         recorder->add({.kind = replay::Event::Kind::Click, .place = replay::placeOf(b->gameObject())});
         b->click();
       }
+    engine->adSimulator().advance(kFrame);
+    engine->frame(kFrame);
     if (engine->adSimulator().showing() != AdSimulator::Showing::None) {
       recorder->add({.kind = replay::Event::Kind::Close});
       engine->adSimulator().close();

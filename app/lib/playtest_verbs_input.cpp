@@ -38,14 +38,15 @@ void hold(Session& s, const Command& c) {
   s.input.key(c.name, false, why);
 }
 
-/// Pressed in one frame and released in the next, so the interface sees a whole click.
+/// Pressed in one frame and released in the next, so the interface sees a whole click; the window
+/// carries it out at the start of the frame after, which runs too, so the click has had its effect.
 void click(Session& s, const Command& c) {
   if (!havePointer(s, c)) return;
   const auto x = static_cast<float>(c.numbers[0]), y = static_cast<float>(c.numbers[1]);
   s.input.pointer(x, y, true);
   s.frames(1);
   s.input.pointer(x, y, false);
-  s.frames(1);
+  s.frames(2);
 }
 
 /// Pressed at the start, moved evenly over the frames of SECONDS, released at the end.

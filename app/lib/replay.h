@@ -4,10 +4,12 @@
 // What is recorded is what the game consumes, at the points of a frame where the window hands it over:
 //   - each frame's length (unscaled seconds), at the frame's start;
 //   - before the frame: the one-press keys' effects (Escape's click of pause or resume, keys 1-4's calls
-//     of the director), then, after the adverts' loading advanced, a rewarded advert watched to its end;
+//     of the director), then the interface's clicks, slides, typed texts and ended edits (what the
+//     player did in the interface the frame before, carried out now), then, after the adverts' loading
+//     advanced, a rewarded advert watched to its end;
 //   - before the physics steps: what the input router wrote into the driven car (throttle, steering,
 //     brake, handbrake) and the walked hero (move, run), and the controls it let go;
-//   - after the frame: the interface's clicks, slides, typed texts and ended edits, and an advert closed.
+//   - after the frame: an advert closed.
 // Objects are named by their place in the hierarchy ("2/0/5": root 2, its child 0, that one's child 5),
 // which is the same in every run of the same scenes. Numbers are written exactly (hexadecimal floats).
 //
@@ -42,7 +44,7 @@ class Scene;
 
 namespace cr::replay {
 
-inline constexpr const char* kMagic = "cityrun-replay 1";
+inline constexpr const char* kMagic = "cityrun-replay 2";
 /// The largest replay read: about 40 hours of play.
 inline constexpr uint64_t kMaxFileBytes = 256u << 20;
 /// The longest frame a replay may hold, seconds (the window feeds at most a quarter second).
@@ -96,10 +98,10 @@ struct Event {
     Hero,         // the hero at `place` given move x, y, z and run (before physics)
     ReleaseCar,   // the car at `place` left at rest (before physics)
     ReleaseHero,  // the hero at `place` left standing (before physics)
-    Click,        // the interface's click of the button at `place` (after the frame)
-    Slide,        // the slider at `place` set to value[0] (after the frame)
-    Text,         // the input field at `place` given `text` (after the frame)
-    EndEdit,      // the input field at `place` ends its edit (after the frame)
+    Click,        // the interface's click of the button at `place` (before the frame)
+    Slide,        // the slider at `place` set to value[0] (before the frame)
+    Text,         // the input field at `place` given `text` (before the frame)
+    EndEdit,      // the input field at `place` ends its edit (before the frame)
     Close,        // the advert on screen closed (after the frame)
   };
   Kind kind = Kind::Click;

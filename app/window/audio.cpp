@@ -12,7 +12,7 @@
 #include <tuple>
 #include <utility>
 
-#include "app/window/control.h"
+#include "app/window/frame_view.h"
 #include "engine/engine_access.h"
 #include "platform/audio.h"
 #include "platform/packages.h"
@@ -472,60 +472,60 @@ float VoiceCollector::speedOf(uint64_t id, Vec3 position, double seconds) {
   return m.speed;
 }
 
-std::vector<Voice> VoiceCollector::collect(Scene& scene, const Runtime& runtime, const Listener& listener,
-                                           double seconds) {
+std::vector<Voice> VoiceCollector::collect(const FrameView& game, const Runtime& runtime,
+                                           const Listener& listener, double seconds) {
   ++collected_;
   std::vector<Voice> voices;
+  if (!game.scene) return voices;
   const float volume = runtime.listenerVolume();
-  const Controlled controlled = controlledNow(scene);
+  const Controlled& controlled = game.controlled;
   std::set<const VehicleController*> voiced;  // cars whose engine a source of the scene plays
   std::vector<const TrafficSystem*> traffic;
   std::vector<const GameObject*> police;
-  scene.visit([&](GameObject& o) {
-    if (auto* t = o.getComponent<TrafficSystem>(); t && t->isActiveAndEnabled()) traffic.push_back(t);
-    if (auto* r = o.getComponent<Renderer>(); r && r->isActiveAndEnabled() && r->model == "car:police")
-      police.push_back(&o);
-    for (AudioSource* src : o.getComponents<AudioSource>()) {
-      const bool audible = src->isActiveAndEnabled();
-      std::vector<std::string> shots = EngineAccess::takeOneShots(*src);
-      // Handles are never reused with the same generation, so a new scene's source never inherits a voice.
-      const uint64_t id = (static_cast<uint64_t>(src->handleIndex()) << 32) | src->handleGeneration();
-      if (!audible) continue;
-      const Placement place = drawnInWorld(o) && !within(o, controlled.body)
-                                  ? placeSound(listener, o.transform().position())
-                                  : Placement{};
-      for (const std::string& name : shots) {
-        Voice v;
-        v.id = nextOneShotId_++;
-        v.clip = clips_.get(name);
-        v.gain = src->volume() * volume * place.gain;
-        v.pan = place.pan;
-        v.oneShot = true;
-        voices.push_back(std::move(v));
-      }
-      if (!src->isPlaying() || src->clip.empty()) continue;
-      Known& k = known_[id];
-      if (k.playCount != src->playCount()) {
-        k.playCount = src->playCount();
-        k.generation = nextGeneration_++;
-      }
+  for (const TrafficSystem* t : game.lists->traffic)
+    if (t->isActiveAndEnabled()) traffic.push_back(t);
+  for (const Renderer* r : game.lists->renderers)
+    if (r->model == "car:police" && r->isActiveAndEnabled()) police.push_back(&r->gameObject());
+  for (const SoundSource& sound : game.sounds) {
+    const AudioSource* src = sound.source;
+    const GameObject& o = *sound.object;
+    // Handles are never reused with the same generation, so a new scene's source never inherits a voice.
+    const uint64_t id = (static_cast<uint64_t>(src->handleIndex()) << 32) | src->handleGeneration();
+    if (!src->isActiveAndEnabled()) continue;
+    const Placement place = drawnInWorld(o) && !within(o, controlled.body)
+                                ? placeSound(listener, o.transform().position())
+                                : Placement{};
+    for (const std::string& name : sound.oneShots) {
       Voice v;
-      v.id = id;
-      v.generation = k.generation;
-      v.clip = clips_.get(src->clip);
-      v.startSeconds = src->playTime();
-      v.endSeconds = src->loop ? 0 : src->clipLength;
+      v.id = nextOneShotId_++;
+      v.clip = clips_.get(name);
       v.gain = src->volume() * volume * place.gain;
       v.pan = place.pan;
-      if (ClipBank::kindOf(src->clip) == "engine") {
-        if (const VehicleController* car = carOf(o)) {
-          v.pitch = engineNote(car->currentSpeedKmh(), car->maxSpeedKmh).pitch;
-          voiced.insert(car);
-        }
-      }
+      v.oneShot = true;
       voices.push_back(std::move(v));
     }
-  });
+    if (!src->isPlaying() || src->clip.empty()) continue;
+    Known& k = known_[id];
+    if (k.playCount != src->playCount()) {
+      k.playCount = src->playCount();
+      k.generation = nextGeneration_++;
+    }
+    Voice v;
+    v.id = id;
+    v.generation = k.generation;
+    v.clip = clips_.get(src->clip);
+    v.startSeconds = src->playTime();
+    v.endSeconds = src->loop ? 0 : src->clipLength;
+    v.gain = src->volume() * volume * place.gain;
+    v.pan = place.pan;
+    if (ClipBank::kindOf(src->clip) == "engine") {
+      if (const VehicleController* car = carOf(o)) {
+        v.pitch = engineNote(car->currentSpeedKmh(), car->maxSpeedKmh).pitch;
+        voiced.insert(car);
+      }
+    }
+    voices.push_back(std::move(v));
+  }
 
   // A looping sound an object makes without a source of its own.
   const auto world = [&](uint64_t id, std::string_view clip, float gain, float pan, float pitch) {

@@ -27,8 +27,8 @@
 
 namespace cr {
 
-class Scene;
 class Runtime;
+struct FrameView;
 
 inline constexpr int kAudioRate = 48000;  // samples per second, mono clips, stereo output
 
@@ -161,7 +161,7 @@ class Mixer {
 /// bodies without a controller come from how far they moved in `seconds` (the frame's real length).
 class VoiceCollector {
  public:
-  std::vector<Voice> collect(Scene& scene, const Runtime& runtime, const Listener& listener = {},
+  std::vector<Voice> collect(const FrameView& game, const Runtime& runtime, const Listener& listener = {},
                              double seconds = 0);
   ClipBank& clips() { return clips_; }
 

@@ -7,9 +7,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/window/control.h"
-#include "app/window/renderer.h"
-#include "director/Gamplay.h"
+#include "app/window/camera_picker.h"
+#include "app/window/frame_view.h"
 #include "platform/packages.h"
 #include "platform/scene.h"
 
@@ -47,29 +46,21 @@ Quat lookAlong(Vec3 direction, Vec3 level) {
   return glm::quatLookAtLH(direction, up);
 }
 
-FollowSettings settingsOf(const Ref<GameObject>& camera, FollowSettings fallback) {
-  if (const GameObject* o = camera.get())
-    if (const FollowCamera* f = o->getComponent<FollowCamera>())
+FollowSettings settingsOf(const GameObject* camera, FollowSettings fallback) {
+  if (camera)
+    if (const FollowCamera* f = camera->getComponent<FollowCamera>())
       return {f->distance, f->height, f->lookHeight, f->follow};
   return fallback;
 }
 
-GameObject* playerCar(const Gamplay& director) {
-  const TrafficSystem* traffic = director.trafficComponent.get();
+GameObject* playerCar(const DirectorView& director) {
+  const TrafficSystem* traffic = director.traffic;
   Transform* player = traffic ? traffic->player.get() : nullptr;
   if (!player || !player->gameObject().getComponent<VehicleController>()) return nullptr;
   return &player->gameObject();
 }
 
 bool on(const GameObject* o) { return o && o->activeInHierarchy(); }
-
-bool anyStoryCamera(GameObject& o, const Gamplay& director) {
-  if (!o.activeSelf()) return false;  // nothing under an object switched off is on
-  if (isCameraName(o.name()) && !isGameplayCamera(o, director)) return true;
-  for (Transform* child : o.transform().children())
-    if (anyStoryCamera(child->gameObject(), director)) return true;
-  return false;
-}
 
 }  // namespace
 
@@ -83,18 +74,9 @@ bool isCameraName(std::string_view name) {
   return endsWith("cam") || endsWith("camera");
 }
 
-bool isGameplayCamera(const GameObject& camera, const Gamplay& director) {
-  return director.drivocam.get() == &camera || director.thirdpersoncamera.get() == &camera;
-}
-
-bool storyCameraOn(const Scene& scene, const Gamplay& director) {
-  for (GameObject* root : scene.roots())
-    if (anyStoryCamera(*root, director)) return true;
-  return false;
-}
-
-std::optional<CameraView> CameraRig::view(Scene& scene, const Gamplay& director, const CameraFrame& frame) {
-  const Controlled now = controlledNow(scene);
+std::optional<CameraView> CameraRig::view(const FrameView& game, const CameraFrame& frame) {
+  const DirectorView& director = game.director;
+  const Controlled& now = game.controlled;
   GameObject* body = now.body;
   Mode mode = now.kind == Controlled::Kind::Car ? Mode::Driving : Mode::OnFoot;
   if (!body) {  // the story holds the controls: stay with what the player had, or will have
@@ -104,7 +86,7 @@ std::optional<CameraView> CameraRig::view(Scene& scene, const Gamplay& director,
     } else if (on(car)) {
       body = car;
       mode = Mode::Driving;
-    } else if (GameObject* hero = director.Gangster1.get(); on(hero)) {
+    } else if (GameObject* hero = director.hero; on(hero)) {
       body = hero;
       mode = Mode::OnFoot;
     }
@@ -117,10 +99,10 @@ std::optional<CameraView> CameraRig::view(Scene& scene, const Gamplay& director,
   float speed = 0;
   if (const VehicleController* v = body->getComponent<VehicleController>(); driving && v)
     speed = v->currentSpeedKmh() * kMetresPerSecondPerKmh;
-  const Ref<GameObject>& layer = driving ? director.drivocam : director.thirdpersoncamera;
+  const GameObject* layer = driving ? director.drivingCamera : director.onFootCamera;
   CameraView v =
       follow(*body, mode, settingsOf(layer, driving ? kDrivingDefaults : kOnFootDefaults), speed, frame);
-  if (const GameObject* camera = layer.get()) v.cameraName = camera->name();
+  if (layer) v.cameraName = layer->name();
   return v;
 }
 

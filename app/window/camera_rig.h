@@ -1,7 +1,7 @@
 #pragma once
 // The gameplay camera of the gameplay scene: the view outside cut-scenes.
 //
-// Which body it follows. The body the player controls (controlledNow()). While the story holds the
+// Which body it follows. The body the player controls (FrameView::controlled). While the story holds the
 // controls with no camera of its own on (a hand-over, a pause, a level end behind its panels) it stays
 // on the body it followed last while that is still on, else on the player's car (the traffic system's
 // player), else on the hero (`Gangster1`); with none of them on it follows nothing.
@@ -30,9 +30,8 @@
 
 namespace cr {
 
-class Scene;
 class GameObject;
-class Gamplay;
+struct FrameView;
 
 /// Where the view stands and looks, in world axes.
 struct CameraView {
@@ -62,22 +61,20 @@ struct FollowSettings {
   float follow = 6;
 };
 
-/// Camera objects are named so: the name ends in "cam" or "camera", any case.
+/// Camera objects are named so: the name ends in "cam" or "camera", any case. A camera of a cut-scene
+/// (or another scripted shot, such as the waiter scene's `GangsterCamera`) is any camera object other
+/// than the director's gameplay cameras `drivocam` and `thirdpersoncamera`; while one is on, the story
+/// has the view (FrameView::storyCamera).
 bool isCameraName(std::string_view name);
-/// Whether an active camera of a cut-scene (or another scripted shot, such as the waiter scene's
-/// `GangsterCamera`) is on: any camera object active in the hierarchy other than the director's
-/// gameplay cameras `drivocam` and `thirdpersoncamera`. While one is on, the story has the view.
-bool storyCameraOn(const Scene& scene, const Gamplay& director);
-/// Whether `camera` is one of the director's gameplay cameras.
-bool isGameplayCamera(const GameObject& camera, const Gamplay& director);
 
 /// The gameplay camera (see the file comment). Valid for one scene at a time: reset() on a new one.
 class CameraRig {
  public:
   enum class Mode { Driving, OnFoot };
 
-  /// This frame's gameplay view of `scene`; nullopt when there is nothing to follow.
-  std::optional<CameraView> view(Scene& scene, const Gamplay& director, const CameraFrame& frame);
+  /// This frame's gameplay view of the gameplay scene `game` shows; nullopt when there is nothing to
+  /// follow.
+  std::optional<CameraView> view(const FrameView& game, const CameraFrame& frame);
   /// One frame of following `body`; `speed` is its speed along its heading, m/s (Driving only).
   CameraView follow(GameObject& body, Mode mode, const FollowSettings& settings, float speed,
                     const CameraFrame& frame);

@@ -7,9 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/window/control.h"
 #include "app/window/ui.h"
-#include "director/Gamplay.h"
 #include "platform/cutscene.h"
 #include "platform/objective.h"
 #include "platform/packages.h"
@@ -26,10 +24,7 @@ const ImU32 kGoal = theme::kGold.u32();
 const ImU32 kOutline = theme::kOutline.u32();
 constexpr float kLaneWidthMetres = 8;  // a lane's paved width: two lanes make a road
 
-bool on(const Ref<GameObject>& o) {
-  const GameObject* g = o.get();
-  return g && g->activeInHierarchy();
-}
+bool on(const GameObject* o) { return o && o->activeInHierarchy(); }
 
 /// The unit heading on the ground (x, z) of a rotation's forward; false when it points straight up or down.
 bool groundHeading(const Quat& rotation, float& fx, float& fz) {
@@ -76,59 +71,52 @@ std::string Hud::speedText(float kmh) {
   return std::to_string(std::lround(std::min(std::fabs(kmh), kTopSpeedKmh))) + " km/h";
 }
 
-const char* Hud::hiddenBecause(Scene& scene) {
-  Controlled controlled;
-  return hidden(scene, controlled);
-}
-
-const char* Hud::hidden(Scene& scene, Controlled& controlled) {
-  const Gamplay* director = Gamplay::instance.get();
-  if (!director || &director->gameObject().scene() != &scene) return "no control";
-  if (gatheredFor_.get() != director) gather(scene, *director);
+const char* Hud::hiddenBecause(const FrameView& game) {
+  if (!game.director) return "no control";
+  if (gatheredFor_.get() != game.director.director) gather(game);
   for (const Ref<GameObject>& camera : cutSceneCameras_)
-    if (on(camera)) return "cut-scene";
+    if (on(camera.get())) return "cut-scene";
   // A panel over the play, or the game held at a time scale of 0.
-  if (on(director->Pausepanel) || on(director->WinPanel) || on(director->failpanel) ||
-      on(director->Loading) || on(director->Instructionpanel) || !(director->time().timeScale() > 0))
-    return "panel";
-  controlled = controlledNow(scene);
-  if (controlled.kind == Controlled::Kind::None || !controlled.body) return "no control";
+  if (game.panel != Panel::None || game.timeHeld) return "panel";
+  if (game.controlled.kind == Controlled::Kind::None || !game.controlled.body) return "no control";
   return nullptr;
 }
 
-void Hud::gather(Scene& scene, const Gamplay& director) {
+void Hud::gather(const FrameView& game) {
   roads_.clear();
   cutSceneCameras_.clear();
-  scene.visit([&](GameObject& o) {
-    if (o.getComponent<CameraPath>()) cutSceneCameras_.emplace_back(&o);
-    if (auto* lane = o.getComponent<RoadLane>()) {
-      const Transform* previous = nullptr;
-      const Transform* first = nullptr;
-      for (const Ref<Transform>& r : lane->points) {
-        const Transform* t = r.get();
-        if (!t) continue;
-        if (!first) first = t;
-        if (previous) {
-          const Vec3 a = previous->position(), b = t->position();
-          roads_.push_back({a.x, a.z, b.x, b.z});
-        }
-        previous = t;
-      }
-      if (lane->loop && first && previous && first != previous) {
-        const Vec3 a = previous->position(), b = first->position();
+  objectives_.clear();
+  for (const CameraPath* path : game.lists->paths) {
+    GameObject* o = &path->gameObject();
+    if (cutSceneCameras_.empty() || cutSceneCameras_.back().get() != o) cutSceneCameras_.emplace_back(o);
+  }
+  for (const RoadLane* lane : game.lists->lanes) {
+    const Transform* previous = nullptr;
+    const Transform* first = nullptr;
+    for (const Ref<Transform>& r : lane->points) {
+      const Transform* t = r.get();
+      if (!t) continue;
+      if (!first) first = t;
+      if (previous) {
+        const Vec3 a = previous->position(), b = t->position();
         roads_.push_back({a.x, a.z, b.x, b.z});
       }
+      previous = t;
     }
-  });
-  objectives_ = gatherObjectives(scene);
-  gatheredFor_ = Ref<Gamplay>(const_cast<Gamplay*>(&director));
+    if (lane->loop && first && previous && first != previous) {
+      const Vec3 a = previous->position(), b = first->position();
+      roads_.push_back({a.x, a.z, b.x, b.z});
+    }
+  }
+  for (Objective* objective : game.lists->objectives) objectives_.emplace_back(objective);
+  gatheredFor_ = Ref<Component>(game.director.director);
 }
 
-void Hud::draw(Scene& scene, const CameraView& view, float width, float height,
+void Hud::draw(const FrameView& game, const CameraView& view, float width, float height,
                std::optional<UiPlacement> placement) {
   last_ = HudFrame{};
-  Controlled controlled;
-  if (!(width >= 1 && height >= 1) || hidden(scene, controlled)) return;
+  if (!(width >= 1 && height >= 1) || hiddenBecause(game)) return;
+  const Controlled& controlled = game.controlled;
   const bool driving = controlled.kind == Controlled::Kind::Car;
   const Objective* goal = currentObjective(objectives_, driving);
   const UiPlacement place = placement ? *placement : UiPlacement::fit(width, height);

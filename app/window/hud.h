@@ -4,10 +4,10 @@
 // objective line. Its three plates sit in rects of the 1280 x 720 reference screen that the scene's
 // interface keeps free, scaled with UiPlacement::fit like the rest of the interface.
 //
-// It is drawn only in play (Hud::hiddenBecause): the player controls something (controlledNow), no
+// It is drawn only in play (Hud::hiddenBecause): the player controls something (FrameView::controlled), no
 // cut-scene runs (no cut-scene camera, a CameraPath, is on: every cut-scene root holds one) and no panel
 // is up (pause, win, fail, loading and instruction panels off, time scale above 0).
-// Everything it shows is read from the scene each frame:
+// Everything it shows is read from the frame view each frame:
 //   - the speed from the driven car's VehicleController (not a number: no readout);
 //   - the roads from the scene's RoadLane points, gathered once per gameplay scene (they do not move);
 //   - the current objective from the Objective components (platform/objective.h, currentObjective).
@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "app/window/control.h"
-#include "app/window/renderer.h"
+#include "app/window/camera_rig.h"
+#include "app/window/frame_view.h"
 #include "app/window/screen_rect.h"
 #include "app/window/theme.h"
 #include "app/window/ui.h"
@@ -32,9 +32,7 @@
 
 namespace cr {
 
-class Scene;
 class GameObject;
-class Gamplay;
 class Objective;
 
 /// What the HUD drew in its last draw(), for tests and the frame log. Positions are window pixels.
@@ -98,17 +96,17 @@ class Hud {
   /// `fonts`: the theme's font ladder (nullptr: ImGui's current font at any size).
   explicit Hud(const theme::Fonts* fonts = nullptr) : fonts_(fonts) {}
 
-  /// Draws the HUD of `scene` for a window of `width` x `height` pixels, the 3-D view being `view`, on
-  /// the reference screen placed as the interface placed it this frame (`place`; by default fitted to the
+  /// Draws the HUD of the frame `game` for a window of `width` x `height` pixels, the 3-D view being `view`,
+  /// on the reference screen placed as the interface placed it this frame (`place`; by default fitted to the
   /// whole window), so that the HUD keeps clear of shown banners as the controls do.
   /// Call between ImGui::NewFrame() and ImGui::Render(), after the scene's interface.
-  void draw(Scene& scene, const CameraView& view, float width, float height,
+  void draw(const FrameView& game, const CameraView& view, float width, float height,
             std::optional<UiPlacement> place = std::nullopt);
 
   const HudFrame& last() const { return last_; }
 
-  /// Why the HUD is not drawn over `scene` now ("no control", "cut-scene", "panel"); nullptr in play.
-  const char* hiddenBecause(Scene& scene);
+  /// Why the HUD is not drawn over the frame `game` ("no control", "cut-scene", "panel"); nullptr in play.
+  const char* hiddenBecause(const FrameView& game);
 
   /// The speed readout for a speed in km/h: whole km/h, reversing shown as forward speed, at most
   /// kTopSpeedKmh; empty for a speed that is not a finite number.
@@ -118,14 +116,13 @@ class Hud {
   struct Segment {
     float ax, az, bx, bz;  // world units on the ground
   };
-  const char* hidden(Scene& scene, Controlled& controlled);
-  /// Refreshes the cache below when `scene`'s director is not the one it was gathered for.
-  void gather(Scene& scene, const Gamplay& director);
+  /// Refreshes the cache below when the frame's director is not the one it was gathered for.
+  void gather(const FrameView& game);
 
   const theme::Fonts* fonts_;
   theme::Fonts noFonts_;
   HudFrame last_;
-  Ref<Gamplay> gatheredFor_;  // the director whose scene the cache below belongs to
+  Ref<Component> gatheredFor_;  // the director whose scene the cache below belongs to
   std::vector<Segment> roads_;
   std::vector<Ref<Objective>> objectives_;        // every Objective of the scene, in hierarchy order
   std::vector<Ref<GameObject>> cutSceneCameras_;  // the objects with a CameraPath

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "app/lib/replay.h"
-#include "app/window/control.h"
+#include "app/window/frame_view.h"
 #include "app/window/renderer.h"
 #include "engine/engine_access.h"
 #include "platform/packages.h"
@@ -82,15 +82,17 @@ Vec3 walkingMove(const HeldInput& held, Vec3 cameraForward) {
 
 namespace {
 
-Button* buttonNamed(Scene& scene, const std::string& word) {
-  Button* found = nullptr;
+/// The first interactable button among `buttons` (hierarchy order) on an object active in the hierarchy
+/// whose name contains `word` (any case).
+Button* buttonNamed(const std::vector<Button*>& buttons, const std::string& word) {
   const std::string w = lowered(word);
-  scene.visit([&](GameObject& o) {
-    if (found || !o.activeInHierarchy()) return;
-    if (lowered(o.name()).find(w) == std::string::npos) return;
-    if (Button* b = o.getComponent<Button>(); b && b->enabled() && b->interactable) found = b;
-  });
-  return found;
+  for (Button* b : buttons) {
+    const GameObject& o = b->gameObject();
+    // The object's first button decides, as getComponent would find it.
+    if (!o.activeInHierarchy() || o.getComponent<Button>() != b) continue;
+    if (b->enabled() && b->interactable && lowered(o.name()).find(w) != std::string::npos) return b;
+  }
+  return nullptr;
 }
 
 Component* operationTarget(Scene& scene, const std::string& typeName, const std::string& op) {
@@ -131,14 +133,14 @@ bool call(Component* target, const std::string& op, replay::Recorder* recorder) 
 }  // namespace
 
 bool clickButtonNamed(Scene& scene, const std::string& word) {
-  return click(buttonNamed(scene, word), nullptr);
+  return click(buttonNamed(scene.componentsOf<Button>(), word), nullptr);
 }
 
 bool callOperation(Scene& scene, Runtime& /*runtime*/, const std::string& typeName, const std::string& op) {
   return call(operationTarget(scene, typeName, op), op, nullptr);
 }
 
-bool InputRouter::handleEvent(const SDL_Event& event, Scene& scene, Runtime& runtime) {
+bool InputRouter::handleEvent(const SDL_Event& event, const FrameView& game, Runtime& runtime) {
   switch (event.type) {
     case SDL_CONTROLLERDEVICEADDED:
       if (!controller_) controller_ = SDL_GameControllerOpen(event.cdevice.which);
@@ -161,11 +163,14 @@ bool InputRouter::handleEvent(const SDL_Event& event, Scene& scene, Runtime& run
       if (key == SDLK_ESCAPE) {
         // Paused (time scale 0): Escape resumes; otherwise it pauses.
         const bool paused = runtime.time().timeScale() == 0;
-        return click(buttonNamed(scene, paused ? "resume" : "pause"), recorder_);
+        return game.lists && click(buttonNamed(game.lists->buttons, paused ? "resume" : "pause"), recorder_);
       }
       if (key >= SDLK_1 && key <= SDLK_4) {
+        // The moves are the level director's operations; outside the gameplay scene they do nothing.
         const std::string op = kCombatOps[key - SDLK_1];
-        return call(operationTarget(scene, "Gamplay", op), op, recorder_);
+        Component* director = game.director.director;
+        const OpInfo* info = director && director->isActiveAndEnabled() ? director->type().op(op) : nullptr;
+        return info && info->arg == ArgKind::None && call(director, op, recorder_);
       }
       return false;
     }
@@ -234,11 +239,11 @@ void InputRouter::releaseAll() {
   drivingInput_.release();
 }
 
-void InputRouter::apply(Scene& scene, Runtime& runtime, const CameraView& camera, bool blocked) {
+void InputRouter::apply(const FrameView& game, Runtime& runtime, const CameraView& camera, bool blocked) {
   // Nothing held before a scene change counts after it: a key still down must be pressed again, so a
   // press whose let-go went missing in the change (behind a loading screen, a panel) cannot stick.
-  if (enteredNewScene(scene)) releaseAll();
-  const Controlled now = controlledNow(scene);
+  if (game.scene && enteredNewScene(*game.scene)) releaseAll();
+  const Controlled& now = game.controlled;
   VehicleController* car = now.car;
   CharacterController* hero = now.hero;
   // A car or hero that stops receiving input is left at rest, not holding the last keys.

@@ -5,8 +5,8 @@
 // autopilot pushes take the same path as a person's key presses; losing the window's focus releases
 // every key.
 //
-// What is driven or walked is what controlledNow() says (app/window/control.h). Driving goes through the
-// engine's DrivingInput in the global mobile input mode:
+// What is driven or walked is what the frame view says the player controls (app/window/frame_view.h). Driving
+// goes through the engine's DrivingInput in the global mobile input mode:
 //   0 touch buttons: arrow keys or WASD, and on-screen pedals and steering arrows;
 //   1 tilt: the mouse's horizontal place in the window is the device's roll (the middle is level, the
 //     outer fifths full tilt), or the controller's left stick; the left and right keys tilt fully;
@@ -42,6 +42,7 @@ class GameObject;
 class VehicleController;
 class CharacterController;
 struct CameraView;
+struct FrameView;
 
 /// What the player holds this frame, gathered from keyboard, mouse, controller and on-screen controls.
 struct HeldInput {
@@ -65,7 +66,7 @@ Vec3 walkingMove(const HeldInput& held, Vec3 cameraForward);
 class InputRouter {
  public:
   /// One-press keys (Escape, 1-4) and controller hot-plugging. Returns true when it used the event.
-  bool handleEvent(const SDL_Event& event, Scene& scene, Runtime& runtime);
+  bool handleEvent(const SDL_Event& event, const FrameView& game, Runtime& runtime);
   /// Key presses and releases, and focus loss (releases every key). Call for every event, before
   /// handleEvent, whether or not the game takes keys now.
   void trackKeys(const SDL_Event& event);
@@ -80,7 +81,7 @@ class InputRouter {
   /// Writes this frame's input into the driven car or the hero. `blocked` (an advert on screen)
   /// releases every control. In the first frame of a new scene every held key, hold and stick is let go
   /// first: a key held through the change acts again only once pressed again.
-  void apply(Scene& scene, Runtime& runtime, const CameraView& camera, bool blocked);
+  void apply(const FrameView& game, Runtime& runtime, const CameraView& camera, bool blocked);
 
   HeldInput& held() { return held_; }
   bool driving() const { return driving_; }

@@ -1,17 +1,8 @@
 #pragma once
 // The 3-D view: the scene's Renderer components drawn with OpenGL 3.3 core from the active camera.
 //
-// Cameras. The engine has no camera component, so a camera is any object whose name ends in "cam" or
-// "camera" (any case: "drivocam", "thirdpersoncamera", "GangsterCamera"). A camera looks along its
-// object's forward axis (+z) with its up axis (+y), 60 degrees of vertical field of view.
-//   - In the gameplay scene (a live level director): of the cut-scene and scripted cameras active in the
-//     hierarchy (every camera but the director's `drivocam` and `thirdpersoncamera`), the one switched on
-//     most recently is used; with none on, the gameplay camera (CameraRig, app/window/camera_rig.h)
-//     follows what the player controls; with nothing to follow the view stays where it was.
-//   - Elsewhere: of the cameras active in the hierarchy, the one switched on most recently is used; with
-//     none, the view follows the first active car (vehicle controller), else the first active on-foot
-//     hero, from behind and above, else looks at the world origin from above.
-// Among cameras switched on in the same frame (a scene start) the first in hierarchy order wins.
+// What it draws comes as data (RenderFrame, render_frame.h): the view, the time of day, the game's clock
+// and the renderers to draw with their world matrices. It reads nothing else of the game.
 //
 // Shapes, before the transform's scale (world units): "box" 1 x 1 x 1 and "sphere" 1 across, both
 // centred; "cylinder" and "capsule" 1 across and 2 tall along y, centred (the capsule's size matches
@@ -19,15 +10,18 @@
 // Only renderers that are enabled on objects active in the hierarchy are drawn, in the material's main
 // colour plus its "_EmissionColor"; a main colour with alpha below 1 is blended. Faces turned away from
 // the view are culled, except on blended shapes; a plane is seen from its +y side only. Objects wholly
-// outside the view are skipped, and round shapes more than 40 m away are drawn with fewer faces.
+// outside the view are skipped, and round shapes more than 15 m away are drawn with fewer faces.
 //
-// Light. The time of day (gfx/daylight.h) is the level's in the gameplay scene and midday elsewhere,
-// unless setTimeOfDay() holds another. It gives a sun (the moon at night) that casts shadows through a
-// shadow map with filtered edges, light from the sky above and the ground below, a gradient sky with
-// the sun's disc behind everything and fog in the horizon's colour. Everything opaque casts shadows but
-// planes and flat strips under 0.35 m tall (ground, roads, kerbs); model parts cast as they say. A
-// surface (Renderer::surface, look::Part::surface) is a procedural texture mapped by world position
-// (gfx/surfaces.h); at night its lit windows, lamp surfaces and emission glow.
+// Light. The time of day (gfx/daylight.h) is the frame's, unless setTimeOfDay() holds another. It gives a sun
+// (the moon at night) that casts shadows through a shadow map with filtered edges, light from the sky above
+// and the ground below, a gradient sky with the sun's disc behind everything and fog in the horizon's colour.
+// Everything opaque casts shadows but planes and flat strips under 0.35 m tall (ground, roads, kerbs); model
+// parts cast as they say. A surface (Renderer::surface, look::Part::surface) is a procedural texture mapped
+// by world position (gfx/surfaces.h); at night its lit windows, lamp surfaces and emission glow.
+//
+// Passes, in order: culling and batching (draw_batches.h), the shadow map from the sun, the opaque
+// shapes nearest first, the sky behind them (and the sun added on top), the see-through shapes. The
+// shaders are files of their own (gfx/shaders/, embedded by the build: gfx/shader_sources.h).
 //
 // Speed. Shapes are drawn instanced, one draw per shape and pass; the shadow map's size and how far
 // things are drawn follow the measured frame time (gfx/quality.h, fed by addFrameTime()).
@@ -35,45 +29,23 @@
 // Needs a current OpenGL 3.3 core context for its whole life (construct after the context, destroy
 // before it).
 
-#include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
-#include "app/window/camera_rig.h"
+#include "app/window/draw_batches.h"
 #include "app/window/gfx/daylight.h"
+#include "app/window/gfx/gl_objects.h"
+#include "app/window/gfx/meshes.h"
+#include "app/window/gfx/programs.h"
 #include "app/window/gfx/quality.h"
-#include "app/window/look/models.h"
+#include "app/window/render_frame.h"
 #include "platform/math.h"
-#include "platform/object.h"
-#include "platform/ref.h"
 
 namespace cr {
 
 class Log;
-class Scene;
 
-/// Picks the camera each frame by the rules above; remembers when each camera was switched on. Call
-/// pick() once per frame: the gameplay camera advances by the frame's length.
-class CameraPicker {
- public:
-  static bool isCameraName(std::string_view name) { return cr::isCameraName(name); }
-  /// The view for this frame of `scene`.
-  CameraView pick(Scene& scene, const CameraFrame& frame = {});
-
- private:
-  struct Seen {
-    Ref<GameObject> object;
-    uint64_t since;  // pick() call in which it was first seen active
-  };
-  std::vector<Seen> active_;
-  uint64_t calls_ = 0;
-  const Scene* scene_ = nullptr;
-  CameraRig rig_;
-  std::optional<CameraView> last_;  // the gameplay scene's view of the last frame
-};
-
+/// The 3-D view's GL resources and passes; see the file comment.
 class SceneRenderer {
  public:
   /// Notes (a missing GL extension, a shader that did not build) go to `log` when given.
@@ -84,18 +56,16 @@ class SceneRenderer {
 
   /// False when the shaders did not build; error() says why ("shader NAME line N: ..."). draw() then
   /// only clears, so the interface drawn over it still shows.
-  bool ok() const { return program_ != 0; }
+  bool ok() const { return programs_.ok(); }
   const std::string& error() const { return error_; }
 
-  /// Chooses this frame's view of `scene` (once per frame, after the engine's frame). Draws after it,
-  /// the screenshot's among them, show that view.
-  void chooseView(Scene& scene, const CameraFrame& frame);
-  /// Clears and draws `scene` into the bound framebuffer of `width` x `height` pixels, from the view
-  /// chosen for this frame (chosen here, on a frame of no length, when chooseView() was not called).
-  void draw(Scene& scene, int width, int height);
+  /// Clears and draws `frame` into the bound framebuffer of `width` x `height` pixels. Call once per
+  /// shown frame (a redraw of the same frame, for a screenshot, may follow): the models advance by the
+  /// change of `frame.gameSeconds` since the last draw of the same scene.
+  void draw(const RenderFrame& frame, int width, int height);
 
-  /// Holds a time of day in every scene (tests, reference images, --time-of-day); nothing lets the
-  /// level choose again.
+  /// Holds a time of day in every frame, over the frame's own (tests, reference images, --time-of-day);
+  /// nullopt gives the frame's back.
   void setTimeOfDay(std::optional<gfx::TimeOfDay> t) { timeOverride_ = t; }
   /// Feeds the measured length of a shown frame to the adaptive quality.
   void addFrameTime(double seconds) { quality_.addFrame(seconds); }
@@ -117,40 +87,52 @@ class SceneRenderer {
     double sceneSeconds = 0;   // with setTimed(true): everything else of draw()
   };
   const Stats& stats() const { return stats_; }
-  /// The view of the last frame (input steers the hero relative to it).
-  const CameraView& lastView() const { return lastView_; }
   /// Whether surfaces are sampled with anisotropic filtering (not on a software rasteriser, where it
   /// costs many times its worth).
   bool anisotropic() const { return anisotropic_; }
 
   /// Test hook: the source used for the shader named `name` ("scene.frag", "sky.vert", ...) by
-  /// renderers made from now on; nothing restores the built-in source.
-  static void replaceShaderForTesting(const std::string& name, std::optional<std::string> source);
+  /// renderers made from now on; nullopt restores the built-in source.
+  static void replaceShaderForTesting(const std::string& name, std::optional<std::string> source) {
+    gfx::ScenePrograms::replaceForTesting(name, std::move(source));
+  }
 
  private:
   struct Mesh {
-    unsigned vao = 0, vertices = 0, indices = 0, instances = 0;
+    gfx::VertexArray vao;
+    gfx::Buffer vertices, indices, instances;
     int indexCount = 0;
   };
-  struct Instance {
-    float model[16];
-    float normal[9];
-    float color[4];
-    float emission[4];  // w: the look::Surface
+  /// What every pass of one draw shares: the matrices and the light.
+  struct PassSetup {
+    glm::mat4 viewProj{1.0f}, lightViewProj{1.0f};
+    Vec3 eye{0, 0, 0}, forward{0, 0, 1};
+    gfx::Daylight light;
+    float shadowReach = 0;           // metres: half the shadow map's side
+    float fogStart = 0, fogEnd = 0;  // metres
   };
-  void buildMesh(Mesh& mesh, const std::vector<float>& vertexData, const std::vector<unsigned>& indexData);
+  void buildMesh(Mesh& mesh, const gfx::MeshData& data);
   void drawBatch(Mesh& mesh, const std::vector<Instance>& batch);
+  void drawLists(std::vector<Instance>* lists);
   void buildShadowMap(int size);
   void buildViewTarget(int width, int height);
-  gfx::TimeOfDay timeOfDayOf(Scene& scene) const;
+  void setSceneUniforms(const gfx::SceneProgram& p, const PassSetup& s);
+
+  void shadowPass(const PassSetup& s);
+  void opaquePass(const PassSetup& s);
+  void skyPass(const PassSetup& s);
+  void blendedPass(const PassSetup& s);
 
   Log* log_ = nullptr;
   std::string error_;
-  unsigned program_ = 0, texturedProgram_ = 0, shadowProgram_ = 0, skyProgram_ = 0, sunProgram_ = 0;
-  unsigned skyVao_ = 0, skyBuffer_ = 0;
+  gfx::ScenePrograms programs_;
+  gfx::VertexArray skyVao_;
+  gfx::Buffer skyBuffer_;
   int skyVertices_ = 0;
-  unsigned surfaces_ = 0, shadowMap_ = 0, shadowFramebuffer_ = 0;
-  unsigned viewFramebuffer_ = 0, viewBuffers_[2] = {0, 0};  // the reduced-resolution view: colour, depth
+  gfx::Texture surfaces_, shadowMap_;
+  gfx::Framebuffer shadowFramebuffer_;
+  gfx::Framebuffer viewFramebuffer_;  // the reduced-resolution view
+  gfx::Renderbuffer viewColor_, viewDepth_;
   int viewWidth_ = 0, viewHeight_ = 0;
   int shadowSize_ = 0;
   bool anisotropic_ = false;
@@ -158,28 +140,9 @@ class SceneRenderer {
   bool timed_ = false;
   std::optional<gfx::TimeOfDay> timeOverride_;
   gfx::AdaptiveQuality quality_;
-  double lastTime_ = -1;
-  const Scene* lastScene_ = nullptr;
-  static constexpr int kMeshes = 8;
-  Mesh meshes_[kMeshes];  // box, sphere, cylinder, capsule, plane; coarse sphere, cylinder, capsule
-  CameraPicker cameras_;
+  Mesh meshes_[gfx::kMeshes];  // box, sphere, cylinder, capsule, plane; coarse sphere, cylinder, capsule
+  DrawBatches batches_;
   Stats stats_;
-  CameraView lastView_;
-  bool viewChosen_ = false;  // chooseView() has run: draw() uses lastView_
-  // By shape, plain colours first (kMeshes lists), then the same shapes with surfaces.
-  static constexpr int kLists = 2 * kMeshes;
-  std::vector<Instance> opaque_[kLists], mirrored_[kLists], blended_[kLists];
-  std::vector<Instance> casters_[kMeshes], mirroredCasters_[kMeshes];
-  look::Models models_;
-  look::Parts parts_;
 };
-
-}  // namespace cr
-
-namespace cr {
-
-/// Whether `point` (world axes) lies inside the view of `view` for an image `aspect` = width / height
-/// wide: in front of the camera, within its field of view and nearer than the far plane (2000 m).
-bool inView(const CameraView& view, Vec3 point, float aspect);
 
 }  // namespace cr

@@ -4,18 +4,12 @@
 
 #include <algorithm>
 
-#include "director/Gamplay.h"
+#include "app/window/frame_view.h"
 #include "platform/cutscene.h"
 #include "platform/scene.h"
-#include "props/AutoTypeText.h"
 
 namespace cr {
 namespace {
-
-bool shown(const Ref<GameObject>& o) {
-  const GameObject* g = o.get();
-  return g && g->activeInHierarchy();
-}
 
 bool isAncestor(const GameObject& ancestor, const GameObject& o) {
   for (const GameObject* p = &o; p; p = p->parent())
@@ -25,41 +19,29 @@ bool isAncestor(const GameObject& ancestor, const GameObject& o) {
 
 }  // namespace
 
-void StoryTextFilter::update(Scene& scene) {
-  panelUp_ = false;
+void StoryTextFilter::update(const FrameView& game) {
+  panelUp_ = game.panel == Panel::Win || game.panel == Panel::Fail || game.panel == Panel::Loading ||
+             game.panel == Panel::Pause;
   telling_.clear();
-  const Gamplay* director = Gamplay::instance.get();
-  if (director && &director->gameObject().scene() == &scene)
-    panelUp_ = shown(director->WinPanel) || shown(director->failpanel) || shown(director->Loading) ||
-               shown(director->Pausepanel);
-
-  const uint64_t versions[] = {scene.componentVersion(Captions::typeInfo()),
-                               scene.componentVersion(AutoTypeText::typeInfo())};
-  const auto dead = [](const auto& ref) { return !ref.alive(); };
-  const bool newScene = &scene != scene_ || std::any_of(captions_.begin(), captions_.end(), dead) ||
-                        std::any_of(typewriters_.begin(), typewriters_.end(), dead);
-  if (newScene) retired_.clear();
-  if (newScene || versions[0] != versions_[0] || versions[1] != versions_[1]) {
-    scene_ = &scene;
-    versions_[0] = versions[0];
-    versions_[1] = versions[1];
-    captions_.clear();
-    typewriters_.clear();
-    scene.visit([&](GameObject& o) {
-      if (Captions* c = o.getComponent<Captions>()) captions_.emplace_back(c);
-      if (AutoTypeText* t = o.getComponent<AutoTypeText>()) typewriters_.emplace_back(t);
-    });
+  static const std::vector<Captions*> kNoCaptions;
+  static const std::vector<Component*> kNoTypewriters;
+  captions_ = game.lists ? &game.lists->captions : &kNoCaptions;
+  typewriters_ = game.lists ? &game.lists->typewriters : &kNoTypewriters;
+  // A new scene (its first typewriter line is not the one seen before) forgets the lines retired in the
+  // old one.
+  Component* mark = typewriters_->empty() ? nullptr : typewriters_->front();
+  if (sceneMark_.get() != mark || (mark == nullptr && sceneMark_.wasAssigned())) {
+    retired_.clear();
+    sceneMark_ = Ref<Component>(mark);
   }
-  for (const Ref<Captions>& ref : captions_) {
-    const Captions* c = ref.get();
-    if (!c || !c->enabled() || !c->gameObject().activeInHierarchy() || c->current() < 0) continue;
+  for (const Captions* c : *captions_) {
+    if (!c->enabled() || !c->gameObject().activeInHierarchy() || c->current() < 0) continue;
     const GameObject& o = c->gameObject();
     telling_.push_back(o.parent() ? o.parent() : &o);
   }
   // A line that a cut-scene has pushed aside has had its time: it does not come back after the scene.
-  for (const Ref<AutoTypeText>& ref : typewriters_) {
-    const AutoTypeText* t = ref.get();
-    if (!t || !t->gameObject().activeInHierarchy() || !outside(t->gameObject()) || isRetired(t->gameObject()))
+  for (const Component* t : *typewriters_) {
+    if (!t->gameObject().activeInHierarchy() || !outside(t->gameObject()) || isRetired(t->gameObject()))
       continue;
     retired_.emplace_back(&t->gameObject());
   }
@@ -76,8 +58,12 @@ bool StoryTextFilter::isRetired(const GameObject& o) const {
 }
 
 bool StoryTextFilter::hides(const GameObject& o) const {
-  const bool typed = o.getComponent<AutoTypeText>() != nullptr;
-  if (!typed && !o.getComponent<Captions>()) return false;
+  const auto on = [&o](const auto* list) {
+    return list &&
+           std::any_of(list->begin(), list->end(), [&o](const auto* c) { return &c->gameObject() == &o; });
+  };
+  const bool typed = on(typewriters_);
+  if (!typed && !on(captions_)) return false;
   if (panelUp_) return true;
   return typed && (outside(o) || isRetired(o));
 }

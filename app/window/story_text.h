@@ -17,16 +17,16 @@
 
 namespace cr {
 
-class Scene;
 class GameObject;
 class Captions;
-class AutoTypeText;
+class Component;
+struct FrameView;
 
 class StoryTextFilter {
  public:
-  /// Reads the director's panels and the cut-scenes telling a line now. Call once per frame, before
-  /// asking hides().
-  void update(Scene& scene);
+  /// Reads the director's panels and the cut-scenes telling a line now from the frame `game`. Call once
+  /// per frame, before asking hides().
+  void update(const FrameView& game);
   /// Whether the text of `o` (with the backdrop on the same object) is left out this frame.
   bool hides(const GameObject& o) const;
 
@@ -38,11 +38,11 @@ class StoryTextFilter {
   bool panelUp_ = false;
   std::vector<const GameObject*> telling_;  // roots of the cut-scenes showing a caption now
   std::vector<Ref<GameObject>> retired_;    // typewriter lines a cut-scene has pushed aside
-  // Every Captions and AutoTypeText of the scene, found again when the scene or either set changes.
-  const Scene* scene_ = nullptr;
-  uint64_t versions_[2] = {0, 0};
-  std::vector<Ref<Captions>> captions_;
-  std::vector<Ref<AutoTypeText>> typewriters_;
+  // The frame's captions and typewriter lines (the gather's lists), and the first typewriter seen, which
+  // tells a new scene.
+  const std::vector<Captions*>* captions_ = nullptr;
+  const std::vector<Component*>* typewriters_ = nullptr;
+  Ref<Component> sceneMark_;
 };
 
 }  // namespace cr

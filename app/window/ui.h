@@ -30,10 +30,17 @@
 // Typewriter lines and cut-scene captions are left out while a panel is up, and a typewriter line while
 // another cut-scene tells its line (story_text.h).
 //
-// A click runs Button::click(), a slide Slider::setValue(), an edit sets InputField::text and, when the
-// field loses focus after a change, calls InputField::endEdit(). These run after the whole interface is
-// drawn, because they may switch panels or load scenes; an exception from one is logged as an error
-// line and the others still run.
+// The scene is read once a frame, by collect() (ui_items.h: the items in draw order and the game state
+// they are drawn in); draw() reads only that list. Drawing changes nothing in the game: a click, a
+// slide, an edit and an ended edit are kept as intents (UiIntent), and applyIntents() carries them out
+// where the window calls it, at the start of its next frame, after the input is read and before the
+// game's frame. An intent whose component is gone, disabled, not interactable or on an object no longer
+// active in the hierarchy by then is dropped. An exception from one is logged as an error line and the
+// others still run. Drawing the same frame again (a screenshot) records no intent twice.
+//
+// A see-through shade over the whole screen that is the first thing drawn (the cut-scenes' dimming)
+// can be left to the 3-D view: shade() gives its colour as soon as the items are collected, and with
+// setShadeInView(true) draw() leaves it out.
 
 #include <functional>
 #include <optional>
@@ -45,6 +52,7 @@
 #include "app/window/story_text.h"
 #include "app/window/theme.h"
 #include "app/window/touch.h"
+#include "app/window/ui_items.h"
 #include "platform/ref.h"
 
 namespace cr {
@@ -53,6 +61,9 @@ class Scene;
 class Log;
 class GameObject;
 class Component;
+struct UiPaint;
+struct FrameView;
+struct UiCell;
 
 /// How the 1280 x 720 reference screen maps onto the window, in window pixels.
 struct UiPlacement {
@@ -110,14 +121,41 @@ struct UiFrame {
   std::vector<Finger> fingers;
 };
 
+/// What the player did to a control in one draw, carried out later by UiLayer::applyIntents().
+struct UiIntent {
+  enum class Kind { Click, Slide, Text, EndEdit };
+  Kind kind = Kind::Click;
+  Ref<Component> target;  // the Button (Click), Slider (Slide) or InputField (Text, EndEdit)
+  float value = 0;        // the slider's new value
+  std::string text = {};  // the field's new text
+};
+
 class UiLayer {
  public:
   /// `fonts`: the theme's font ladder texts are drawn from (nullptr: ImGui's current font at any size).
   explicit UiLayer(Log& log, const theme::Fonts* fonts = nullptr) : log_(log), fonts_(fonts) {}
 
-  /// Draws the interface of `scene` for a window of `width` x `height` pixels, then runs the actions the
-  /// player triggered. Call between ImGui::NewFrame() and ImGui::Render().
-  void draw(Scene& scene, float width, float height, const UiFrame& frame = {});
+  /// Reads the interface of the frame `game` (collectUiItems). Call after the frame's gather and before
+  /// the 3-D view is drawn, so that shade() is known to it.
+  const UiItems& collect(const FrameView& game);
+  /// Draws the items of the last collect() for a window of `width` x `height` pixels and records what
+  /// the player did as intents. Call between ImGui::NewFrame() and ImGui::Render().
+  void draw(float width, float height, const UiFrame& frame = {});
+  /// collect(game), then draw().
+  void draw(const FrameView& game, float width, float height, const UiFrame& frame = {});
+
+  /// The intents recorded since the last applyIntents(), in the order the controls drew.
+  const std::vector<UiIntent>& intents() const { return intents_; }
+  /// Carries out the recorded intents, in order, on `current` (the engine's scene now; null: none) and
+  /// forgets them. Each is first checked against the game as it is now, so one that an earlier one (or
+  /// a key) made stale is dropped; each one carried out is reported to recordAction.
+  void applyIntents(Scene* current);
+
+  /// The colour of the see-through shade that is the first thing of the collected interface, over the
+  /// whole screen; nullopt when there is none.
+  const std::optional<Color>& shade() const { return items_.shade; }
+  /// true: the 3-D view draws shade(), and draw() leaves it out. false (the default): draw() draws it.
+  void setShadeInView(bool inView) { shadeInView_ = inView; }
 
   /// Controls drawn in the last draw() (buttons, hold controls, sliders, input fields).
   size_t controlsDrawn() const { return layout_.controls.size(); }
@@ -137,24 +175,39 @@ class UiLayer {
   /// Where `object` was drawn in the last draw(); nullopt when it was not drawn.
   std::optional<Drawn> drawnRect(const GameObject& object) const;
 
-  /// Receives each click, slide, typed text and ended edit as it happens, for a replay (may be empty).
+  /// Receives each click, slide, typed text and ended edit as it is carried out, for a replay (may be
+  /// empty).
   std::function<void(replay::Event)> recordAction;
 
  private:
   void record(replay::Event::Kind kind, const Component& c, float value = 0, const std::string& text = {});
   void run(const std::string& what, const std::function<void()>& action);
+  /// Keeps an intent, once: a redraw of the same frame replaces the one it repeats.
+  void intend(UiIntent intent);
+  // One function per kind of widget (ui_widgets.cpp), each drawing one item's part.
+  void drawImage(const UiPaint& paint, const UiItem& item, const UiCell& cell);
+  void drawHoldButton(const UiPaint& paint, const UiItem& item, const UiCell& cell);
+  void drawWheel(const UiPaint& paint, const UiItem& item, const UiCell& cell);
+  void drawJoystick(const UiPaint& paint, const UiItem& item, const UiCell& cell);
+  void drawButton(const UiPaint& paint, const UiItem& item, const UiCell& cell);
+  void drawSlider(const UiPaint& paint, const UiItem& item, const UiCell& cell);
+  void drawField(const UiPaint& paint, const UiItem& item, const UiCell& cell);
+  void drawText(const UiPaint& paint, const UiItem& item, const UiCell& cell);
 
   Log& log_;
   const theme::Fonts* fonts_;
   theme::Fonts noFonts_;  // empty: every pick is ImGui's current font
+  UiItems items_;         // the last collect()
   UiLayout layout_;
   TouchHolds holds_;
   float wheelDegrees_ = 0;      // the on-screen wheel's turn while held
   float wheelLastAngle_ = 0;    // radians, where the pointer was on the wheel last frame
   bool wheelWasHeld_ = false;   // the wheel was held last frame (by the pointer or a finger)
+  bool wheelSeen_ = false;      // a wheel was drawn in this draw
+  bool shadeInView_ = false;    // the 3-D view draws the shade
   StoryTextFilter storyTexts_;  // typewriter lines and captions left out under panels and other scenes
   std::vector<Drawn> drawn_;
-  std::vector<std::pair<std::string, std::function<void()>>> pending_;
+  std::vector<UiIntent> intents_;
 };
 
 }  // namespace cr

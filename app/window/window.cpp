@@ -20,6 +20,7 @@
 #include "app/lib/replay.h"
 #include "app/window/adverts.h"
 #include "app/window/audio.h"
+#include "app/window/camera_picker.h"
 #include "app/window/gfx/gl.h"
 #include "app/window/hud.h"
 #include "app/window/input.h"
@@ -91,7 +92,10 @@ struct WindowSession::Platform {
 };
 
 WindowSession::WindowSession(Engine& engine, const WindowOptions& options)
-    : engine_(engine), options_(options), platform_(std::make_unique<Platform>()) {
+    : engine_(engine),
+      options_(options),
+      platform_(std::make_unique<Platform>()),
+      cameras_(std::make_unique<CameraPicker>()) {
   Platform& p = *platform_;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
     error_ = std::string("no video: ") + SDL_GetError();
@@ -159,6 +163,7 @@ WindowSession::WindowSession(Engine& engine, const WindowOptions& options)
   if (options.showOnly) engine.adSimulator().setAutoClose(autoClose);  // as the replay set it up
   input_ = std::make_unique<InputRouter>();
   mixer_ = std::make_unique<Mixer>();
+  gather_ = std::make_unique<FrameGather>(engine);
   if (options.sound) {
     p.audio = std::make_unique<AudioOutput>(*mixer_);
     if (!p.audio->open()) engine.log().info("no sound: " + p.audio->error());
@@ -170,8 +175,9 @@ WindowSession::WindowSession(Engine& engine, const WindowOptions& options)
   }
   if (!options.showOnly)
     engine.setBeforePhysics([this] {
-      if (Scene* scene = engine_.current())
-        input_->apply(*scene, engine_, renderer_->lastView(), adverts_->showing());
+      if (!engine_.current()) return;
+      refreshControl();
+      input_->apply(view_, engine_, view(), adverts_->showing());
     });
   else
     injected_ = Pointer{-1, -1, false};  // the interface sees no pointer
@@ -199,6 +205,8 @@ WindowSession::~WindowSession() {
   if (platform_) platform_->audio.reset();
   platform_.reset();
 }
+
+const CameraView& WindowSession::view() const { return view_.render.view; }
 
 bool WindowSession::soundOn() const { return platform_ && platform_->audio && platform_->audio->open(); }
 
@@ -328,12 +336,14 @@ void WindowSession::handleEvents() {
           SDL_SetWindowFullscreen(p.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
           break;
         }
-        if (!typing && !adverts_->showing())
-          if (Scene* scene = engine_.current()) input_->handleEvent(event, *scene, engine_);
+        if (!typing && !adverts_->showing() && engine_.current()) {
+          refreshControl();
+          input_->handleEvent(event, view_, engine_);
+        }
         break;
       case SDL_CONTROLLERDEVICEADDED:
       case SDL_CONTROLLERDEVICEREMOVED:
-        if (Scene* scene = engine_.current()) input_->handleEvent(event, *scene, engine_);
+        input_->handleEvent(event, view_, engine_);
         break;
       default:
         break;
@@ -364,6 +374,16 @@ void WindowSession::handleEvents() {
   }
 }
 
+void WindowSession::refreshControl() {
+  Scene* scene = engine_.current();
+  if (!scene) return;
+  if (view_.scene != scene) {  // the first frame of a window: nothing gathered yet
+    view_ = FrameView{};
+    view_.scene = scene;
+  }
+  gather_->gatherControl(*scene, view_);
+}
+
 bool WindowSession::frame(double seconds) {
   if (!ok_) return false;
   Platform& p = *platform_;
@@ -376,6 +396,8 @@ bool WindowSession::frame(double seconds) {
   if (!options_.showOnly)
     input_->poll(width_ > 0 && pointerX_ >= 0 ? pointerX_ / static_cast<float>(width_) : 0.5f,
                  !ImGui::GetIO().WantTextInput);
+  // What the player did in the interface last frame, now that this frame's keys are in.
+  ui_->applyIntents(engine_.current());
   const bool rewardedUp = engine_.adSimulator().showing() == AdSimulator::Showing::Rewarded;
   if (!options_.showOnly) adverts_->tick(seconds);
   // Watched to its end during the countdown: the simulator closed it and holds the reward.
@@ -387,15 +409,18 @@ bool WindowSession::frame(double seconds) {
   renderer_->setTimed(sampled_);
   const auto gameStarted = std::chrono::steady_clock::now();
   engine_.frame(seconds);
+  gather_->gather(engine_.current(), view_);
   if (sampled_)
     times_.game += std::chrono::duration<double>(std::chrono::steady_clock::now() - gameStarted).count();
-  if (Scene* scene = engine_.current()) {
+  if (view_.scene) {
     // The view follows on the frame's real length; walls come from the physics world as it stands.
     const PhysicsWorld* physics = engine_.physics();
     const float aspect = height_ > 0 ? static_cast<float>(width_) / static_cast<float>(height_) : 1.0f;
     CameraFrame view{seconds, aspect, {}};
     if (physics) view.scenery = [physics](Vec3 from, Vec3 to) { return physics->sceneryRay(from, to); };
-    renderer_->chooseView(*scene, view);
+    view_.render.view = cameras_->pick(view_, view);
+    // The interface's items, read before the 3-D view is drawn.
+    ui_->collect(view_);
   }
 
 #ifdef __EMSCRIPTEN__
@@ -406,10 +431,10 @@ bool WindowSession::frame(double seconds) {
     web::persist();
   }
 #endif
-  if (Scene* scene = engine_.current()) {
+  if (view_.scene) {
     // Heard from the camera of this frame.
-    const CameraView& view = renderer_->lastView();
-    mixer_->update(p.voices.collect(*scene, engine_, Listener{view.position, view.rotation, true}, seconds));
+    const CameraView& view = this->view();
+    mixer_->update(p.voices.collect(view_, engine_, Listener{view.position, view.rotation, true}, seconds));
   }
   if (engine_.deviceServices().keepScreenAwake()) {
     SDL_DisableScreenSaver();
@@ -433,7 +458,12 @@ void WindowSession::render(bool toWindow) {
   Scene* scene = engine_.current();
   const bool timed = sampled_ && toWindow;
   if (scene) {
-    renderer_->draw(*scene, width_, height_);
+    if (view_.scene != scene) {  // drawn before any frame ran: gather the scene as it stands
+      gather_->gather(scene, view_);
+      view_.render.view = cameras_->pick(view_);
+      ui_->collect(view_);
+    }
+    renderer_->draw(view_.render, width_, height_);
     if (timed) {
       times_.shadows += renderer_->stats().shadowSeconds;
       times_.scene += renderer_->stats().sceneSeconds;
@@ -473,9 +503,9 @@ void WindowSession::render(bool toWindow) {
   if (scene) {
     UiFrame frame{adverts_->bannerStrips(w, h), engine_.vehicles().mobileInputMode, {}};
     for (const auto& [id, finger] : p.fingers) frame.fingers.push_back(finger);
-    ui_->draw(*scene, w, h, frame);
+    ui_->draw(w, h, frame);
     input_->setTouchHolds(ui_->holds());
-    hud_->draw(*scene, renderer_->lastView(), w, h, ui_->lastLayout().placement);
+    hud_->draw(view_, view(), w, h, ui_->lastLayout().placement);
   } else {
     input_->setTouchHolds({});
   }
@@ -630,88 +660,6 @@ int showReplay(Engine& engine, WindowOptions options, replay::Player& player, st
   out << "replay: " << player.framesPlayed() << " frames, " << player.hashesChecked()
       << " recorded states reached" << (player.finished() ? "" : " (the window was closed first)") << "\n";
   return 0;
-}
-
-namespace {
-
-/// The figures of a benchmark's frames: the rate, the buffer drawn to and, from the measured frames,
-/// the parts of a frame.
-void reportBench(WindowSession& session, int done, double seconds, std::ostream& out) {
-  const double fps = seconds > 0 ? done / seconds : 0;
-  out << done << " frames at " << session.width() << "x" << session.height() << " in " << seconds
-      << " s: " << fps << " frames per second\n";
-  // Per frame, each part fenced by glFinish(); "other" is event handling, sound and showing the frame.
-  const WindowSession::FrameTimes& t = session.frameTimes();
-  if (t.frames > 0) {
-    const auto ms = [&t](double s) { return s * 1000 / t.frames; };
-    const gfx::QualityStep& q = session.renderer().quality().current();
-    out << "per frame: " << ms(t.total) << " ms = game " << ms(t.game) << " ms, shadows " << ms(t.shadows)
-        << " ms, scene " << ms(t.scene) << " ms, interface " << ms(t.interface) << " ms, other "
-        << ms(t.total - t.game - t.shadows - t.scene - t.interface) << " ms; quality step "
-        << session.renderer().quality().index() << " (shadow map " << q.shadowSize << ", draw distance "
-        << q.drawDistance << " m)\n";
-  }
-}
-
-}  // namespace
-
-int benchFrames(Engine& engine, const WindowOptions& options, int frames, std::ostream& out) {
-  WindowOptions o = options;
-  o.vsync = false;
-  o.sound = false;
-  o.timed = true;
-#ifdef __EMSCRIPTEN__
-  // In the browser the frames run on its animation frames, as a player's do: each frame is shown
-  // before the next starts, so its length is what steers the quality step (and the render scale). A
-  // loop that never yields would only queue the drawing in the browser's GPU process. As in
-  // runWindow, this never returns and the state lives as long as the page.
-  struct Bench {
-    std::unique_ptr<WindowSession> session;
-    int frames = 0, done = -1;  // -1: the first frame (caches, the font) is not counted
-    std::chrono::steady_clock::time_point start;
-    std::ostream* out = nullptr;
-  };
-  auto bench = std::make_unique<Bench>();
-  bench->session = std::make_unique<WindowSession>(engine, o);
-  if (!bench->session->ok()) {
-    out << "cityrun: " << bench->session->error() << "\n";
-    return 1;
-  }
-  bench->frames = frames;
-  bench->out = &out;
-  emscripten_set_main_loop_arg(
-      [](void* state) {
-        auto& b = *static_cast<Bench*>(state);
-        const bool open = b.session->frame(1.0 / 60);
-        if (b.done < 0) {
-          b.session->resetFrameTimes();
-          b.start = std::chrono::steady_clock::now();
-        }
-        if (open && ++b.done < b.frames) return;
-        emscripten_cancel_main_loop();
-        reportBench(*b.session, std::max(0, b.done),
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - b.start).count(),
-                    *b.out);
-      },
-      bench.release(), 0, 1);
-  return 0;
-#else
-  WindowSession session(engine, o);
-  if (!session.ok()) {
-    out << "cityrun: " << session.error() << "\n";
-    return 1;
-  }
-  session.frame(1.0 / 60);  // the first frame builds caches and uploads the font
-  session.resetFrameTimes();
-  const auto start = std::chrono::steady_clock::now();
-  int done = 0;
-  for (; done < frames; ++done)
-    if (!session.frame(1.0 / 60)) break;
-  glFinish();
-  reportBench(session, done, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-              out);
-  return 0;
-#endif
 }
 
 }  // namespace cr

@@ -5,8 +5,10 @@
 // One frame (WindowSession::frame):
 //   1. window events: quit, resize, minimise and restore, F11 fullscreen, one-press game keys;
 //   2. held input read, advert countdowns advanced;
-//   3. Engine::frame (the driven car's and the hero's input is written just before physics), then the
-//      view of the frame chosen (the gameplay camera follows on the frame's real length);
+//   3. Engine::frame (just before physics, what the player controls is brought up to date, since a
+//      click or an advert may have handed the controls over, and the driven car's or the hero's input is
+//      written), then the frame gathered once (frame_view.h) and the view of the frame chosen from it
+//      (the gameplay camera follows on the frame's real length);
 //   4. the playing audio sources handed to the mixer, the screen kept awake while the game asks;
 //   5. unless minimised: the scene drawn, then the interface (with the on-screen controls), the HUD,
 //      banners and adverts over it, and shown.
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "app/lib/window_settings.h"
+#include "app/window/frame_view.h"
 #include "engine/ad_simulator.h"
 
 union SDL_Event;
@@ -31,11 +34,13 @@ namespace cr {
 
 class Engine;
 class SceneRenderer;
+class CameraPicker;
 class UiLayer;
 class Hud;
 class AdvertOverlay;
 class InputRouter;
 class Mixer;
+class FrameGather;
 namespace replay {
 class Recorder;
 class Player;
@@ -138,15 +143,23 @@ class WindowSession {
   void resetFrameTimes() { times_ = {}; }
 
   SceneRenderer& renderer() { return *renderer_; }
+  /// The view of the last frame (input steers the hero relative to it; sound is heard from it).
+  const CameraView& view() const;
   UiLayer& ui() { return *ui_; }
   Hud& hud() { return *hud_; }
   AdvertOverlay& adverts() { return *adverts_; }
   InputRouter& input() { return *input_; }
   Mixer& mixer() { return *mixer_; }
+  /// The game as the last frame gathered it (what the player controls, the panels, the camera's
+  /// inputs); read it between frames.
+  const FrameView& frameView() const { return view_; }
 
  private:
   struct Platform;  // SDL window, GL context, ImGui context, offscreen image
   void handleEvents();
+  /// Brings what the player controls up to date with the game as it stands (between the gather after
+  /// the engine's frame and the next one, clicks, keys and adverts may hand the controls over).
+  void refreshControl();
   /// Follows the pointer and its main button from mouse events (the interface reads this state, not
   /// SDL's, so pushed events count as real ones).
   void trackPointer(const SDL_Event& event);
@@ -165,11 +178,14 @@ class WindowSession {
   std::string error_;
   std::unique_ptr<Platform> platform_;
   std::unique_ptr<SceneRenderer> renderer_;
+  std::unique_ptr<CameraPicker> cameras_;
   std::unique_ptr<UiLayer> ui_;
   std::unique_ptr<Hud> hud_;
   std::unique_ptr<AdvertOverlay> adverts_;
   std::unique_ptr<InputRouter> input_;
   std::unique_ptr<Mixer> mixer_;
+  std::unique_ptr<FrameGather> gather_;
+  FrameView view_;  // gathered after each engine frame; its controls brought up to date before the next
   std::optional<Pointer> injected_;
   float pointerX_ = -1, pointerY_ = -1;
   bool pointerHeld_ = false;

@@ -9,7 +9,8 @@
 #include <ostream>
 
 #include "app/window/adverts.h"
-#include "app/window/control.h"
+#include "app/window/camera_picker.h"
+#include "app/window/frame_view.h"
 #include "app/window/renderer.h"
 #include "app/window/ui.h"
 #include "app/window/window.h"
@@ -93,7 +94,7 @@ void WindowActuator::holdOnly(const std::set<SDL_Scancode>& keys) {
 
 void WindowActuator::walk(CharacterController&, Vec3 direction, bool run) {
   // The keys move the hero relative to the heading of the view the window drew last.
-  Vec3 forward = window_.renderer().lastView().rotation * kForward;
+  Vec3 forward = window_.view().rotation * kForward;
   forward.y = 0;
   if (glm::length(forward) < 1e-4f) forward = kForward;
   forward = glm::normalize(forward);
@@ -175,7 +176,8 @@ std::optional<std::pair<float, float>> WindowActuator::clickPoint(const GameObje
 bool WindowActuator::press(Button& button) {
   holdOnly({});
   if (clicking_.get() == &button) {
-    // Pressed in the last frame: released now, the click lands in the next frame.
+    // Pressed in the last frame: released now, the click is drawn in the next frame and carried out
+    // at the start of the one after.
     input_.pointer(clickAt_.first, clickAt_.second, false);
     clicking_ = Ref<Button>();
     return true;
@@ -199,8 +201,8 @@ void WindowActuator::letGo() {
 }
 
 bool WindowActuator::controls(GameObject& body) {
-  Scene* scene = engine_.current();
-  return scene && controlledNow(*scene).body == &body;
+  const FrameView& game = window_.frameView();
+  return game.scene && game.scene == engine_.current() && game.controlled.body == &body;
 }
 
 bool WindowActuator::advert(double seconds, std::ostream& out) {
@@ -254,14 +256,14 @@ bool WindowActuator::frame(double seconds, std::string& why) {
   }
   Scene* scene = engine_.current();
   if (!scene || window_.minimised() || window_.height() <= 0) return true;
-  const Controlled now = controlledNow(*scene);
+  const Controlled& now = window_.frameView().controlled;
   if (!now.body) {
     outOfView_ = 0;
     return true;
   }
   inPlay_ = true;
   const float aspect = static_cast<float>(window_.width()) / static_cast<float>(window_.height());
-  const CameraView& view = window_.renderer().lastView();
+  const CameraView& view = window_.view();
   const Vec3 at = now.body->transform().position();
   if (inView(view, at, aspect)) {
     outOfView_ = 0;

@@ -10,8 +10,8 @@
 // arrow keys, and presses as clicks inside the rectangle where the button was drawn in the last frame
 // (a point of it that no other control covers and no shown banner hides). An interstitial advert is closed by
 // a click on its close button once it can be; a rewarded one is watched to its end. It never moves a body or
-// calls a script. After every frame it checks the view: the body the player controls (controlledNow()) out of
-// the camera's view for more than kOutOfViewSeconds of play in a row stops the run.
+// calls a script. After every frame it checks the view: the body the player controls (the frame view's) out
+// of the camera's view for more than kOutOfViewSeconds of play in a row stops the run.
 
 #include <SDL.h>
 
@@ -57,7 +57,7 @@ class WindowActuator : public autopilot::Actuator {
   void drive(Engine& engine, VehicleController& car, float steering, float pedal, float seconds) override;
   bool press(Button& button) override;
   void letGo() override;
-  /// What the keys move: the body controlledNow() names.
+  /// What the keys move: the body the last frame's view names.
   bool controls(GameObject& body) override;
   bool advert(double seconds, std::ostream& out) override;
   bool frame(double seconds, std::string& why) override;

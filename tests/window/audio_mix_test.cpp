@@ -16,7 +16,8 @@
 
 #include "app/lib/autopilot.h"
 #include "app/window/audio.h"
-#include "app/window/control.h"
+#include "app/window/camera_picker.h"
+#include "app/window/frame_view.h"
 #include "app/window/renderer.h"
 #include "app/window/window.h"
 #include "director/Gamplay.h"
@@ -24,6 +25,7 @@
 #include "platform/scene.h"
 #include "shell/Level_Selection.h"
 #include "tests/support/shipped_scenes.h"
+#include "tests/window/gathered.h"
 
 namespace cr::testing {
 namespace {
@@ -46,9 +48,10 @@ class ListeningHands : public autopilot::DirectActuator {
     if (!scene || scene->name() != "Gamplay") return true;
     // The player skips the opening cut-scene (the advert in front of it watched): play starts at once.
     if (skip_ && frames_.size() == 30 && Gamplay::instance) Gamplay::instance->skip();
-    const CameraView view = cameras_.pick(*scene, CameraFrame{seconds, 16.0f / 9.0f, {}});
+    const FrameView& game = gathered_(*scene);
+    const CameraView view = cameras_.pick(game, CameraFrame{seconds, 16.0f / 9.0f, {}});
     const std::vector<Voice> voices =
-        collector_.collect(*scene, engine_, Listener{view.position, view.rotation, true}, seconds);
+        collector_.collect(game, engine_, Listener{view.position, view.rotation, true}, seconds);
     for (const Voice& v : voices) {
       const std::string_view kind = v.clip == siren_     ? "siren"
                                     : v.clip == step_    ? "step"
@@ -62,7 +65,7 @@ class ListeningHands : public autopilot::DirectActuator {
     const size_t at = mix.size();
     mix.resize(at + 2 * kFrameSamples);
     mixer_.mix(mix.data() + at, kFrameSamples);
-    frames_.push_back({controlledNow(*scene).kind != Controlled::Kind::None, mixer_.limiterGain()});
+    frames_.push_back({game.controlled.kind != Controlled::Kind::None, mixer_.limiterGain()});
     if (frames_.size() >= kMinuteFrames) {
       why = "a minute recorded";
       return false;
@@ -86,6 +89,7 @@ class ListeningHands : public autopilot::DirectActuator {
   VoiceCollector collector_;
   Mixer mixer_;
   CameraPicker cameras_;
+  Gathered gathered_{engine_};
   std::vector<Frame> frames_;
   const std::shared_ptr<const Clip> siren_ = collector_.clips().get("police_siren");
   const std::shared_ptr<const Clip> step_ = collector_.clips().get("footstep");
@@ -229,12 +233,13 @@ class PlayerSounds : public ::testing::Test {
   std::vector<Voice> voicesOf(Scene& scene, const Listener& listener, std::string_view clip) {
     const auto wanted = collector.clips().get(clip);
     std::vector<Voice> out;
-    for (const Voice& v : collector.collect(scene, engine, listener, 1.0 / 60))
+    for (const Voice& v : collector.collect(gathered(scene), engine, listener, 1.0 / 60))
       if (v.clip == wanted) out.push_back(v);
     return out;
   }
   Engine engine;
   VoiceCollector collector;
+  Gathered gathered{engine};
 };
 
 TEST_F(PlayerSounds, TheDrivenCarsEngineIsUnpannedAndFollowsSpeedGearAndEngineVolumes) {
@@ -320,9 +325,9 @@ TEST_F(PlayerSounds, TrafficSeenOnTheRightOfThePictureIsHeardOnTheRight) {
   ASSERT_TRUE(engine.loadNow("Gamplay"));
   for (int i = 0; i < 90; ++i) session.frame(1.0 / 60);  // traffic spreads out around the car
   Scene& scene = *engine.current();
-  const CameraView& view = session.renderer().lastView();
+  const CameraView& view = session.view();
   const std::vector<Voice> voices =
-      collector.collect(scene, engine, Listener{view.position, view.rotation, true}, 1.0 / 60);
+      collector.collect(gathered(scene), engine, Listener{view.position, view.rotation, true}, 1.0 / 60);
   const auto traffic = collector.clips().get("traffic_engine");
   // Where each traffic car is in the picture, as the renderer projects it.
   const glm::mat4 viewProj =

@@ -20,6 +20,7 @@
 #include "platform/packages.h"
 #include "platform/render.h"
 #include "tests/support/fixture.h"
+#include "tests/window/gathered.h"
 
 namespace cr::testing {
 namespace {
@@ -45,7 +46,7 @@ class AudioTest : public ::testing::Test {
  protected:
   /// Collects the scene's voices into the mixer, then mixes a tenth of a second.
   Level hear() {
-    mixer.update(collector.collect(f.scene(), f.engine));
+    mixer.update(collector.collect(gathered(f.scene()), f.engine));
     return measure(mixer, kAudioRate / 10);
   }
   AudioSource& source(const std::string& name, const std::string& clip, bool loop = true) {
@@ -56,6 +57,7 @@ class AudioTest : public ::testing::Test {
   }
   ScriptFixture f;
   VoiceCollector collector;
+  Gathered gathered{f.engine};
   Mixer mixer;
 };
 
@@ -76,7 +78,7 @@ TEST_F(AudioTest, APlayingSourceIsSilentAtListenerVolumeZeroAndHeardAtOne) {
   auto fresh = [&](float listener) {
     f.engine.setListenerVolume(listener);
     Mixer m;
-    m.update(collector.collect(f.scene(), f.engine));
+    m.update(collector.collect(gathered(f.scene()), f.engine));
     return measure(m, kAudioRate / 10);
   };
   const Level full = fresh(1), half = fresh(0.5f);
@@ -133,7 +135,7 @@ TEST_F(AudioTest, AnEngineSourceOnACarFollowsTheCarsGearbox) {
   engine.play();
   for (float kmh : {0.0f, 30.0f, 60.0f, 119.0f, 500.0f, -60.0f, NAN}) {
     controller.setCurrentSpeedKmh(kmh);
-    const std::vector<Voice> voices = collector.collect(f.scene(), f.engine);
+    const std::vector<Voice> voices = collector.collect(gathered(f.scene()), f.engine);
     ASSERT_EQ(voices.size(), 1u);  // the source's own voice, no second engine beside it
     EXPECT_FLOAT_EQ(voices[0].pitch, engineNote(kmh, controller.maxSpeedKmh).pitch) << kmh;
   }
@@ -238,7 +240,7 @@ TEST_F(AudioTest, SourcesOnDrawnObjectsAreHeardFromTheirPlaceOthersUnpanned) {
     person.transform().setPosition(at);
     music.gameObject().transform().setPosition(at);
     Mixer m;
-    m.update(collector.collect(f.scene(), f.engine, camera, 1.0 / 60));
+    m.update(collector.collect(gathered(f.scene()), f.engine, camera, 1.0 / 60));
     return sides(m);
   };
   const auto [nearL, nearR] = heard({0, 0, 8});
@@ -259,7 +261,7 @@ TEST_F(AudioTest, SourcesOnDrawnObjectsAreHeardFromTheirPlaceOthersUnpanned) {
   talk.loop = true;
   talk.play();
   waiter.transform().setPosition({-15, 0, 2});
-  const std::vector<Voice> voices = collector.collect(f.scene(), f.engine, camera, 1.0 / 60);
+  const std::vector<Voice> voices = collector.collect(gathered(f.scene()), f.engine, camera, 1.0 / 60);
   const auto waiterVoice = std::find_if(voices.begin(), voices.end(), [&](const Voice& v) {
     return v.id == ((static_cast<uint64_t>(talk.handleIndex()) << 32) | talk.handleGeneration());
   });
@@ -294,7 +296,7 @@ TEST_F(AudioTest, ThePoliceCarSoundsItsSirenAndEngineFromWhereItIs) {
       if (v.clip == siren) found = &v;
     return found ? std::optional<Voice>(*found) : std::nullopt;
   };
-  std::vector<Voice> voices = collector.collect(f.scene(), f.engine, camera, 1.0 / 60);
+  std::vector<Voice> voices = collector.collect(gathered(f.scene()), f.engine, camera, 1.0 / 60);
   ASSERT_EQ(voices.size(), 2u);  // the siren and the engine
   const std::optional<Voice> near = sirenOf(voices);
   ASSERT_TRUE(near);
@@ -303,17 +305,19 @@ TEST_F(AudioTest, ThePoliceCarSoundsItsSirenAndEngineFromWhereItIs) {
   EXPECT_TRUE(near->fadeIn);
 
   police.transform().setPosition({-60, 0, 5});
-  const std::optional<Voice> far = sirenOf(collector.collect(f.scene(), f.engine, camera, 1.0 / 60));
+  const std::optional<Voice> far =
+      sirenOf(collector.collect(gathered(f.scene()), f.engine, camera, 1.0 / 60));
   ASSERT_TRUE(far);
   EXPECT_LT(far->pan, -0.5f);
   EXPECT_LT(far->gain, near->gain / 2);
 
   f.engine.setListenerVolume(0);  // the pause mute silences it
-  const std::optional<Voice> muted = sirenOf(collector.collect(f.scene(), f.engine, camera, 1.0 / 60));
+  const std::optional<Voice> muted =
+      sirenOf(collector.collect(gathered(f.scene()), f.engine, camera, 1.0 / 60));
   EXPECT_FALSE(muted && muted->gain > 0);
   f.engine.setListenerVolume(1);
   police.setActive(false);
-  EXPECT_TRUE(collector.collect(f.scene(), f.engine, camera, 1.0 / 60).empty());
+  EXPECT_TRUE(collector.collect(gathered(f.scene()), f.engine, camera, 1.0 / 60).empty());
 }
 
 // ---- footsteps ----

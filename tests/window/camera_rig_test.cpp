@@ -9,9 +9,10 @@
 #include <numbers>
 #include <string>
 
-#include "app/window/renderer.h"
+#include "app/window/camera_picker.h"
 #include "platform/packages.h"
 #include "tests/director_fixture.h"
+#include "tests/window/gathered.h"
 
 namespace cr::testing {
 namespace {
@@ -215,10 +216,11 @@ class GameplayCameraTest : public ::testing::Test {
     GameObject& shot = level.f.object("NathaliyanhousecutSceneCamera", &cutScene);
     shot.transform().setLocalPosition({40, 10, 40});
   }
-  CameraView pick() { return picker.pick(level.f.scene(), {kFrame, kAspect, {}}); }
+  CameraView pick() { return picker.pick(gathered(level.f.scene()), {kFrame, kAspect, {}}); }
 
   DirectorScene level{2};  // level 3: at the wheel of `Car` from the start
   CameraPicker picker;
+  Gathered gathered{level.f.engine};
 };
 
 TEST_F(GameplayCameraTest, TheViewFollowsTheControlledBodyAndACutSceneCameraTakesOverWhileItsRootIsOn) {

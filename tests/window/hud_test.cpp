@@ -16,7 +16,7 @@
 #include "app/lib/autopilot.h"
 #include "app/lib/game_scripts.h"
 #include "app/window/adverts.h"
-#include "app/window/control.h"
+#include "app/window/frame_view.h"
 #include "app/window/window.h"
 #include "director/Gamplay.h"
 #include "engine/bullet_physics.h"
@@ -29,6 +29,7 @@
 #include "shell/Level_Selection.h"
 #include "tests/support/fixture.h"
 #include "tests/support/shipped_scenes.h"
+#include "tests/window/gathered.h"
 
 namespace cr::testing {
 namespace {
@@ -172,6 +173,7 @@ TEST_P(LevelWalkthrough, ShowsAnObjectiveAtEveryStepOfPlayInTheStorysOrder) {
 
   // Each frame, before physics (where a window reads its input), what the HUD would show.
   Hud hud;
+  Gathered gathered(engine);
   Ref<Gamplay> gatheredFor;
   std::vector<Ref<Objective>> objectives;
   std::vector<std::string> shown;
@@ -188,9 +190,10 @@ TEST_P(LevelWalkthrough, ShowsAnObjectiveAtEveryStepOfPlayInTheStorysOrder) {
     // The player closes the level-10 instruction panel, as its close button does.
     if (GameObject* panel = director->Instructionpanel.get(); panel && panel->activeSelf())
       panel->setActive(false);
-    if (hud.hiddenBecause(*scene)) return;
+    const FrameView& game = gathered(*scene);
+    if (hud.hiddenBecause(game)) return;
     ++framesInPlay;
-    const Controlled c = controlledNow(*scene);
+    const Controlled c = game.controlled;
     const Objective* o = currentObjective(objectives, c.kind == Controlled::Kind::Car);
     if (!o || o->text.empty()) {
       problems.push_back("no objective in play frame " + std::to_string(framesInPlay) + ", controlling " +
@@ -365,7 +368,7 @@ TEST_F(HudWindow, AtTheWheelShowsSpeedMapAndObjectiveAndHidesThemUnderPanelsAndC
   director->HomeNathaliyan();
   frames(1);
   EXPECT_FALSE(hud().drawn);
-  EXPECT_STREQ(session->hud().hiddenBecause(*engine.current()), "cut-scene");
+  EXPECT_STREQ(session->hud().hiddenBecause(session->frameView()), "cut-scene");
 }
 
 TEST_F(HudWindow, OnFootShowsTheMapAndObjectiveButNoSpeedScaledToTheWindow) {
@@ -409,7 +412,7 @@ TEST_F(HudWindow, AnOpeningCutSceneShowsNoHud) {
   open(1);  // level 1 opens with a cut-scene, the driving layers still on from the scene's start
   frames(3);
   EXPECT_FALSE(hud().drawn);
-  EXPECT_STREQ(session->hud().hiddenBecause(*engine.current()), "cut-scene");
+  EXPECT_STREQ(session->hud().hiddenBecause(session->frameView()), "cut-scene");
 }
 
 TEST_F(HudWindow, AOnePixelWindowKeepsTheHudInsideIt) {

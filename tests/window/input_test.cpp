@@ -12,25 +12,9 @@
 #include "platform/ui.h"
 #include "tests/director_fixture.h"
 #include "tests/support/fixture.h"
+#include "tests/window/gathered.h"
 
 namespace cr::testing {
-
-// A stand-in level director with the four combat operations, each recording its move.
-class Gamplay final : public Component {
-  CR_COMPONENT(Gamplay)
- public:
-  std::vector<std::string> moves;
-  void Flipbtn() { moves.push_back("FrontFlip"); }
-  void flipsecbrn() { moves.push_back("Flipsecond"); }
-  void Butterflykickbtn() { moves.push_back("Butterflyflip"); }
-  void InvertedDoublekickbtn() { throw MissingReference("Gamplay.Gangster1"); }
-  static void describe(Declaration<Gamplay>& d) {
-    d.op("Flipbtn", &Gamplay::Flipbtn)
-        .op("flipsecbrn", &Gamplay::flipsecbrn)
-        .op("Butterflykickbtn", &Gamplay::Butterflykickbtn)
-        .op("InvertedDoublekickbtn", &Gamplay::InvertedDoublekickbtn);
-  }
-};
 
 namespace {
 
@@ -142,10 +126,13 @@ class InputRouterTest : public ::testing::Test {
   InputRouterTest() : hero(level.obj("Gangster1").addComponent<CharacterController>()) {
     level.obj("drivocavas").setActive(true);
   }
-  void apply(bool blocked = false) { router.apply(level.f.scene(), level.f.engine, camera, blocked); }
+  void apply(bool blocked = false) {
+    router.apply(gathered(level.f.scene()), level.f.engine, camera, blocked);
+  }
 
   DirectorScene level{2};
   CharacterController& hero;
+  Gathered gathered{level.f.engine};
   InputRouter router;
   CameraView camera;  // at (0, 20, -30), looking along +z
 };
@@ -256,50 +243,61 @@ TEST(InputKeys, EscapeClicksThePauseButtonOrWhilePausedTheResumeButton) {
   });
   f.start();
   InputRouter router;
+  Gathered gathered(f.engine);
   SDL_Event escape{};
   escape.type = SDL_KEYDOWN;
   escape.key.keysym.sym = SDLK_ESCAPE;
 
-  EXPECT_TRUE(router.handleEvent(escape, f.scene(), f.engine));
+  EXPECT_TRUE(router.handleEvent(escape, gathered(f.scene()), f.engine));
   EXPECT_EQ(pauses, 1);
-  EXPECT_TRUE(router.handleEvent(escape, f.scene(), f.engine));
+  EXPECT_TRUE(router.handleEvent(escape, gathered(f.scene()), f.engine));
   EXPECT_EQ(resumes, 1);
   EXPECT_EQ(pauses, 1);
 
   escape.key.repeat = 1;  // a held key does not repeat the press
-  EXPECT_FALSE(router.handleEvent(escape, f.scene(), f.engine));
+  EXPECT_FALSE(router.handleEvent(escape, gathered(f.scene()), f.engine));
   EXPECT_EQ(pauses, 1);
 
   escape.key.repeat = 0;
   pause.interactable = false;
-  EXPECT_FALSE(router.handleEvent(escape, f.scene(), f.engine));
+  EXPECT_FALSE(router.handleEvent(escape, gathered(f.scene()), f.engine));
   EXPECT_EQ(pauses, 1);
 }
 
 TEST(InputKeys, KeysOneToFourPlayTheCombatMovesOfTheActiveLevelDirector) {
-  ScriptFixture f;
-  Gamplay& director = f.add<Gamplay>("Director");
-  f.start();
+  DirectorScene level{7};
+  level.f.start();
+  level.g.stopAllSequences();
+  Gathered gathered(level.f.engine);
   InputRouter router;
   auto press = [&](SDL_Keycode key) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.keysym.sym = key;
-    return router.handleEvent(e, f.scene(), f.engine);
+    return router.handleEvent(e, gathered(level.f.scene()), level.f.engine);
   };
-  EXPECT_TRUE(press(SDLK_1));
-  EXPECT_TRUE(press(SDLK_2));
-  EXPECT_TRUE(press(SDLK_3));
-  EXPECT_EQ(director.moves, (std::vector<std::string>{"FrontFlip", "Flipsecond", "Butterflyflip"}));
-  // A move that fails is one error line, like any button.
+  // A move that fails (the hero has no animator yet) is one error line, like any button.
   EXPECT_TRUE(press(SDLK_4));
-  EXPECT_EQ(f.errors().size(), 1u);
-  EXPECT_FALSE(press(SDLK_5));
+  EXPECT_EQ(level.f.errors().size(), 1u);
 
-  director.gameObject().setActive(false);  // no active director: the keys do nothing
+  Animator& hero = level.obj("Gangster1").addComponent<Animator>();
+  hero.addLayer("Base", {"Idle", "FrontFlip", "Flipsecond", "Butterflyflip", "InvertedDoublekick"});
+  const std::pair<SDL_Keycode, const char*> moves[] = {{SDLK_1, "FrontFlip"},
+                                                       {SDLK_2, "Flipsecond"},
+                                                       {SDLK_3, "Butterflyflip"},
+                                                       {SDLK_4, "InvertedDoublekick"}};
+  for (const auto& [key, state] : moves) {
+    EXPECT_TRUE(press(key)) << state;
+    EXPECT_EQ(hero.current(0), state);
+  }
+  EXPECT_FALSE(press(SDLK_5));
+  EXPECT_EQ(level.f.errors().size(), 1u);
+
+  level.g.gameObject().setActive(false);  // no active director: the keys do nothing
+  hero.play("Idle", 0);
   EXPECT_FALSE(press(SDLK_1));
-  EXPECT_EQ(director.moves.size(), 3u);
-  EXPECT_FALSE(callOperation(f.scene(), f.engine, "Gamplay", "noSuchOperation"));
+  EXPECT_EQ(hero.current(0), "Idle");
+  EXPECT_FALSE(callOperation(level.f.scene(), level.f.engine, "Gamplay", "noSuchOperation"));
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 
 #include "app/lib/game_scripts.h"
 #include "app/window/adverts.h"
-#include "app/window/control.h"
+#include "app/window/frame_view.h"
 #include "app/window/hud.h"
 #include "app/window/renderer.h"
 #include "app/window/theme.h"
@@ -85,7 +85,7 @@ class ShippedWindow {
     const float x = r.x + r.w / 2, y = r.y + r.h / 2;
     pointer(x, y, false);
     pointer(x, y, true);
-    pointer(x, y, false, 2);
+    pointer(x, y, false, 3);
   }
 
   ScriptFixture f;
@@ -468,7 +468,7 @@ TEST_P(PanelsTest, TheJoystickWalksTheHeroTheWayItIsPushed) {
   CharacterController* hero = controlledNow(w.f.scene()).hero;
   ASSERT_NE(hero, nullptr);
   auto forward = [&] {
-    const Vec3 f = w.session->renderer().lastView().rotation * kForward;
+    const Vec3 f = w.session->view().rotation * kForward;
     return glm::normalize(Vec3{f.x, 0, f.z});
   };
   // Pressed at the centre, then pushed all the way up: the hero walks along the camera's heading.

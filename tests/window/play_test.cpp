@@ -14,7 +14,8 @@
 
 #include "app/lib/autopilot.h"
 #include "app/lib/game_scripts.h"
-#include "app/window/control.h"
+#include "app/window/camera_picker.h"
+#include "app/window/frame_view.h"
 #include "app/window/input.h"
 #include "app/window/renderer.h"
 #include "app/window/ui.h"
@@ -78,6 +79,7 @@ class WindowPlay : public ::testing::Test {
     session->frame(kFrame);
     pointer(x, y, false);
     session->frame(kFrame);
+    session->frame(kFrame);  // the click is carried out at this frame's start
   }
 
   /// Whether the body the player controls (if any) is inside the view the last frame showed.
@@ -85,7 +87,7 @@ class WindowPlay : public ::testing::Test {
     const Controlled now = controlled();
     if (!now.body) return true;
     const float aspect = static_cast<float>(session->width()) / static_cast<float>(session->height());
-    return inView(session->renderer().lastView(), now.body->transform().position(), aspect);
+    return inView(session->view(), now.body->transform().position(), aspect);
   }
   /// Frames of play for `seconds`; every frame's view must hold the controlled body.
   void play(double seconds) {
@@ -229,7 +231,7 @@ TEST_F(WindowPlay, LevelOneIsWalkedToTheCarEnteredAndDrivenWithKeysAndAClick) {
       Vec3 to = step.position - hero.transform().position();
       to.y = 0;
       if (glm::length(to) < 0.6f) break;
-      Vec3 look = session->renderer().lastView().rotation * kForward;
+      Vec3 look = session->view().rotation * kForward;
       look.y = 0;
       look = glm::normalize(look);
       const Vec3 right{look.z, 0, -look.x};
@@ -255,7 +257,7 @@ TEST_F(WindowPlay, LevelOneIsWalkedToTheCarEnteredAndDrivenWithKeysAndAClick) {
   EXPECT_EQ(controlled().kind, Controlled::Kind::None);
   for (int i = 0; i < 6 * 60 && controlled().kind != Controlled::Kind::Car; ++i) {
     session->frame(kFrame);
-    ASSERT_TRUE(inView(session->renderer().lastView(), car.transform().position(),
+    ASSERT_TRUE(inView(session->view(), car.transform().position(),
                        static_cast<float>(session->width()) / static_cast<float>(session->height())))
         << "the view turns to the car while the hero gets in, frame " << i;
   }

@@ -11,6 +11,7 @@
 #include <regex>
 #include <string>
 
+#include "app/window/camera_picker.h"
 #include "app/window/gfx/daylight.h"
 #include "app/window/gfx/quality.h"
 #include "app/window/gfx/shaders.h"
@@ -19,6 +20,7 @@
 #include "platform/packages.h"
 #include "platform/render.h"
 #include "platform/ui.h"
+#include "tests/window/gathered.h"
 #include "tests/window/window_fixture.h"
 
 namespace cr::testing {
@@ -228,23 +230,24 @@ TEST(CameraPicker, TheCameraSwitchedOnMostRecentlyWins) {
   cutscene.setActive(false);
   f.start();
   CameraPicker picker;
-  EXPECT_EQ(picker.pick(f.scene()).cameraName, "firstcam");  // same frame: hierarchy order
+  Gathered gathered(f.engine);
+  EXPECT_EQ(picker.pick(gathered(f.scene())).cameraName, "firstcam");  // same frame: hierarchy order
 
   cutscene.setActive(true);
-  EXPECT_EQ(picker.pick(f.scene()).cameraName, "ShotCamera");
-  EXPECT_EQ(picker.pick(f.scene()).cameraName, "ShotCamera");
+  EXPECT_EQ(picker.pick(gathered(f.scene())).cameraName, "ShotCamera");
+  EXPECT_EQ(picker.pick(gathered(f.scene())).cameraName, "ShotCamera");
 
   cutscene.setActive(false);
-  EXPECT_EQ(picker.pick(f.scene()).cameraName, "firstcam");
+  EXPECT_EQ(picker.pick(gathered(f.scene())).cameraName, "firstcam");
 
   second.setActive(false);
-  picker.pick(f.scene());
+  picker.pick(gathered(f.scene()));
   second.setActive(true);
-  EXPECT_EQ(picker.pick(f.scene()).cameraName, "secondcam");
+  EXPECT_EQ(picker.pick(gathered(f.scene())).cameraName, "secondcam");
 
   first.setActive(false);
   second.setActive(false);
-  EXPECT_EQ(picker.pick(f.scene()).cameraName, "");  // none: a fallback view
+  EXPECT_EQ(picker.pick(gathered(f.scene())).cameraName, "");  // none: a fallback view
   (void)cutCam;
 }
 
@@ -254,7 +257,8 @@ TEST(CameraPicker, WithoutACameraTheViewFollowsTheCarFromBehind) {
   car.transform().setPosition({10, 0, 5});
   f.start();
   CameraPicker picker;
-  const CameraView view = picker.pick(f.scene());
+  Gathered gathered(f.engine);
+  const CameraView view = picker.pick(gathered(f.scene()));
   EXPECT_EQ(view.cameraName, "");
   EXPECT_LT(view.position.z, 5);  // behind a car facing +z
   EXPECT_GT(view.position.y, 0);
@@ -288,7 +292,7 @@ class LightTest : public RendererTest {
     return g;
   }
   Rgb atWorld(Vec3 p) {
-    const glm::vec2 px = pixelOf(session->renderer().lastView(), p);
+    const glm::vec2 px = pixelOf(session->view(), p);
     return at(static_cast<int>(px.x), static_cast<int>(px.y));
   }
   /// Where the sun's shadow of `p` falls on the ground.

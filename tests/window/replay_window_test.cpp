@@ -13,7 +13,7 @@
 #include "app/lib/game_scripts.h"
 #include "app/lib/replay.h"
 #include "app/window/adverts.h"
-#include "app/window/control.h"
+#include "app/window/frame_view.h"
 #include "app/window/ui.h"
 #include "app/window/window.h"
 #include "app/window/window_autopilot.h"
@@ -78,6 +78,7 @@ class WindowRecording : public ::testing::Test {
     session->frame(kFrame);
     pointer(x, y, false);
     session->frame(kFrame);
+    session->frame(kFrame);  // the click is carried out at this frame's start
   }
   /// Closes the advert on screen by its close button once its countdown allows.
   void closeAdvert() {

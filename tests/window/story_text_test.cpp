@@ -19,6 +19,7 @@
 #include "platform/ui.h"
 #include "props/AutoTypeText.h"
 #include "shell/Level_Selection.h"
+#include "tests/window/gathered.h"
 #include "tests/window/window_fixture.h"
 
 namespace cr::testing {
@@ -53,12 +54,12 @@ class StoryTextTest : public ::testing::Test {
  protected:
   ~StoryTextTest() override { Level_Selection::LevelNO = 0; }
   bool hidden(const GameObject& o) {
-    filter.update(f.scene());
+    filter.update(gathered(f.scene()));
     return filter.hides(o);
   }
   /// Story texts (typewriter lines, captions) that are on, hold some text and are not left out.
   std::vector<std::string> drawnStoryTexts() {
-    filter.update(f.scene());
+    filter.update(gathered(f.scene()));
     std::vector<std::string> out;
     f.scene().visit([&](GameObject& o) {
       const UIText* text = o.getComponent<UIText>();
@@ -70,6 +71,7 @@ class StoryTextTest : public ::testing::Test {
   }
   ScriptFixture f;
   StoryTextFilter filter;
+  Gathered gathered{f.engine};
 };
 
 TEST_F(StoryTextTest, ALineFromTheStartOfPlayGivesWayToALaterCutSceneAndToTheWinPanel) {

@@ -62,9 +62,11 @@ TEST_F(UiTest, AMousePressOnAButtonRunsItsActionOnce) {
 
   click(310, 140);  // just right of the rect
   EXPECT_EQ(clicks, 0);
-  pointer(200, 140, true);  // pressed, not yet released
+  pointer(200, 140, true, 2);  // pressed, not yet released
   EXPECT_EQ(clicks, 0);
-  pointer(200, 140, false);
+  pointer(200, 140, false);  // released: drawn as an intent, carried out at the next frame's start
+  EXPECT_EQ(clicks, 0);
+  session->frame(kFrame);
   EXPECT_EQ(clicks, 1);
   click(101, 179);  // just inside the corner
   EXPECT_EQ(clicks, 2);
@@ -127,11 +129,11 @@ TEST_F(UiTest, DraggingASliderChangesItsValueThroughSetValue) {
   f.start();
 
   pointer(500, 320, false);
-  pointer(500, 320, true);  // press at three quarters
+  pointer(500, 320, true, 2);  // press at three quarters (carried out at the next frame's start)
   EXPECT_NEAR(s.value(), 7.5f, 0.5f);
   pointer(300, 320, true, 3);  // drag to a quarter
   EXPECT_NEAR(s.value(), 2.5f, 0.5f);
-  pointer(100, 320, true);  // past the left end: clamped
+  pointer(100, 320, true, 2);  // past the left end: clamped
   EXPECT_FLOAT_EQ(s.value(), 0);
   pointer(100, 320, false);
   ASSERT_FALSE(heard.empty());

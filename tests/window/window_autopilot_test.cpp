@@ -84,6 +84,8 @@ TEST_F(WindowAutopilotTest, APushedClickLandsOnTheButtonWhereItWasDrawnAndNowher
   EXPECT_EQ(clicks, 0);
   input.pointer(rect->x0 + 3, rect->y0 + 3, false);
   session->frame(kFrame);
+  EXPECT_EQ(clicks, 0);  // drawn as an intent, carried out at the next frame's start
+  session->frame(kFrame);
   EXPECT_EQ(clicks, 1);
   EXPECT_FALSE(session->ui().drawnRect(f.object("Nothing drawn")));
 }
@@ -104,7 +106,7 @@ TEST_F(WindowAutopilotTest, APressAvoidsThePartOfTheButtonAnEarlierControlCovers
     ++frames;
   }
   ASSERT_LT(frames, 10) << "the press never completed";
-  ASSERT_TRUE(hands.frame(kFrame, why)) << why;
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(hands.frame(kFrame, why)) << why;
   EXPECT_EQ(over, 1);
   EXPECT_EQ(under, 0);
   const WindowSession::Pointer p = session->pointer();
@@ -139,7 +141,8 @@ TEST_F(WindowAutopilotTest, APressClicksWhereTheLayoutDrewTheButtonClearOfAShown
     ASSERT_TRUE(hands.frame(kFrame, why)) << why;
     ++frames;
   }
-  ASSERT_TRUE(hands.frame(kFrame, why)) << why;
+  // Released: the click is drawn in this frame and carried out at the start of the next.
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(hands.frame(kFrame, why)) << why;
   EXPECT_EQ(lowClicks, 1);
   const float above = session->pointer().y;
   EXPECT_LT(above, 720 - 54);
@@ -151,7 +154,7 @@ TEST_F(WindowAutopilotTest, APressClicksWhereTheLayoutDrewTheButtonClearOfAShown
     ASSERT_TRUE(hands.frame(kFrame, why)) << why;
     ++frames;
   }
-  ASSERT_TRUE(hands.frame(kFrame, why)) << why;
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(hands.frame(kFrame, why)) << why;
   EXPECT_EQ(lowClicks, 2);
   EXPECT_GT(session->pointer().y, above) << "without the banner the button sits lower";
 }

@@ -35,11 +35,12 @@ class WindowFixture : public ::testing::Test {
     session->injectPointer(WindowSession::Pointer{x, y, down});
     for (int i = 0; i < frames; ++i) session->frame(kFrame);
   }
-  /// A full click: move there, press, release.
+  /// A full click: move there, press, release, and one frame more, at whose start the window carries
+  /// out what the interface drew.
   void click(float x, float y) {
     pointer(x, y, false);
     pointer(x, y, true);
-    pointer(x, y, false);
+    pointer(x, y, false, 2);
   }
   Rgb at(int x, int y) {
     const std::vector<uint8_t> px = session->pixels();

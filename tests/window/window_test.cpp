@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "app/lib/game_scripts.h"
-#include "app/window/control.h"
+#include "app/window/frame_view.h"
 #include "app/window/input.h"
 #include "app/window/renderer.h"
 #include "app/window/ui.h"

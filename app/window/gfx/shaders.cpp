@@ -129,6 +129,15 @@ unsigned buildProgram(std::string_view name, const std::string& vertexSource,
   return program;
 }
 
+bool isSoftwareRenderer() {
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string_view renderer = name ? name : "";
+  return renderer.find("llvmpipe") != std::string_view::npos ||
+         renderer.find("softpipe") != std::string_view::npos ||
+         renderer.find("Software") != std::string_view::npos ||
+         renderer.find("swrast") != std::string_view::npos;
+}
+
 bool listedAsMissing(std::string_view missing, std::string_view name) {
   while (!missing.empty()) {
     const size_t end = missing.find_first_of(", ");

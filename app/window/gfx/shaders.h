@@ -20,6 +20,9 @@ unsigned buildProgram(std::string_view name, const std::string& vertexSource,
 /// Whether the current context offers extension `name` and the environment does not take it away:
 /// CITYRUN_GL_MISSING lists extensions (separated by commas or spaces) to treat as missing.
 bool hasExtension(std::string_view name);
+/// Whether the current context is a software rasteriser (Mesa's llvmpipe or softpipe, or another
+/// software GL), whose cost is per pixel shaded.
+bool isSoftwareRenderer();
 /// Whether `name` is listed in `missing` (the CITYRUN_GL_MISSING form).
 bool listedAsMissing(std::string_view missing, std::string_view name);
 

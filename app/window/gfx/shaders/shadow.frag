@@ -1,0 +1,2 @@
+// Depth only: no colour is written.
+void main() {}

@@ -1,0 +1,23 @@
+# Writes OUT, a C++ source holding every shader file in DIR (*.vert, *.frag) by file name, for
+# cr::gfx::builtInShader (app/window/gfx/shader_sources.h). Run by the build: cmake -P.
+file(GLOB shaders RELATIVE ${DIR} ${DIR}/*.vert ${DIR}/*.frag)
+list(SORT shaders)
+set(body "// Generated from app/window/gfx/shaders by cmake/embed_shaders.cmake: edit those files.\n\n")
+string(APPEND body "#include \"app/window/gfx/shader_sources.h\"\n\nnamespace cr::gfx {\n\n")
+string(APPEND body "const char* builtInShader(std::string_view name) {\n")
+foreach(name ${shaders})
+  file(READ ${DIR}/${name} text)
+  string(FIND "${text}" ")glsl\"" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "${name} holds the raw string's end marker")
+  endif()
+  string(APPEND body "  if (name == \"${name}\")\n    return R\"glsl(${text})glsl\";\n")
+endforeach()
+string(APPEND body "  return nullptr;\n}\n\n}  // namespace cr::gfx\n")
+# Written only when it changed, so an unchanged shader set does not rebuild the window library.
+if(EXISTS ${OUT})
+  file(READ ${OUT} old)
+endif()
+if(NOT "${old}" STREQUAL "${body}")
+  file(WRITE ${OUT} "${body}")
+endif()
