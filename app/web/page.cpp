@@ -3,11 +3,33 @@
 #include "app/web/page.h"
 
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 namespace cr::web {
 
 PageSize pageSize() {
   return {EM_ASM_INT({ return window.innerWidth | 0; }), EM_ASM_INT({ return window.innerHeight | 0; })};
+}
+
+double devicePixelRatio() {
+  const double ratio = emscripten_get_device_pixel_ratio();
+  return ratio > 0 ? ratio : 1;
+}
+
+void fitCanvas(int width, int height, double scale) {
+  int now[2] = {0, 0};
+  emscripten_get_canvas_element_size("#canvas", &now[0], &now[1]);
+  if (now[0] == width && now[1] == height) return;
+  emscripten_set_canvas_element_size("#canvas", width, height);
+  EM_ASM(
+      {
+        var c = {};
+        c.width = $0;
+        c.height = $1;
+        c.scale = $2;
+        window.cityrunCanvas = c;
+      },
+      width, height, scale);
 }
 
 void persist() {

@@ -12,6 +12,14 @@ struct PageSize {
 };
 PageSize pageSize();
 
+/// Device pixels per CSS pixel of the tab (window.devicePixelRatio; 1 when the browser gives none).
+double devicePixelRatio();
+
+/// Gives the canvas a drawing buffer (its width and height attributes) of `width` x `height` pixels
+/// when it has another; its CSS box stays as the page lays it out, stretched over the buffer. The page
+/// keeps the buffer's size and `scale` (buffer pixels per CSS pixel) as `cityrunCanvas` for the tests.
+void fitCanvas(int width, int height, double scale);
+
 /// Copies the stored folder (/data: preferences) to the browser's storage in the background. A call
 /// while a copy runs is carried out after it. Storage that is full or refused is warned about once by
 /// the page; the files stay in memory and the game plays on.

@@ -30,6 +30,7 @@
 #include "platform/log.h"
 #ifdef __EMSCRIPTEN__
 #include "app/web/page.h"
+#include "app/window/gfx/render_scale.h"
 #endif
 
 namespace cr {
@@ -113,7 +114,13 @@ WindowSession::WindowSession(Engine& engine, const WindowOptions& options)
 #endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+#ifdef __EMSCRIPTEN__
+  // The drawing buffer is not the CSS size times the device's pixel ratio but times a render scale
+  // (handleEvents): SDL keeps the canvas at its CSS size and the window at CSS pixels.
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
+#else
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   const DisplayRect place = placeOnDisplay(engine.log(), options);
   p.window = SDL_CreateWindow(options.title.c_str(), place.x, place.y, place.width, place.height, flags);
@@ -345,6 +352,21 @@ void WindowSession::handleEvents() {
   const Uint32 flags = SDL_GetWindowFlags(p.window);
   if (flags & SDL_WINDOW_MINIMIZED) minimised_ = true;
   SDL_GL_GetDrawableSize(p.window, &width_, &height_);
+#ifdef __EMSCRIPTEN__
+  {
+    // The canvas's CSS size times the render scale of the quality step (gfx/render_scale.h); the
+    // buffer changes only when the tab's size, its pixel ratio or the step does.
+    WindowSize css;
+    SDL_GetWindowSize(p.window, &css.width, &css.height);
+    const WindowSize buffer =
+        gfx::drawingBufferSize(css, web::devicePixelRatio(), renderer_->quality().index());
+    if (buffer.width > 0 && buffer.height > 0) {
+      web::fitCanvas(buffer.width, buffer.height, static_cast<double>(buffer.width) / css.width);
+      width_ = buffer.width;
+      height_ = buffer.height;
+    }
+  }
+#endif
   if (!minimised_ && !(flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP))) {
     WindowSize now;
     SDL_GetWindowSize(p.window, &now.width, &now.height);
@@ -654,93 +676,6 @@ int showReplay(Engine& engine, WindowOptions options, replay::Player& player, st
   }
   out << "replay: " << player.framesPlayed() << " frames, " << player.hashesChecked()
       << " recorded states reached" << (player.finished() ? "" : " (the window was closed first)") << "\n";
-  return 0;
-}
-
-int benchFrames(Engine& engine, const WindowOptions& options, int frames, std::ostream& out) {
-  WindowOptions o = options;
-  o.vsync = false;
-  o.sound = false;
-  o.timed = true;
-  WindowSession session(engine, o);
-  if (!session.ok()) {
-    out << "cityrun: " << session.error() << "\n";
-    return 1;
-  }
-  session.frame(1.0 / 60);  // the first frame builds caches and uploads the font
-  session.resetFrameTimes();
-  // By the quality step each frame was drawn at: its frames, their wall time and, of the measured ones
-  // among them, the parts.
-  struct Held {
-    int frames = 0;
-    double seconds = 0;
-    WindowSession::FrameTimes parts;
-  };
-  Held held[gfx::AdaptiveQuality::kSteps];
-  int lastChange = 0;  // the frame after the quality last changed
-  double steadySeconds = 0;
-  const auto start = std::chrono::steady_clock::now();
-  auto before = start;
-  int done = 0;
-  for (; done < frames; ++done) {
-    const int step = session.renderer().quality().index();
-    const WindowSession::FrameTimes was = session.frameTimes();
-    if (!session.frame(1.0 / 60)) break;
-    const auto after = std::chrono::steady_clock::now();
-    const double took = std::chrono::duration<double>(after - before).count();
-    before = after;
-    const WindowSession::FrameTimes& now = session.frameTimes();
-    Held& h = held[step];
-    ++h.frames;
-    h.seconds += took;
-    h.parts.frames += now.frames - was.frames;
-    h.parts.game += now.game - was.game;
-    h.parts.shadows += now.shadows - was.shadows;
-    h.parts.scene += now.scene - was.scene;
-    h.parts.interface += now.interface - was.interface;
-    h.parts.total += now.total - was.total;
-    steadySeconds += took;
-    if (session.renderer().quality().index() != step) {
-      lastChange = done + 1;
-      steadySeconds = 0;
-    }
-  }
-  glFinish();
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const double fps = seconds > 0 ? done / seconds : 0;
-  out << done << " frames at " << session.width() << "x" << session.height() << " in " << seconds
-      << " s: " << fps << " frames per second\n";
-  // Per frame, each part fenced by glFinish(); "other" is event handling, sound and showing the frame.
-  const auto breakdown = [&out](const WindowSession::FrameTimes& t) {
-    const auto ms = [&t](double s) { return s * 1000 / t.frames; };
-    out << ms(t.total) << " ms = game " << ms(t.game) << " ms, shadows " << ms(t.shadows) << " ms, scene "
-        << ms(t.scene) << " ms, interface " << ms(t.interface) << " ms, other "
-        << ms(t.total - t.game - t.shadows - t.scene - t.interface) << " ms";
-  };
-  const WindowSession::FrameTimes& t = session.frameTimes();
-  if (t.frames > 0) {
-    const gfx::QualityStep& q = session.renderer().quality().current();
-    out << "per frame: ";
-    breakdown(t);
-    out << "; quality step " << session.renderer().quality().index() << " (shadow map " << q.shadowSize
-        << ", draw distance " << q.drawDistance << " m)\n";
-  }
-  // The step it settled on: the frames since the quality last changed.
-  const int steadyFrames = done - lastChange;
-  if (steadyFrames > 0 && steadySeconds > 0)
-    out << "steady state: quality step " << session.renderer().quality().index() << ", " << steadyFrames
-        << " frames, " << steadyFrames / steadySeconds << " frames per second\n";
-  for (int k = 0; k < gfx::AdaptiveQuality::kSteps; ++k) {
-    const Held& h = held[k];
-    if (h.frames == 0) continue;
-    out << "quality step " << k << ": " << h.frames << " frames, " << h.frames / h.seconds
-        << " frames per second";
-    if (h.parts.frames > 0) {
-      out << "; per frame ";
-      breakdown(h.parts);
-    }
-    out << "\n";
-  }
   return 0;
 }
 

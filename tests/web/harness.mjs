@@ -40,11 +40,12 @@ export class Browser {
     return b;
   }
 
-  /// Opens the page at `width` x `height` with the game's command line `args` and `files` ({path:
-  /// text}) put into its file system; `before` (optional) runs in the page before anything of it.
-  async open({ args = [], files = {}, width = 1280, height = 720, before } = {}) {
+  /// Opens the page at `width` x `height` CSS pixels (or as `viewport` says: puppeteer's setViewport,
+  /// with a device pixel ratio and touch for a phone) with the game's command line `args` and `files`
+  /// ({path: text}) put into its file system; `before` (optional) runs in the page before anything of it.
+  async open({ args = [], files = {}, width = 1280, height = 720, viewport, before } = {}) {
     const page = await this.browser.newPage();
-    await page.setViewport({ width, height });
+    await page.setViewport(viewport || { width, height });
     const game = new Game(page);
     await page.evaluateOnNewDocument((a, f) => {
       window.cityrunTestArgs = a;

@@ -114,16 +114,58 @@ const cases = {
            `the up arrow to drive the car (the view changed by ${moved.regionDiffer.toFixed(3)}, ` +
            `${idle.regionDiffer.toFixed(3)} standing)`);
 
-    // The tab gets smaller: the window follows.
-    const [w0] = await canvas();
+    // The tab gets smaller: the window follows. Its drawing buffer is the tab's CSS size times the
+    // render scale of the quality step (at most the pixel ratio, 1 here), so it takes the tab's shape
+    // to a pixel and may have fewer pixels than the tab; the canvas's CSS box is the tab.
+    const [w0, h0] = await canvas();
+    expect(w0 <= 1280 && h0 <= 720 && Math.abs(w0 * 720 - h0 * 1280) <= 1280, `a 16:9 buffer, found ${w0}x${h0}`);
     await page.setViewport({ width: 800, height: 600 });
-    await page.waitForFunction((w) => document.getElementById('canvas').width !== w, { timeout: 10_000 }, w0);
+    await page.waitForFunction(() => {
+      const c = document.getElementById('canvas');
+      return c.clientWidth === 800 && c.clientHeight === 600 && Math.abs(c.width * 600 - c.height * 800) <= 800;
+    }, { timeout: 10_000 });
     const [w1, h1] = await canvas();
-    expect(w1 === 800 && h1 === 600, `the canvas at 800x600, found ${w1}x${h1}`);
+    const chosen = await page.evaluate(() => window.cityrunCanvas);
+    expect(w1 <= 800 && h1 <= 600 && w1 >= 400 && chosen.width === w1 && chosen.height === h1,
+           `the canvas's buffer at 800x600 or scaled down with its shape, as the game chose it; found ${w1}x${h1}, ` +
+           `the game's ${JSON.stringify(chosen)}`);
     await new Promise((r) => setTimeout(r, 1000));
     const small = await imageStats(game, await page.screenshot());
     expect(small.width === 800 && small.spread > 12, `the game drawn at the new size (spread ${small.spread.toFixed(1)})`);
 
+    expect(!game.lines.some((l) => /page error/.test(l)), 'no page errors:\n' + game.lines.join('\n'));
+  },
+
+  // An emulated phone (844x390 CSS pixels at a pixel ratio of 3, touch): the drawing buffer follows the
+  // render scale, not the ratio (no more than 1280x720's pixels, against 2532x1170 for the ratio), and
+  // taps land on what is drawn under them in the stretched canvas: the advert's Close, then Play.
+  async phone(browser) {
+    const game = await browser.open({
+      viewport: { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true },
+    });
+    const page = game.page;
+    await page.waitForFunction(() => window.cityrunScene === 'MainMenu', { timeout: 60_000 });
+    const [w, h, cssW, cssH] = await page.evaluate(() => {
+      const c = document.getElementById('canvas');
+      return [c.width, c.height, c.clientWidth, c.clientHeight];
+    });
+    expect(cssW === 844 && cssH === 390, `the canvas over the whole 844x390 tab, found ${cssW}x${cssH}`);
+    expect(w * h <= 1280 * 720 && w <= 3 * 844 && Math.abs(w * 390 - h * 844) <= 844 && w >= 400,
+           `a buffer of the tab's shape within 1280x720's pixels, found ${w}x${h}`);
+    await new Promise((r) => setTimeout(r, 9000));  // the splash's advert can be closed after 5 s
+    const advert = await page.screenshot();
+    await page.touchscreen.tap(794, 25);  // Close, top right
+    await new Promise((r) => setTimeout(r, 2500));
+    const menu = await page.screenshot();
+    // The screenshots are in device pixels, three to a CSS pixel.
+    const region = (x, y, rw, rh) => ({ x: 3 * x, y: 3 * y, w: 3 * rw, h: 3 * rh });
+    const s = await imageStats(game, advert, menu, region(200, 50, 200, 200));
+    expect(s.regionDiffer > 0.2, `a tap on Close to show the menu (${s.regionDiffer.toFixed(3)} changed)`);
+    await page.touchscreen.tap(316, 147);  // Play
+    await new Promise((r) => setTimeout(r, 3800));
+    const modes = await page.screenshot();
+    const m = await imageStats(game, menu, modes, region(200, 60, 220, 200));
+    expect(m.regionDiffer > 0.1, `a tap on Play to change the panel (${m.regionDiffer.toFixed(3)})`);
     expect(!game.lines.some((l) => /page error/.test(l)), 'no page errors:\n' + game.lines.join('\n'));
   },
 
