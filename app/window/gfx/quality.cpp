@@ -15,6 +15,7 @@ constexpr std::array<QualityStep, AdaptiveQuality::kSteps> kTable = {{
     {768, 65, 400, 110, 1, true},
     {512, 50, 300, 80, 1, false},
     {512, 50, 300, 80, 0.75f, false},  // a software rasteriser's cost is per pixel
+    {512, 50, 300, 80, 0.6f, false},   // where two rasteriser threads settle (llvmpipe, SwiftShader)
 }};
 
 }  // namespace

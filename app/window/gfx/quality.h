@@ -19,7 +19,7 @@ struct QualityStep {
 
 class AdaptiveQuality {
  public:
-  static constexpr int kSteps = 6;
+  static constexpr int kSteps = 7;
   /// From best (0) to cheapest (kSteps - 1).
   static const QualityStep& step(int index);
 

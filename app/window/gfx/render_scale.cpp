@@ -13,9 +13,10 @@ namespace {
 
 // Pixels per step, from the browser figures on SwiftShader (bench/web/page_bench.mjs): the best three
 // steps draw up to 1280x720 (scripted runs hold step 2 and see a 1280x720 page unscaled), the cheaper
-// ones fewer, down to 800x450's count at the last step, whose 3-D view is drawn at 75% of that again.
+// ones fewer, down to 800x450's count at the last two steps, whose 3-D view is drawn at 75% and 60% of
+// that again.
 constexpr std::array<long long, AdaptiveQuality::kSteps> kBudget = {
-    1280 * 720, 1280 * 720, 1280 * 720, 1120 * 630, 960 * 540, 800 * 450,
+    1280 * 720, 1280 * 720, 1280 * 720, 1120 * 630, 960 * 540, 800 * 450, 800 * 450,
 };
 
 }  // namespace
