@@ -21,14 +21,19 @@
 namespace cr {
 namespace {
 
-/// The autopilot's hands, stopping the run in the first frame where the player controls `wanted`.
+/// The autopilot's hands, stopping the run in the first frame of play where the player controls
+/// `wanted` (level 10's instruction panel may still be up: the autopilot drives under it).
 class Reach : public autopilot::DirectActuator {
  public:
-  Reach(Engine& engine, Controlled::Kind wanted) : DirectActuator(engine), engine_(engine), wanted_(wanted) {}
+  Reach(Engine& engine, Controlled::Kind wanted)
+      : DirectActuator(engine), engine_(engine), wanted_(wanted), gather_(engine) {}
   bool frame(double seconds, std::string& why) override {
     if (!DirectActuator::frame(seconds, why)) return false;
     Scene* scene = engine_.current();
-    if (!scene || controlledNow(*scene).kind != wanted_) return true;
+    if (!scene) return true;
+    gather_.gather(scene, view_);
+    const bool panel = view_.panel != Panel::None && view_.panel != Panel::Instructions;
+    if (view_.controlled.kind != wanted_ || panel) return true;
     reached = true;
     why = "reached";
     return false;
@@ -38,9 +43,12 @@ class Reach : public autopilot::DirectActuator {
  private:
   Engine& engine_;
   Controlled::Kind wanted_;
+  FrameGather gather_;
+  FrameView view_;
 };
 
-// Arguments: the level (1 to 10), and 0 on foot or 1 at the wheel.
+// Arguments: the level (1 to 10), and 0 on foot or 1 at the wheel (levels 3 and 10 are played at the
+// wheel only).
 void BM_FrontEndFrame(benchmark::State& state) {
   testing::ScriptFixture f;
   std::string error;
@@ -94,11 +102,9 @@ BENCHMARK(BM_FrontEndFrame)
     ->ArgNames({"level", "wheel"})
     ->Args({1, 0})
     ->Args({1, 1})
-    ->Args({3, 0})
     ->Args({3, 1})
     ->Args({8, 0})
     ->Args({8, 1})
-    ->Args({10, 0})
     ->Args({10, 1})
     ->Unit(benchmark::kMicrosecond);
 

@@ -11,6 +11,18 @@ PageSize pageSize() {
   return {EM_ASM_INT({ return window.innerWidth | 0; }), EM_ASM_INT({ return window.innerHeight | 0; })};
 }
 
+bool softwareWebGl() {
+  return EM_ASM_INT({
+           try {
+             var ext = GLctx && GLctx.getExtension("WEBGL_debug_renderer_info");
+             var name = ext ? String(GLctx.getParameter(ext.UNMASKED_RENDERER_WEBGL)) : "";
+             return / SwiftShader | llvmpipe | softpipe | Software / i.test(name) ? 1 : 0;
+           } catch (e) {
+             return 0;
+           }
+         }) != 0;
+}
+
 double devicePixelRatio() {
   const double ratio = emscripten_get_device_pixel_ratio();
   return ratio > 0 ? ratio : 1;

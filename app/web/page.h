@@ -14,6 +14,9 @@ PageSize pageSize();
 
 /// Device pixels per CSS pixel of the tab (window.devicePixelRatio; 1 when the browser gives none).
 double devicePixelRatio();
+/// Whether the page's WebGL context is drawn on the CPU (SwiftShader, llvmpipe), by the renderer name
+/// the browser unmasks through WEBGL_debug_renderer_info; false when it does not say.
+bool softwareWebGl();
 
 /// Gives the canvas a drawing buffer (its width and height attributes) of `width` x `height` pixels
 /// when it has another; its CSS box stays as the page lays it out, stretched over the buffer. The page

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "app/window/gfx/gl.h"
+#ifdef __EMSCRIPTEN__
+#include "app/web/page.h"
+#endif
 
 namespace cr::gfx {
 namespace {
@@ -130,6 +133,10 @@ unsigned buildProgram(std::string_view name, const std::string& vertexSource,
 }
 
 bool isSoftwareRenderer() {
+#ifdef __EMSCRIPTEN__
+  // A browser names its WebGL "WebKit WebGL" whatever draws it; the page asks for the real name.
+  if (web::softwareWebGl()) return true;
+#endif
   const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   const std::string_view renderer = name ? name : "";
   return renderer.find("llvmpipe") != std::string_view::npos ||
