@@ -14,6 +14,7 @@
 #include "app/window/hud.h"
 #include "app/window/theme.h"
 #include "app/window/ui.h"
+#include "bench/interface_context.h"
 #include "engine/engine.h"
 #include "tests/support/fixture.h"
 #include "tests/support/shipped_game.h"
@@ -66,17 +67,9 @@ void BM_FrontEndFrame(benchmark::State& state) {
   }
   f.frames(2);
 
-  ImGui::CreateContext();
-  ImGuiIO& io = ImGui::GetIO();
-  io.DisplaySize = ImVec2(1280, 720);
-  io.IniFilename = nullptr;
-  theme::Fonts fonts;
-  fonts.build(*io.Fonts, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-  unsigned char* pixels = nullptr;
-  int w = 0, h = 0;
-  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-  UiLayer ui(f.engine.log(), &fonts);
-  Hud hud(&fonts);
+  const bench::InterfaceContext imgui(true);
+  UiLayer ui(f.engine.log(), &imgui.fonts);
+  Hud hud(&imgui.fonts);
   VoiceCollector voices;
   FrameGather gather(f.engine);
   FrameView game;
@@ -96,7 +89,6 @@ void BM_FrontEndFrame(benchmark::State& state) {
   state.counters["controls"] = static_cast<double>(ui.lastLayout().controls.size());
   state.counters["hud"] = hud.last().drawn ? 1 : 0;
   state.counters["voices"] = static_cast<double>(heard);
-  ImGui::DestroyContext();
 }
 BENCHMARK(BM_FrontEndFrame)
     ->ArgNames({"level", "wheel"})

@@ -7,6 +7,7 @@
 #include "app/lib/game_scripts.h"
 #include "app/window/frame_view.h"
 #include "app/window/hud.h"
+#include "bench/interface_context.h"
 #include "engine/bullet_physics.h"
 #include "engine/scene_file.h"
 #include "shell/Level_Selection.h"
@@ -25,13 +26,7 @@ void BM_HudDraw(benchmark::State& state) {
   if (!f.engine.loadNow("Gamplay")) state.SkipWithError("the gameplay scene did not load");
   f.advance(0.5);
 
-  ImGui::CreateContext();
-  ImGuiIO& io = ImGui::GetIO();
-  io.DisplaySize = ImVec2(1280, 720);
-  io.IniFilename = nullptr;
-  unsigned char* pixels = nullptr;
-  int w = 0, h = 0;
-  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  const bench::InterfaceContext imgui(false);
   Hud hud;
   CameraView view;  // looking along +z
   FrameGather gather(f.engine);
@@ -47,7 +42,6 @@ void BM_HudDraw(benchmark::State& state) {
   if (!hud.last().drawn) state.SkipWithError("the HUD was not drawn");
   state.counters["roads"] = static_cast<double>(hud.last().roadSegments);
   state.counters["vertices"] = static_cast<double>(vertices);
-  ImGui::DestroyContext();
   Level_Selection::LevelNO = 0;
 }
 BENCHMARK(BM_HudDraw)->Arg(3)->Arg(8)->Unit(benchmark::kMicrosecond);

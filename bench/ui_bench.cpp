@@ -9,6 +9,7 @@
 #include "app/window/frame_view.h"
 #include "app/window/theme.h"
 #include "app/window/ui.h"
+#include "bench/interface_context.h"
 #include "director/Gamplay.h"
 #include "engine/bullet_physics.h"
 #include "engine/scene_file.h"
@@ -30,16 +31,8 @@ void BM_UiDraw(benchmark::State& state) {
   f.advance(0.5);
   if (paused && Gamplay::instance.get()) Gamplay::instance.get()->pause();
 
-  ImGui::CreateContext();
-  ImGuiIO& io = ImGui::GetIO();
-  io.DisplaySize = ImVec2(1280, 720);
-  io.IniFilename = nullptr;
-  theme::Fonts fonts;
-  fonts.build(*io.Fonts, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-  unsigned char* pixels = nullptr;
-  int w = 0, h = 0;
-  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-  UiLayer ui(f.engine.log(), &fonts);
+  const bench::InterfaceContext imgui(true);
+  UiLayer ui(f.engine.log(), &imgui.fonts);
   FrameGather gather(f.engine);
   FrameView game;
   gather.gather(&f.scene(), game);
@@ -53,7 +46,6 @@ void BM_UiDraw(benchmark::State& state) {
   if (ui.lastLayout().controls.empty()) state.SkipWithError("no control was drawn");
   state.counters["controls"] = static_cast<double>(ui.lastLayout().controls.size());
   state.counters["vertices"] = static_cast<double>(vertices);
-  ImGui::DestroyContext();
   Level_Selection::LevelNO = 0;
 }
 BENCHMARK(BM_UiDraw)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
