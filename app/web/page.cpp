@@ -16,7 +16,7 @@ bool softwareWebGl() {
            try {
              var ext = GLctx && GLctx.getExtension("WEBGL_debug_renderer_info");
              var name = ext ? String(GLctx.getParameter(ext.UNMASKED_RENDERER_WEBGL)) : "";
-             return / SwiftShader | llvmpipe | softpipe | Software / i.test(name) ? 1 : 0;
+             return new RegExp("SwiftShader|llvmpipe|softpipe|Software").test(name) ? 1 : 0;
            } catch (e) {
              return 0;
            }
