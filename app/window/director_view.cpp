@@ -22,7 +22,6 @@ DirectorReader::DirectorReader(Runtime& runtime)
       drivingCamera_(declared::field(kDirector, "drivocam")),
       onFootCamera_(declared::field(kDirector, "thirdpersoncamera")),
       hero_(declared::field(kDirector, "Gangster1")),
-      shade_(declared::field(kDirector, "blackimg")),
       traffic_(declared::field(kDirector, "trafficComponent")),
       pausePanel_(declared::field(kDirector, "Pausepanel")),
       winPanel_(declared::field(kDirector, "WinPanel")),
@@ -42,7 +41,6 @@ DirectorView DirectorReader::read(const Scene& scene) const {
   v.drivingCamera = object(drivingCamera_);
   v.onFootCamera = object(onFootCamera_);
   v.hero = object(hero_);
-  v.shade = object(shade_);
   v.pausePanel = object(pausePanel_);
   v.winPanel = object(winPanel_);
   v.failPanel = object(failPanel_);

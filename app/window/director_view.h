@@ -25,7 +25,6 @@ struct DirectorView {
   GameObject* drivingCamera = nullptr;     // `drivocam`
   GameObject* onFootCamera = nullptr;      // `thirdpersoncamera`
   GameObject* hero = nullptr;              // `Gangster1`
-  GameObject* shade = nullptr;             // `blackimg`: the cut-scenes' full-screen shade
   TrafficSystem* traffic = nullptr;        // `trafficComponent`
   GameObject* pausePanel = nullptr;        // `Pausepanel`
   GameObject* winPanel = nullptr;          // `WinPanel`
@@ -60,7 +59,6 @@ class DirectorReader {
   const FieldInfo* drivingCamera_;
   const FieldInfo* onFootCamera_;
   const FieldInfo* hero_;
-  const FieldInfo* shade_;
   const FieldInfo* traffic_;
   const FieldInfo* pausePanel_;
   const FieldInfo* winPanel_;

@@ -128,7 +128,6 @@ void FrameGather::gather(Scene* scene, FrameView& out) {
   out.timeHeld = !(scene->runtime().time().timeScale() > 0);
   out.render.timeOfDay = out.director ? gfx::timeOfDayForLevel(out.director.levelNo) : gfx::TimeOfDay::Midday;
   out.render.gameSeconds = scene->runtime().time().time();
-  out.render.sceneToken = scene;
   draws_.build(lists_.renderers, out.render.items);
   out.sounds.reserve(lists_.sources.size());
   for (AudioSource* s : lists_.sources)

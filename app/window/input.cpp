@@ -95,6 +95,13 @@ Button* buttonNamed(const std::vector<Button*>& buttons, const std::string& word
   return nullptr;
 }
 
+/// `target` when it has the operation `op` taking no argument; nullptr otherwise (or with no target).
+Component* withOperation(Component* target, const std::string& op) {
+  if (!target) return nullptr;
+  const OpInfo* info = target->type().op(op);
+  return info && info->arg == ArgKind::None ? target : nullptr;
+}
+
 Component* operationTarget(Scene& scene, const std::string& typeName, const std::string& op) {
   Component* target = nullptr;
   scene.visit([&](GameObject& o) {
@@ -105,9 +112,7 @@ Component* operationTarget(Scene& scene, const std::string& typeName, const std:
         break;
       }
   });
-  if (!target) return nullptr;
-  const OpInfo* info = target->type().op(op);
-  return info && info->arg == ArgKind::None ? target : nullptr;
+  return withOperation(target, op);
 }
 
 bool click(Button* button, replay::Recorder* recorder) {
@@ -169,8 +174,8 @@ bool InputRouter::handleEvent(const SDL_Event& event, const FrameView& game, Run
         // The moves are the level director's operations; outside the gameplay scene they do nothing.
         const std::string op = kCombatOps[key - SDLK_1];
         Component* director = game.director.director;
-        const OpInfo* info = director && director->isActiveAndEnabled() ? director->type().op(op) : nullptr;
-        return info && info->arg == ArgKind::None && call(director, op, recorder_);
+        return call(withOperation(director && director->isActiveAndEnabled() ? director : nullptr, op), op,
+                    recorder_);
       }
       return false;
     }
