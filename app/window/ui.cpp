@@ -178,6 +178,7 @@ void UiLayer::draw(float width, float height, const UiFrame& frame) {
   paint.list = ImGui::GetWindowDrawList();
   paint.mouse = ImGui::GetIO().MousePos;
 
+  const int underShade = paint.list->VtxBuffer.Size;  // the first vertex of the items under the shade
   for (size_t i = items_.cover; i < items.size(); ++i) {
     const UiItem& item = items[i];
     if (!game.applies(item.layer) || item.storyHidden) continue;
@@ -204,6 +205,9 @@ void UiLayer::draw(float width, float height, const UiFrame& frame) {
          ((kind == "left" || kind == "right") && frame.controlMode == DrivingInput::kButtons) ||
          (kind == "wheel" && frame.controlMode == DrivingInput::kSteeringWheel));
     const bool shadeLeft = shadeInView_ && items_.shadeItem == i;
+    // The view lays the (black) shade under the whole interface: what was drawn before it is darkened
+    // here as the shade drawn over it would have darkened it.
+    if (shadeLeft && items_.shade) ui_paint::darken(*paint.list, underShade, 1 - items_.shade->a);
     if (item.image && (!item.button || holdShown) && !shadeLeft) drawImage(paint, item, cell);
     if (holdShown && kind == "wheel")
       drawWheel(paint, item, cell);

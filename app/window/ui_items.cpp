@@ -87,17 +87,23 @@ UiItems collectUiItems(const FrameView& game, StoryTextFilter& story) {
         coversReferenceScreen(r.x, r.y, r.w, r.h))
       out.cover = i;
   }
-  // The first item drawn, when it is a see-through shade over the whole screen.
+  // The first see-through shade over the whole screen. What is drawn before it can be darkened in its
+  // place only by a black shade (a darkened vertex colour darkens its texture's pixels alike), so a
+  // shade of another colour counts only when it is the first thing drawn.
+  bool under = false;
   for (size_t i = out.cover; i < out.items.size(); ++i) {
     const UiItem& item = out.items[i];
     const UIRect& r = item.element->rect;
     if (!out.game.applies(item.layer) || item.storyHidden || !(r.w > 0) || !(r.h > 0)) continue;
     if (item.image && !item.anyButton && item.image->color.a < 0.99f && plainColourImage(*item.image) &&
         coversReferenceScreen(r.x, r.y, r.w, r.h)) {
+      const Color& c = item.image->color;
+      if (under && (c.r > 0.001f || c.g > 0.001f || c.b > 0.001f)) break;
       out.shadeItem = i;
-      out.shade = item.image->color;
+      out.shade = c;
+      break;
     }
-    break;
+    under = true;
   }
   return out;
 }

@@ -64,8 +64,8 @@ struct UiItems {
   /// The index of the last opaque full-screen image among the items that apply (a loading screen, a
   /// menu page): nothing before it is drawn or takes input. 0 when none.
   size_t cover = 0;
-  /// The first item drawn, when it is a plain full-screen shade (a colour below full alpha and no
-  /// picture, over the whole reference screen) with nothing of the interface under it.
+  /// The first plain full-screen shade (a colour below full alpha and no picture, over the whole
+  /// reference screen): black with any items before it, any colour when nothing is drawn under it.
   std::optional<size_t> shadeItem;
   std::optional<Color> shade;  // its colour
 };

@@ -34,6 +34,18 @@ UiLayout::Control controlAt(std::string path, std::string text, ScreenRect rect,
   return c;
 }
 
+void darken(ImDrawList& list, int from, float factor) {
+  const auto scaled = [factor](ImU32 c, int shift) {
+    const float v = static_cast<float>((c >> shift) & 0xFF) * factor;
+    return static_cast<ImU32>(std::lround(std::clamp(v, 0.0f, 255.0f))) << shift;
+  };
+  for (int i = std::max(from, 0); i < list.VtxBuffer.Size; ++i) {
+    ImU32& c = list.VtxBuffer[i].col;
+    c = (c & IM_COL32_A_MASK) | scaled(c, IM_COL32_R_SHIFT) | scaled(c, IM_COL32_G_SHIFT) |
+        scaled(c, IM_COL32_B_SHIFT);
+  }
+}
+
 void drawGradient(ImDrawList* list, ImVec2 min, ImVec2 max, const Rgba& base) {
   const ImU32 top = base.shade(1.6f, 1).u32(), bottom = base.shade(0.55f, 1).u32();
   list->AddRectFilledMultiColor(min, max, top, top, bottom, bottom);

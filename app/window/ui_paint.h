@@ -63,6 +63,9 @@ UiLayout::Control controlAt(std::string path, std::string text, ScreenRect rect,
 
 /// A vertical gradient of `base` with a skyline along the bottom.
 void drawGradient(ImDrawList* list, ImVec2 min, ImVec2 max, const theme::Rgba& base);
+/// Multiplies the colour (not the alpha) of `list`'s vertices from `from` on by `factor`: what a black
+/// shade of alpha 1 - factor drawn over them would make of them, whatever their texture.
+void darken(ImDrawList& list, int from, float factor);
 /// `top` laid over `under`, as one colour (straight, not premultiplied, alpha).
 theme::Rgba over(const theme::Rgba& top, const theme::Rgba& under);
 /// A card: an edge under it, the face, and the theme's rim when it is a panel.

@@ -217,7 +217,7 @@ class UiShadeTest : public WindowFixture {
   }
 };
 
-TEST_F(UiShadeTest, OnlyASeeThroughPlainImageOverTheWholeScreenDrawnFirstIsAShade) {
+TEST_F(UiShadeTest, ASeeThroughPlainImageOverTheWholeScreenIsAShadeBlackOverItemsAnyColourFirst) {
   struct Case {
     const char* what;
     UIRect rect;
@@ -231,7 +231,10 @@ TEST_F(UiShadeTest, OnlyASeeThroughPlainImageOverTheWholeScreenDrawnFirstIsAShad
       {"opaque: a cover, drawn as one", {0, 0, 1280, 720}, {0, 0, 0, 1}, "blackimg", false, false},
       {"not the whole screen", {0, 0, 1280, 700}, {0, 0, 0, 0.25f}, "blackimg", false, false},
       {"a picture of its own", {0, 0, 1280, 720}, {0, 0, 0, 0.25f}, "Cornerimg", false, false},
-      {"something of the interface under it", {0, 0, 1280, 720}, {0, 0, 0, 0.25f}, "blackimg", true, false},
+      {"black, with the interface under it", {0, 0, 1280, 720}, {0, 0, 0, 0.25f}, "blackimg", true, true},
+      {"a colour, drawn first", {0, 0, 1280, 720}, {0.2f, 0.3f, 0.8f, 0.4f}, "blackimg", false, true},
+      {"a colour, with the interface under it", {0, 0, 1280, 720}, {0.2f, 0.3f, 0.8f, 0.4f}, "blackimg", true,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -253,34 +256,50 @@ TEST_F(UiShadeTest, OnlyASeeThroughPlainImageOverTheWholeScreenDrawnFirstIsAShad
 
 TEST_F(UiShadeTest, LeftToTheViewTheShadeIsNotDrawnByTheInterfaceAndWhatIsOverItStillIs) {
   const Color dim{0, 0, 0, 0.5f};
+  image("Below", {100, 100, 200, 100}, {0.8f, 0.6f, 0.4f, 0.7f}, "");
   image("Shade", {0, 0, 1280, 720}, dim);
   image("Card", {500, 300, 280, 120}, {0.9f, 0.2f, 0.2f, 1}, "");
   f.start();
   session->frame(kFrame);
   // The interface drawn on its own, between the window's frames: which vertices carry the shade's
-  // colour, and whether the card is still there.
+  // colour, and the colours of the items under and over it.
+  struct Drawn {
+    int shadeCorners = 0;
+    std::vector<ImU32> card, below;  // the vertex colours inside each item's rectangle
+  };
   auto drawn = [&](bool inView) {
     session->ui().setShadeInView(inView);
     ImGui::NewFrame();
     session->ui().draw(session->frameView(), 1280, 720);
     ImGui::Render();
-    int shadeCorners = 0, card = 0;
+    Drawn out;
     const ImU32 shade = ImGui::ColorConvertFloat4ToU32(ImVec4(dim.r, dim.g, dim.b, dim.a));
     const ImDrawData* data = ImGui::GetDrawData();
     for (int l = 0; l < data->CmdListsCount; ++l)
       for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer) {
         if (v.col == shade && (v.pos.x <= 0 || v.pos.x >= 1280) && (v.pos.y <= 0 || v.pos.y >= 720))
-          ++shadeCorners;
-        if (v.pos.x >= 500 && v.pos.x <= 780 && v.pos.y >= 300 && v.pos.y <= 420) ++card;
+          ++out.shadeCorners;
+        if (v.pos.x >= 500 && v.pos.x <= 780 && v.pos.y >= 300 && v.pos.y <= 420) out.card.push_back(v.col);
+        if (v.pos.x >= 100 && v.pos.x <= 300 && v.pos.y >= 100 && v.pos.y <= 200) out.below.push_back(v.col);
       }
-    return std::pair{shadeCorners, card};
+    return out;
   };
-  const auto [drawnCorners, drawnCard] = drawn(false);
-  const auto [leftCorners, leftCard] = drawn(true);
-  EXPECT_GE(drawnCorners, 4) << "the interface draws the shade itself by default";
-  EXPECT_EQ(leftCorners, 0) << "left to the view";
-  EXPECT_GT(leftCard, 0);
-  EXPECT_EQ(leftCard, drawnCard);
+  const Drawn itself = drawn(false), left = drawn(true);
+  EXPECT_GE(itself.shadeCorners, 4) << "the interface draws the shade itself by default";
+  EXPECT_EQ(left.shadeCorners, 0) << "left to the view";
+  EXPECT_FALSE(left.card.empty());
+  EXPECT_EQ(left.card, itself.card) << "drawn over the shade: as it was";
+  // Drawn under the shade: darkened in place as the shade over it would, its alpha kept.
+  ASSERT_FALSE(itself.below.empty());
+  ASSERT_EQ(left.below.size(), itself.below.size());
+  for (size_t i = 0; i < itself.below.size(); ++i) {
+    const ImU32 was = itself.below[i], now = left.below[i];
+    EXPECT_EQ(now >> IM_COL32_A_SHIFT, was >> IM_COL32_A_SHIFT);
+    for (int shift : {IM_COL32_R_SHIFT, IM_COL32_G_SHIFT, IM_COL32_B_SHIFT}) {
+      const float expected = static_cast<float>((was >> shift) & 0xFF) * (1 - dim.a);
+      EXPECT_NEAR(static_cast<float>((now >> shift) & 0xFF), expected, 0.51f) << "vertex " << i;
+    }
+  }
 }
 
 }  // namespace
