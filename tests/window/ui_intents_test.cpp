@@ -233,7 +233,11 @@ TEST_F(UiShadeTest, ASeeThroughPlainImageOverTheWholeScreenIsAShadeBlackOverItem
       {"a picture of its own", {0, 0, 1280, 720}, {0, 0, 0, 0.25f}, "Cornerimg", false, false},
       {"black, with the interface under it", {0, 0, 1280, 720}, {0, 0, 0, 0.25f}, "blackimg", true, true},
       {"a colour, drawn first", {0, 0, 1280, 720}, {0.2f, 0.3f, 0.8f, 0.4f}, "blackimg", false, true},
-      {"a colour, with the interface under it", {0, 0, 1280, 720}, {0.2f, 0.3f, 0.8f, 0.4f}, "blackimg", true,
+      {"a colour, with the interface under it",
+       {0, 0, 1280, 720},
+       {0.2f, 0.3f, 0.8f, 0.4f},
+       "blackimg",
+       true,
        false},
   };
   for (const Case& c : cases) {
