@@ -12,8 +12,10 @@ target_link_options(cityrun PRIVATE
   # SDL2's Web Audio output resumes its context on the player's first key or click.
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/app/web/library_funcs.json"
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/app/web/page_runtime.js"
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/app/web/gl_state_cache.js"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/scenes@/scenes"
   "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
-set_property(TARGET cityrun APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/app/web/page_runtime.js)
+set_property(TARGET cityrun APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/app/web/page_runtime.js
+             ${CMAKE_SOURCE_DIR}/app/web/gl_state_cache.js)
 add_custom_command(TARGET cityrun POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/app/web/index.html $<TARGET_FILE_DIR:cityrun>/index.html)
