@@ -12,6 +12,7 @@
 #ifdef CITYRUN_HAS_WINDOW
 #include "app/window/camera_picker.h"
 #include "app/window/renderer.h"
+#include "app/window/view_watch.h"
 #include "app/window/window.h"
 #include "app/window/window_autopilot.h"
 #include "engine/engine.h"
@@ -33,6 +34,7 @@ cr::WindowOptions windowOptions(const cr::cli::WindowRequest& request, const cr:
   // A size given on the command line is a window of that size, unless full screen is asked for too.
   options.fullscreen = request.fullscreen || (!request.size && remembered.fullscreen);
   options.timeOfDay = request.timeOfDay.value_or("");
+  options.drawWorld = request.drawWorld;
   return options;
 }
 
@@ -136,10 +138,12 @@ cr::cli::FrontEnd windowFrontEnd() {
   f.autoplay = [request](cr::Engine& engine, const cr::autopilot::Options& options, std::ostream& out) {
     cr::WindowOptions window;
     window.timeOfDay = request->timeOfDay.value_or("");
+    window.drawWorld = request->drawWorld;
     window.vsync = false;  // frames of the autopilot's length, as fast as they draw
     window.sound = false;
     return cr::playInWindow(engine, options, window, out);
   };
+  f.headlessAutoplay = cr::playWatched;
   return f;
 }
 

@@ -79,6 +79,9 @@ TEST(CommandLine, ParsesModesAndSettings) {
 }
 
 TEST(CommandLine, RefusesUsageErrors) {
+  const char* const kNo3d =
+      "--no-3d applies to a window: no --headless, --check, --frames, headless --autoplay or headless "
+      "--replay";
   struct Case {
     std::vector<std::string> args;
     const char* error;
@@ -146,6 +149,10 @@ TEST(CommandLine, RefusesUsageErrors) {
        "--time-of-day applies to a window: no --headless, --check, --frames or headless --autoplay"},
       {{"--time-of-day", "dusk", "--autoplay", "2"},
        "--time-of-day applies to a window: no --headless, --check, --frames or headless --autoplay"},
+      {{"--no-3d", "--headless"}, kNo3d},
+      {{"--no-3d", "--autoplay", "2"}, kNo3d},
+      {{"--no-3d", "--replay", "run.replay"}, kNo3d},
+      {{"--no-3d", "--check"}, kNo3d},
   };
   for (const Case& c : cases) {
     cli::Options o;
@@ -231,6 +238,15 @@ TEST(CommandLine, WindowFlagsReachTheWindowFrontEnd) {
   }
   ASSERT_TRUE(cli::parseArgs({"--script", "a.play", "--time-of-day", "night"}, o, error)) << error;
   ASSERT_TRUE(cli::parseArgs({"--window", "--autoplay", "1", "--time-of-day", "night"}, o, error)) << error;
+  EXPECT_TRUE(o.windowRequest.drawWorld);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--window", "--autoplay", "3", "--no-3d"},
+        std::vector<std::string>{"--script", "a.play", "--no-3d"},
+        std::vector<std::string>{"--window", "--replay", "run.replay", "--no-3d"},
+        std::vector<std::string>{"--no-3d"}}) {
+    ASSERT_TRUE(cli::parseArgs(args, o, error)) << error;
+    EXPECT_FALSE(o.windowRequest.drawWorld) << args[0];
+  }
 
   TempFolder dir;
   FakeWindow window;
@@ -316,6 +332,27 @@ TEST(CommandLine, TheWindowAutopilotNeedsAFrontEndAndADisplayAndHandsTheRunToIt)
     else
       unsetenv(s.name.c_str());
   }
+}
+
+TEST(CommandLine, TheHeadlessAutopilotIsHandedToTheFrontEndsWatchedRunWhenThereIsOne) {
+  // The front end's run checks the view, which needs the window's camera choice; without a front end
+  // the run is the plain one. Either way no display is needed.
+  const DisplayVariables none;
+  std::optional<autopilot::Options> given;
+  cli::FrontEnd frontEnd;
+  frontEnd.headlessAutoplay = [&](Engine&, const autopilot::Options& options, std::ostream& out) {
+    given = options;
+    out << "watched\n";
+    return 5;
+  };
+  std::ostringstream out, err;
+  EXPECT_EQ(cli::run({"--headless", "--autoplay", "4", "--lose", "--scenes", kScenes}, out, err, &frontEnd),
+            5)
+      << err.str();
+  EXPECT_EQ(out.str(), "watched\n");
+  ASSERT_TRUE(given);
+  EXPECT_EQ(given->level, 4);
+  EXPECT_TRUE(given->lose);
 }
 
 TEST(CommandLine, HelpPrintsUsageAndSucceeds) {

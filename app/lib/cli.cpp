@@ -85,7 +85,7 @@ fs::path defaultSceneFolder() { return CITYRUN_SCENE_DIR; }
 std::string usage() {
   return "usage: cityrun [--window | --headless] [--frames N] [--dt SECONDS] [--prefs DIR] [--scenes DIR]\n"
          "                [--seed N] [--size WxH] [--fullscreen] [--settings DIR] [--advert-wait SECONDS]\n"
-         "                [--time-of-day TIME]\n"
+         "                [--time-of-day TIME] [--no-3d]\n"
          "       cityrun --script FILE [--headless] [--dt SECONDS] [--prefs DIR] [--scenes DIR] [--seed N]\n"
          "       cityrun --check [SCENE...] [--scenes DIR]\n"
          "       cityrun --bench-frames N [--level L]\n"
@@ -126,6 +126,8 @@ std::string usage() {
          "                  load after one has shown (default 60, or window.json's setting)\n"
          "  --time-of-day TIME  draw every scene in a window at dawn, morning, midday, afternoon, dusk\n"
          "                  or night instead of each level's own time\n"
+         "  --no-3d         a window without the city: everything else of the game runs and the\n"
+         "                  interface is drawn over a plain background (tests of layout and input)\n"
          "  --help          this text\n";
 }
 
@@ -224,6 +226,8 @@ bool parseArgs(const std::vector<std::string>& args, Options& o, std::string& er
         return false;
       }
       o.windowRequest.timeOfDay = v;
+    } else if (a == "--no-3d") {
+      o.windowRequest.drawWorld = false;
     } else if (a == "--replay") {
       if (!value(v)) return false;
       o.replay = v;
@@ -277,6 +281,13 @@ bool parseArgs(const std::vector<std::string>& args, Options& o, std::string& er
   if ((wr.size || wr.fullscreen) && (o.headless || check || o.frames || (o.autoplay && !o.window))) {
     error =
         "--size and --fullscreen apply to a window: no --headless, --check, --frames or headless --autoplay";
+    return false;
+  }
+  if (!wr.drawWorld &&
+      (o.headless || check || o.frames || (o.autoplay && !o.window) || (!o.replay.empty() && !o.window))) {
+    error =
+        "--no-3d applies to a window: no --headless, --check, --frames, headless --autoplay or headless "
+        "--replay";
     return false;
   }
   if (wr.timeOfDay && (o.headless || check || o.frames || (o.autoplay && !o.window))) {
@@ -536,6 +547,7 @@ int runAutoplay(const Options& o, std::ostream& out, std::ostream& err, const Fr
   a.lose = o.lose;
   a.frameSeconds = o.dt;
   if (o.window) return frontEnd->autoplay(*engine, a, out);
+  if (frontEnd && frontEnd->headlessAutoplay) return frontEnd->headlessAutoplay(*engine, a, out);
   return autopilot::play(*engine, a, out);
 }
 

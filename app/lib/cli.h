@@ -42,6 +42,7 @@ struct WindowRequest {
   std::optional<std::filesystem::path> settings;  // --settings DIR; none: defaultSettingsFolder()
   std::optional<double> advertWait;               // --advert-wait SECONDS: next interstitial's load time
   std::optional<std::string> timeOfDay;           // --time-of-day dawn|morning|midday|afternoon|dusk|night
+  bool drawWorld = true;                          // false: --no-3d
 };
 
 struct Options {
@@ -79,6 +80,9 @@ struct FrontEnd {
   std::function<int(Engine& engine, int frames, std::ostream& out)> bench;
   /// Plays as the autopilot in a window, with key presses and clicks only; returns its exit code.
   std::function<int(Engine& engine, const autopilot::Options& options, std::ostream& out)> autoplay;
+  /// Plays as the autopilot headless, failing when what the player controls leaves the view the window
+  /// would show (its camera choice and view test need no GL). None: autopilot::play() without the check.
+  std::function<int(Engine& engine, const autopilot::Options& options, std::ostream& out)> headlessAutoplay;
 };
 
 /// Whether a window can be shown here: an X or Wayland display, or an SDL video driver chosen.

@@ -380,7 +380,7 @@ void WindowSession::collectInterface() {
   // same pass that draws it, instead of being blended over every pixel once more; a renderer whose
   // shaders did not build leaves it to the interface.
   const std::optional<Color>& shade = ui_->shade();
-  const bool inView = shade && renderer_->ok();
+  const bool inView = shade && renderer_->ok() && options_.drawWorld;
   view_.render.shade = inView ? ScreenShade{shade->r, shade->g, shade->b, shade->a} : ScreenShade{};
   ui_->setShadeInView(inView);
 }
@@ -479,10 +479,16 @@ void WindowSession::render(bool toWindow) {
       view_.render.view = cameras_->pick(view_);
       collectInterface();
     }
-    renderer_->draw(view_.render, width_, height_);
-    if (timed) {
-      times_.shadows += renderer_->stats().shadowSeconds;
-      times_.scene += renderer_->stats().sceneSeconds;
+    if (options_.drawWorld) {
+      renderer_->draw(view_.render, width_, height_);
+      if (timed) {
+        times_.shadows += renderer_->stats().shadowSeconds;
+        times_.scene += renderer_->stats().sceneSeconds;
+      }
+    } else {
+      glViewport(0, 0, width_, height_);
+      glClearColor(0.32f, 0.36f, 0.40f, 1);  // a plain grey where the city would be
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
   } else {
     glViewport(0, 0, width_, height_);

@@ -78,6 +78,10 @@ struct WindowOptions {
   /// Measures the game frame, the 3-D view's passes and the interface of one frame in ten, with
   /// glFinish() fences between them (benchmarks): frameTimes().
   bool timed = false;
+  /// false: the 3-D view is not drawn (a plain background instead), everything else of the frame runs
+  /// as usual: the gather, the camera, the interface and its shade, the HUD, the sound, the input. For
+  /// tests of layout, state and input, whose pixels of the city no one looks at.
+  bool drawWorld = true;
 };
 
 /// How a window was left, to be remembered for the next run.

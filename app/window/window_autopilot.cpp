@@ -256,31 +256,10 @@ bool WindowActuator::frame(double seconds, std::string& why) {
   }
   Scene* scene = engine_.current();
   if (!scene || window_.minimised() || window_.height() <= 0) return true;
-  const Controlled& now = window_.frameView().controlled;
-  if (!now.body) {
-    outOfView_ = 0;
-    return true;
-  }
-  inPlay_ = true;
   const float aspect = static_cast<float>(window_.width()) / static_cast<float>(window_.height());
-  const CameraView& view = window_.view();
-  const Vec3 at = now.body->transform().position();
-  if (inView(view, at, aspect)) {
-    outOfView_ = 0;
-    return true;
-  }
-  outOfView_ += seconds;
-  longestOut_ = std::max(longestOut_, outOfView_);
-  if (outOfView_ > kOutOfViewSeconds) {
-    why = std::string(now.kind == Controlled::Kind::Car ? "the car " : "the hero ") + "\"" +
-          now.body->path() + "\" at (" + fmt(at.x) + ", " + fmt(at.y) + ", " + fmt(at.z) +
-          ") was out of the view of camera \"" +
-          (view.cameraName.empty() ? std::string("(fallback)") : view.cameraName) + "\" at (" +
-          fmt(view.position.x) + ", " + fmt(view.position.y) + ", " + fmt(view.position.z) + ") for " +
-          fmt(outOfView_) + " s of play";
-    return false;
-  }
-  return true;
+  const bool ok = watch_.check(window_.frameView(), window_.view(), aspect, seconds, why);
+  inPlay_ = watch_.inPlay();
+  return ok;
 }
 
 int playInWindow(Engine& engine, const autopilot::Options& options, const WindowOptions& window,
@@ -292,7 +271,7 @@ int playInWindow(Engine& engine, const autopilot::Options& options, const Window
   }
   WindowActuator hands(engine, session);
   const int code = autopilot::play(engine, options, out, &hands);
-  out << "longest out of view " << fmt(hands.longestOutOfView()) << " s\n";
+  out << "longest out of view " << fmt(hands.watch().longestOut()) << " s\n";
   if (hands.playFrames() > 0)
     out << "in play: " << hands.playFrames() << " frames at " << session.width() << "x" << session.height()
         << ", " << fmt(hands.playFrames() / hands.playWallSeconds()) << " frames per second\n";

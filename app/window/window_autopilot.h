@@ -11,7 +11,7 @@
 // (a point of it that no other control covers and no shown banner hides). An interstitial advert is closed by
 // a click on its close button once it can be; a rewarded one is watched to its end. It never moves a body or
 // calls a script. After every frame it checks the view: the body the player controls (the frame view's) out
-// of the camera's view for more than kOutOfViewSeconds of play in a row stops the run.
+// of the camera's view for more than ViewWatch::kOutOfViewSeconds of play in a row stops the run.
 
 #include <SDL.h>
 
@@ -21,6 +21,7 @@
 #include <string>
 
 #include "app/lib/autopilot.h"
+#include "app/window/view_watch.h"
 #include "platform/ref.h"
 
 namespace cr {
@@ -49,8 +50,6 @@ class EventInput {
 
 class WindowActuator : public autopilot::Actuator {
  public:
-  static constexpr double kOutOfViewSeconds = 0.5;
-
   WindowActuator(Engine& engine, WindowSession& window);
 
   void walk(CharacterController& hero, Vec3 direction, bool run) override;
@@ -62,8 +61,8 @@ class WindowActuator : public autopilot::Actuator {
   bool advert(double seconds, std::ostream& out) override;
   bool frame(double seconds, std::string& why) override;
 
-  /// The longest time in a row the controlled body was out of view, seconds of play.
-  double longestOutOfView() const { return longestOut_; }
+  /// What the player controls against the camera, after every frame.
+  const ViewWatch& watch() const { return watch_; }
   /// Frames run while the player controlled something, and the wall-clock seconds they took (each
   /// frame's input, game frame, drawing and showing).
   long playFrames() const { return playFrames_; }
@@ -89,7 +88,7 @@ class WindowActuator : public autopilot::Actuator {
   static constexpr int kSettleFrames = 3;
   int advertFrames_ = 0, framesWithoutAdvert_ = kSettleFrames;
   float steerCarry_ = 0;  // steering requests not yet given as key presses (analog modes)
-  double outOfView_ = 0, longestOut_ = 0;
+  ViewWatch watch_;
   bool inPlay_ = false;  // the player controlled something after the last frame
   long playFrames_ = 0;
   double playWallSeconds_ = 0;

@@ -319,6 +319,7 @@ TEST_F(PlayerSounds, TrafficSeenOnTheRightOfThePictureIsHeardOnTheRight) {
   options.vsync = false;
   options.width = 640;  // software rendering: a small window keeps the run short
   options.height = 360;
+  options.drawWorld = false;
   WindowSession session(engine, options);
   ASSERT_TRUE(session.ok()) << session.error();
   Level_Selection::LevelNO = 2;

@@ -30,6 +30,7 @@
 #include "tests/support/fixture.h"
 #include "tests/support/shipped_scenes.h"
 #include "tests/window/gathered.h"
+#include "tests/window/window_fixture.h"
 
 namespace cr::testing {
 namespace {
@@ -292,6 +293,7 @@ class HudWindow : public ::testing::Test {
     options.height = height;
     options.sound = false;
     options.vsync = false;
+    options.drawWorld = drawWorldForShots("CITYRUN_HUD_SHOTS");
     session = std::make_unique<WindowSession>(engine, options);
     ASSERT_TRUE(session->ok()) << session->error();
     director = Gamplay::instance.get();

@@ -30,6 +30,7 @@
 #include "shell/Level_Selection.h"
 #include "shell/MainMenu.h"
 #include "tests/support/fixture.h"
+#include "tests/window/window_fixture.h"
 
 namespace cr::testing {
 namespace {
@@ -50,6 +51,7 @@ class ShippedWindow {
     options.height = size.h;
     options.sound = false;
     options.vsync = false;
+    options.drawWorld = drawWorldForShots("CITYRUN_PANEL_SHOTS");
     session = std::make_unique<WindowSession>(f.engine, options);
   }
   ~ShippedWindow() { session.reset(); }

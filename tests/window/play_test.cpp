@@ -29,6 +29,7 @@
 #include "platform/ui.h"
 #include "shell/Level_Selection.h"
 #include "tests/support/fixture.h"
+#include "tests/window/window_fixture.h"
 
 namespace cr::testing {
 namespace {
@@ -45,6 +46,7 @@ class WindowPlay : public ::testing::Test {
     options.vsync = false;
     options.width = 640;  // software rendering: a small window keeps the run short
     options.height = 360;
+    options.drawWorld = drawWorldForShots("CITYRUN_TEST_SHOTS");
     session = std::make_unique<WindowSession>(f.engine, options);
     ASSERT_TRUE(session->ok()) << session->error();
     events = std::make_unique<EventInput>(*session);

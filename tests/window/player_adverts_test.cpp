@@ -43,6 +43,7 @@ class PlayerAdverts : public ::testing::Test {
     options.vsync = false;
     options.advertPacing =
         AdSimulator::Pacing{defaults.interstitialLoadSeconds, defaults.rewardedLoadSeconds};
+    options.drawWorld = false;
     session = std::make_unique<WindowSession>(*engine, options);
     ASSERT_TRUE(session->ok()) << session->error();
   }

@@ -28,6 +28,9 @@ namespace cr::testing {
 namespace {
 
 class RendererTest : public WindowFixture {
+ public:
+  RendererTest() { drawWorld = true; }
+
  protected:
   GameObject& camera(const std::string& name, Vec3 position, GameObject* parent = nullptr) {
     GameObject& cam = f.object(name, parent);

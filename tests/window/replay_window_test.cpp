@@ -56,6 +56,7 @@ class WindowRecording : public ::testing::Test {
     options.height = 360;
     options.recorder = recorder.get();
     options.advertPacing = AdSimulator::Pacing{};  // as the player's window paces them
+    options.drawWorld = false;
     session = std::make_unique<WindowSession>(*engine, options);
     ASSERT_TRUE(session->ok()) << session->error();
     events = std::make_unique<EventInput>(*session);

@@ -8,10 +8,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "app/window/input.h"
 #include "app/window/ui.h"
+#include "app/window/view_watch.h"
 #include "platform/packages.h"
 #include "platform/ui.h"
 #include "tests/director_fixture.h"
@@ -162,49 +164,67 @@ TEST_F(WindowAutopilotTest, APressClicksWhereTheLayoutDrewTheButtonClearOfAShown
 TEST(WindowAutopilotView, TheHeroOutOfViewStopsTheRunPastHalfASecondOfPlayAndNotBefore) {
   // On foot, the view follows the hero from the on-foot camera's distances; with them all 0 the camera
   // stands inside the hero, who is then in front of no view. follow 0: the rig takes each place at once.
-  DirectorScene level{2};
-  GameObject& hero = level.obj("Gangster1");
-  hero.addComponent<CharacterController>();
-  FollowCamera& eye = level.obj("thirdpersoncamera").addComponent<FollowCamera>();
-  eye.follow = 0;
-  auto seen = [&](bool yes) {
-    eye.distance = yes ? 3.0f : 0.0f;
-    eye.height = yes ? 1.5f : 0.0f;
-    eye.lookHeight = yes ? 1.0f : 0.0f;
-  };
-  level.f.start();
-  level.obj("walkothings").setActive(true);
-  hero.setActive(true);
-  WindowOptions options;
-  options.sound = false;
-  options.vsync = false;
-  WindowSession session(level.f.engine, options);
-  ASSERT_TRUE(session.ok()) << session.error();
-  WindowActuator hands(level.f.engine, session);
-  constexpr double kFrame = 1.0 / 60;
-  std::string why;
+  // The same check in a window (its frame view and camera) and headless (a gather and a camera pick of
+  // its own).
+  for (const bool windowed : {true, false}) {
+    SCOPED_TRACE(windowed ? "in a window" : "headless");
+    DirectorScene level{2};
+    GameObject& hero = level.obj("Gangster1");
+    hero.addComponent<CharacterController>();
+    FollowCamera& eye = level.obj("thirdpersoncamera").addComponent<FollowCamera>();
+    eye.follow = 0;
+    auto seen = [&](bool yes) {
+      eye.distance = yes ? 3.0f : 0.0f;
+      eye.height = yes ? 1.5f : 0.0f;
+      eye.lookHeight = yes ? 1.0f : 0.0f;
+    };
+    level.f.start();
+    level.obj("walkothings").setActive(true);
+    hero.setActive(true);
+    std::unique_ptr<WindowSession> session;
+    std::unique_ptr<autopilot::Actuator> hands;
+    const ViewWatch* watch = nullptr;
+    if (windowed) {
+      WindowOptions options;
+      options.sound = false;
+      options.vsync = false;
+      options.drawWorld = false;
+      session = std::make_unique<WindowSession>(level.f.engine, options);
+      ASSERT_TRUE(session->ok()) << session->error();
+      auto window = std::make_unique<WindowActuator>(level.f.engine, *session);
+      watch = &window->watch();
+      hands = std::move(window);
+    } else {
+      auto headless = std::make_unique<ViewedActuator>(level.f.engine);
+      watch = &headless->watch();
+      hands = std::move(headless);
+    }
+    constexpr double kFrame = 1.0 / 60;
+    std::string why;
 
-  seen(true);
-  ASSERT_TRUE(hands.frame(kFrame, why)) << why;
-  EXPECT_EQ(hands.longestOutOfView(), 0);
-  // Out of view for 0.4 s, twice, with a frame in view between: each stretch counts on its own.
-  for (int stretch = 0; stretch < 2; ++stretch) {
-    seen(false);
-    for (int i = 0; i < 24; ++i)
-      ASSERT_TRUE(hands.frame(kFrame, why)) << "stretch " << stretch << ": " << why;
-    EXPECT_NEAR(hands.longestOutOfView(), 0.4, 1e-9);
     seen(true);
-    ASSERT_TRUE(hands.frame(kFrame, why)) << why;
+    ASSERT_TRUE(hands->frame(kFrame, why)) << why;
+    EXPECT_EQ(watch->longestOut(), 0);
+    // Out of view for 0.4 s, twice, with a frame in view between: each stretch counts on its own.
+    for (int stretch = 0; stretch < 2; ++stretch) {
+      seen(false);
+      for (int i = 0; i < 24; ++i)
+        ASSERT_TRUE(hands->frame(kFrame, why)) << "stretch " << stretch << ": " << why;
+      EXPECT_NEAR(watch->longestOut(), 0.4, 1e-9);
+      seen(true);
+      ASSERT_TRUE(hands->frame(kFrame, why)) << why;
+    }
+    // Out of view for good: the first frame past half a second stops the run and says why.
+    seen(false);
+    int frames = 0;
+    while (frames < 60 && hands->frame(kFrame, why)) ++frames;
+    const double out = (frames + 1) * kFrame;
+    EXPECT_GT(out, ViewWatch::kOutOfViewSeconds) << "stopped at " << out << " s";
+    EXPECT_LE(out, ViewWatch::kOutOfViewSeconds + kFrame + 1e-9) << "stopped at " << out << " s";
+    EXPECT_NE(why.find("the hero \"" + hero.path() + "\""), std::string::npos) << why;
+    EXPECT_NE(why.find("out of the view of camera \"thirdpersoncamera\""), std::string::npos) << why;
+    hands.reset();
   }
-  // Out of view for good: the first frame past half a second stops the run and says why.
-  seen(false);
-  int frames = 0;
-  while (frames < 60 && hands.frame(kFrame, why)) ++frames;
-  const double out = (frames + 1) * kFrame;
-  EXPECT_GT(out, WindowActuator::kOutOfViewSeconds) << "stopped at " << out << " s";
-  EXPECT_LE(out, WindowActuator::kOutOfViewSeconds + kFrame + 1e-9) << "stopped at " << out << " s";
-  EXPECT_NE(why.find("the hero \"" + hero.path() + "\""), std::string::npos) << why;
-  EXPECT_NE(why.find("out of the view of camera \"thirdpersoncamera\""), std::string::npos) << why;
 }
 
 }  // namespace

@@ -1,10 +1,16 @@
 #pragma once
 // A script fixture with a 1280 x 720 window around its engine (offscreen video driver in tests), and
 // pixel helpers for reading the frame back.
+//
+// The window tests check layout, state, input and the interface's pixels; the city's pixels are the
+// renderer's tests' and the reference images'. So a test window draws no 3-D view
+// (WindowOptions::drawWorld) unless a test asks for it, or a folder for screenshots to look at by hand
+// is given.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -17,6 +23,12 @@ struct Rgb {
   int r = 0, g = 0, b = 0;
 };
 
+/// Whether a test window draws the 3-D view: only when `shotsVariable` names a folder for screenshots.
+inline bool drawWorldForShots(const char* shotsVariable) {
+  const char* folder = std::getenv(shotsVariable);
+  return folder && *folder;
+}
+
 class WindowFixture : public ::testing::Test {
  protected:
   static constexpr double kFrame = 1.0 / 60;
@@ -25,6 +37,7 @@ class WindowFixture : public ::testing::Test {
     WindowOptions options;
     options.sound = false;
     options.vsync = false;
+    options.drawWorld = drawWorld;
     session = std::make_unique<WindowSession>(f.engine, options);
     ASSERT_TRUE(session->ok()) << session->error();
   }
@@ -51,6 +64,7 @@ class WindowFixture : public ::testing::Test {
 
   ScriptFixture f;
   std::unique_ptr<WindowSession> session;
+  bool drawWorld = false;  // set by a test class whose checks read the 3-D view's pixels
 };
 
 }  // namespace cr::testing

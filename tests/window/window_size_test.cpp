@@ -79,6 +79,7 @@ class PacedAdvertWindowTest : public WindowFixture {
     options.sound = false;
     options.vsync = false;
     options.advertPacing = AdSimulator::Pacing{kLoad, kLoad};
+    options.drawWorld = false;
     session = std::make_unique<WindowSession>(f.engine, options);
     ASSERT_TRUE(session->ok()) << session->error();
   }

@@ -104,7 +104,13 @@ TEST_F(WindowTest, FramesRunTheEngineWithTheGivenLength) {
   EXPECT_NEAR(f.engine.time().unscaledTime() - before, 0.05, 1e-9);
 }
 
-TEST_F(WindowTest, NothingIsDrawnWhileMinimisedButTheGameRuns) {
+// The renderer's own counts show what was drawn: this one draws the 3-D view.
+class DrawnWindowTest : public WindowTest {
+ protected:
+  DrawnWindowTest() { drawWorld = true; }
+};
+
+TEST_F(DrawnWindowTest, NothingIsDrawnWhileMinimisedButTheGameRuns) {
   Renderer& r = f.add<Renderer>("Box");
   r.material->setMainColor({1, 0, 0, 1});
   f.start();
