@@ -149,6 +149,8 @@ void BulletPhysics::Impl::joinBody(BodyEntry& e, double seconds) {
 
   e.kinematic = rb && rb->isKinematic && !hero;
   e.gravity = !rb || rb->useGravity;
+  e.freezeRotation = rb && rb->freezeRotation;
+  e.freezePosition = rb && rb->freezePosition;
   e.mass = rb ? rb->mass : (hero ? heroTuning.mass : kDefaultCarMass);
   const float mass = e.kinematic ? 0 : std::max(e.mass, kMinMass);
   btVector3 inertia(0, 0, 0);
@@ -177,6 +179,8 @@ void BulletPhysics::Impl::joinBody(BodyEntry& e, double seconds) {
     body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
     body->setGravity(btVector3(0, 0, 0));
   }
+  if (e.freezeRotation) body->setAngularFactor(btVector3(0, 0, 0));
+  if (e.freezePosition) body->setLinearFactor(btVector3(0, 0, 0));
   e.pose = body->getWorldTransform();
   e.collides = collides;
   e.sweepBeyond = 0;

@@ -98,8 +98,10 @@ void BulletPhysics::Impl::syncBody(BodyEntry& e, double seconds) {
   const bool hero = e.walker.get() != nullptr;
   if (e.inWorld) {
     // A change of shape or of kind of body rebuilds it, keeping its motion.
-    const bool modeChanged = rb && ((rb->isKinematic && !hero) != e.kinematic ||
-                                    rb->useGravity != e.gravity || rb->mass != e.mass);
+    const bool modeChanged =
+        rb &&
+        ((rb->isKinematic && !hero) != e.kinematic || rb->useGravity != e.gravity || rb->mass != e.mass ||
+         rb->freezeRotation != e.freezeRotation || rb->freezePosition != e.freezePosition);
     if (modeChanged || activeParts(e) != e.builtParts) {
       const btVector3 v = e.body()->getLinearVelocity(), w = e.body()->getAngularVelocity();
       leaveWorld(e);

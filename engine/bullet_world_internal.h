@@ -126,6 +126,7 @@ struct BodyEntry final : Entry {
   float mass = 0;
   bool kinematic = false;
   bool gravity = true;
+  bool freezeRotation = false, freezePosition = false;
   // Moving farther than this in one step (metres) is checked by a sweep: the discrete test could
   // miss a wall or a volume thinner than the distance. Zero for bodies that are never swept.
   float sweepBeyond = 0;

@@ -217,7 +217,9 @@ void RigidBody::describe(Declaration<RigidBody>& d) {
       .field("drag", &RigidBody::drag)
       .field("angularDrag", &RigidBody::angularDrag)
       .field("isKinematic", &RigidBody::isKinematic)
-      .field("useGravity", &RigidBody::useGravity);
+      .field("useGravity", &RigidBody::useGravity)
+      .field("freezeRotation", &RigidBody::freezeRotation)
+      .field("freezePosition", &RigidBody::freezePosition);
 }
 
 void RigidBody::movePosition(Vec3 p) {

@@ -24,6 +24,11 @@ class RigidBody final : public Component {
   float angularDrag = 0.05f;
   bool isKinematic = false;  // moved by scripts and animation only, not by forces (never on the hero)
   bool useGravity = true;
+  /// Scene data for bodies a script walks along their facing (pedestrians): contacts never turn the
+  /// body (freezeRotation) or move it (freezePosition); it still meets what it touches, and goes only
+  /// where a script puts it.
+  bool freezeRotation = false;
+  bool freezePosition = false;
   Vec3 velocity{0, 0, 0};  // metres per second, world axes; a dynamic body's is written back each step
 
   /// Moves the body (and its object) to a world position (metres) / rotation at once; the simulation

@@ -197,5 +197,52 @@ TEST(ShippedWorldInPlay, TheHandOverFiguresStandAtTheCarWhereverItIsAndTheDriveH
   EXPECT_LT(nearCar(g.Gangster3), 2.5f) << "the get-out figure stands at the car's door";
 }
 
+TEST(ShippedWorldInPlay, WalkingPedestriansStayUprightOnTheGroundAndOnTheirRouteInEveryLevel) {
+  // With no input for ten minutes of play (over twenty rounds of the longest walk), every pedestrian that is
+  // still walking is on the ground it started on, upright, on the line of its first facing and within
+  // its far limit. Pedestrians bump into each other at the ends of their rounds.
+  constexpr double kSeconds = 600;
+  for (int level = 1; level <= 10; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    ShippedWorld w(level);
+    ASSERT_TRUE(w.loaded());
+    struct Walker {
+      GameObject* body;
+      const EnableRagdolls* walk;
+      Vec3 start, along;
+    };
+    std::vector<Walker> walkers;
+    for (int group = 1; group <= 10; ++group)
+      for (int n = 1; n <= 3; ++n) {
+        GameObject& o = w.at("WalkingPeoples" + std::to_string(group) + "/Pedestrian" + std::to_string(n));
+        Vec3 along = o.transform().forward();
+        along.y = 0;
+        walkers.push_back(
+            {&o, o.getComponent<EnableRagdolls>(), o.transform().position(), glm::normalize(along)});
+      }
+    int checked = 0;
+    float worstHeight = 0, worstTilt = 0, worstAside = 0, worstBeyond = 0;
+    for (double t = 0; t < kSeconds; t += 1) {
+      w.run(1);
+      for (const Walker& p : walkers) {
+        if (!p.body->activeInHierarchy() || !p.walk->AllowMoving) continue;
+        ++checked;
+        const Transform& tr = p.body->transform();
+        const Vec3 from = tr.position() - p.start;
+        const float along = glm::dot(from, p.along);
+        worstHeight = std::max(worstHeight, std::fabs(from.y));
+        worstTilt = std::max(worstTilt, glm::degrees(std::acos(std::clamp(tr.up().y, -1.0f, 1.0f))));
+        worstAside = std::max(worstAside, glm::length(from - p.along * along - Vec3{0, from.y, 0}));
+        worstBeyond = std::max(worstBeyond, std::fabs(along) - p.walk->distanceToMove);
+      }
+    }
+    if (checked == 0) continue;  // no group walks in this level
+    EXPECT_LT(worstHeight, 0.05f);
+    EXPECT_LT(worstTilt, 1.0f);
+    EXPECT_LT(worstAside, 0.1f);
+    EXPECT_LT(worstBeyond, 0.5f);
+  }
+}
+
 }  // namespace
 }  // namespace cr::testing
