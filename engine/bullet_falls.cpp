@@ -64,27 +64,31 @@ void BulletPhysics::Impl::recoverFallen(Scene& s) {
     Vec3 road, along;
     if (!nearestRoad(from, road, along)) return;
     const Vec3 to = road + Vec3{0, kRoadLift, 0};
-    Transform& t = o->transform();
-    t.setPosition(to);
-    t.setRotation(glm::angleAxis(std::atan2(along.x, along.z), Vec3{0, 1, 0}));
-    btRigidBody& b = *e->body();
-    const btTransform pose = poseOf(t);
-    b.setWorldTransform(pose);
-    b.setInterpolationWorldTransform(pose);
-    b.setLinearVelocity(btVector3(0, 0, 0));
-    b.setAngularVelocity(btVector3(0, 0, 0));
-    b.clearForces();
-    b.activate(true);
-    world.updateSingleAabb(&b);
-    e->pose = pose;
-    if (RigidBody* rb = e->rigidBody.get()) rb->velocity = Vec3{0, 0, 0};
-    e->velocity = Vec3{0, 0, 0};
+    placeAtRest(*e, to, along);
     char line[200];
     std::snprintf(line, sizeof line,
                   "fell below the ground at (%.1f, %.1f, %.1f); put back on the road at (%.1f, %.1f, %.1f)",
                   from.x, from.y, from.z, to.x, to.y, to.z);
     s.runtime().log().warning("\"" + o->name() + "\" " + line);
   }
+}
+
+void BulletPhysics::Impl::placeAtRest(BodyEntry& e, Vec3 to, Vec3 along) {
+  Transform& t = e.object->transform();
+  t.setPosition(to);
+  t.setRotation(glm::angleAxis(std::atan2(along.x, along.z), Vec3{0, 1, 0}));
+  btRigidBody& b = *e.body();
+  const btTransform pose = poseOf(t);
+  b.setWorldTransform(pose);
+  b.setInterpolationWorldTransform(pose);
+  b.setLinearVelocity(btVector3(0, 0, 0));
+  b.setAngularVelocity(btVector3(0, 0, 0));
+  b.clearForces();
+  b.activate(true);
+  world.updateSingleAabb(&b);
+  e.pose = pose;
+  if (RigidBody* rb = e.rigidBody.get()) rb->velocity = Vec3{0, 0, 0};
+  e.velocity = Vec3{0, 0, 0};
 }
 
 }  // namespace cr

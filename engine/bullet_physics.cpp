@@ -42,6 +42,7 @@ void BulletPhysics::Impl::step(Scene& s, double seconds) {
   std::set<Pair> swept = sweepFastBodies(motions);
   syncOut();
   recoverFallen(s);
+  rightCars(s, seconds);
   detectAndDeliver(std::move(swept));
 }
 

@@ -126,6 +126,8 @@ void BulletPhysics::Impl::syncBody(BodyEntry& e, double seconds) {
     b.setWorldTransform(pose);
     b.setInterpolationWorldTransform(pose);
     b.clearForces();
+    // A body a script puts somewhere (RigidBody::movePosition/moveRotation) starts there without spin.
+    if (rb && rb->moves() != e.moves) b.setAngularVelocity(btVector3(0, 0, 0));
     b.activate(true);
   }
   e.pose = pose;

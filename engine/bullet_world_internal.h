@@ -127,6 +127,8 @@ struct BodyEntry final : Entry {
   bool kinematic = false;
   bool gravity = true;
   bool freezeRotation = false, freezePosition = false;
+  // A driven car's time on its side or roof, and held still while asked to move (bullet_righting.cpp).
+  float tippedSeconds = 0, stuckSeconds = 0;
   // Moving farther than this in one step (metres) is checked by a sweep: the discrete test could
   // miss a wall or a volume thinner than the distance. Zero for bodies that are never swept.
   float sweepBeyond = 0;
@@ -293,6 +295,11 @@ struct BulletPhysics::Impl {
   void measureRoads();
   bool nearestRoad(Vec3 at, Vec3& point, Vec3& along) const;
   void recoverFallen(Scene& s);
+  /// Puts `e` at `to`, level, facing along `along`, at rest, as the simulation will see it next step.
+  void placeAtRest(BodyEntry& e, Vec3 to, Vec3 along);
+
+  // ---- cars put back on their wheels (bullet_righting.cpp) ----
+  void rightCars(Scene& s, double seconds);
 
   // ---- pair events (bullet_pairs.cpp) ----
   std::set<Pair> overlappingVolumes();

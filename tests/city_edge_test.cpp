@@ -63,7 +63,9 @@ TEST_F(CityEdge, ACarDrivenAtTheEdgeOfTheCityStopsAtTheBarrierOnEverySide) {
     o.getComponent<RigidBody>()->velocity = c.outward * 45.0f;  // 162 km/h at the barrier
     controller.throttle = 1;
     float farthest = 0;
-    for (int i = 0; i < 8 * 60; ++i) {
+    // Pressed on for less than the 4 s after which a car held still while driven is put back on the
+    // road, turned around.
+    for (int i = 0; i < 7 * 30; ++i) {
       f.frames(1);
       farthest = std::max(farthest, glm::dot(o.transform().position(), c.outward));
     }
@@ -71,6 +73,7 @@ TEST_F(CityEdge, ACarDrivenAtTheEdgeOfTheCityStopsAtTheBarrierOnEverySide) {
     EXPECT_LT(farthest, kBarrierInside) << "and went no further";
     EXPECT_GT(o.transform().position().y, -1) << "still on the ground";
     EXPECT_LT(controller.currentSpeedKmh(), 5) << "pressed against the barrier, not through it";
+    EXPECT_EQ(f.logCount(LogLevel::Info, "put back on its wheels"), 0u);
     f.scene().destroy(o);
     f.frames(1);
   }

@@ -86,6 +86,8 @@ enum class Verb {
   ExpectOpened,
   ExpectAwake,
   ExpectInview,
+  ExpectUpright,
+  Place,
   ExpectQuit,
   Dump,
   Screenshot,

@@ -128,7 +128,7 @@ using PlainAction = void (*)(Session&, const Command&);
 using ObjectAction = void (*)(Session&, const Command&, const Target&);
 using FieldAction = void (*)(Session&, const Command&, const FieldTarget&);
 
-inline constexpr size_t kMaxSlots = 6;
+inline constexpr size_t kMaxSlots = 7;
 
 struct VerbRow {
   Verb verb = Verb::Dump;

@@ -112,6 +112,16 @@ void expectInview(Session& s, const Command& c, const Target& t) {
   s.check(c, in, quotedPath(t) + " inside the view", found);
 }
 
+/// Upright: the object's up axis within kUprightDegrees of the world's.
+constexpr double kUprightDegrees = 30;
+
+void expectUpright(Session& s, const Command& c, const Target& t) {
+  const Vec3 up = t.object.transform().up();
+  const double tilt = glm::degrees(std::acos(std::clamp(static_cast<double>(up.y), -1.0, 1.0)));
+  s.check(c, tilt <= kUprightDegrees, "up within " + fmt(kUprightDegrees) + " degrees of the world's",
+          "tilted " + fmt(tilt) + " degrees");
+}
+
 constexpr VerbRow kRows[] = {
     {Verb::ExpectOn, "expect on", {ref(kObjectRefs)}, expectOnOff<true>},
     {Verb::ExpectOff, "expect off", {ref(kObjectRefs)}, expectOnOff<false>},
@@ -129,6 +139,7 @@ constexpr VerbRow kRows[] = {
      {ref(kObjectRefs), number("X"), number("Y"), number("Z"), tolerance("[TOLERANCE]")},
      expectPosition},
     {Verb::ExpectInview, "expect inview", {ref(kObjectRefs)}, expectInview},
+    {Verb::ExpectUpright, "expect upright", {ref(kObjectRefs)}, expectUpright},
 };
 
 }  // namespace

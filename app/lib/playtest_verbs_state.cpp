@@ -1,11 +1,12 @@
-// Verbs that change what the game sees or print it: adverts, script fields, preferences, dump,
-// screenshot.
+// Verbs that change what the game sees or print it: adverts, script fields, preferences, a body put
+// somewhere, dump, screenshot.
 
 #include <cmath>
 #include <limits>
 
 #include "app/lib/playtest_session.h"
 #include "app/lib/scene_dump.h"
+#include "platform/physics.h"
 
 namespace cr::playtest {
 
@@ -47,6 +48,25 @@ void setPref(Session& s, const Command& c) {
 
 void clearPrefs(Session& s, const Command&) { s.engine.prefs().deleteAll(); }
 
+/// Puts the object at X Y Z (world), turned YAW degrees about the vertical, then PITCH about its side
+/// axis and ROLL about its forward axis (angles left out are 0). A body is moved as a script moves one
+/// and left at rest.
+void place(Session&, const Command& c, const Target& t) {
+  const auto angle = [&](size_t i) { return c.numbers.size() > i ? static_cast<float>(c.numbers[i]) : 0.0f; };
+  const Vec3 at{static_cast<float>(c.numbers[0]), static_cast<float>(c.numbers[1]),
+                static_cast<float>(c.numbers[2])};
+  const Quat turn =
+      angleAxis(angle(3), kUp) * angleAxis(angle(4), Vec3{1, 0, 0}) * angleAxis(angle(5), kForward);
+  if (auto* body = t.part<RigidBody>()) {
+    body->movePosition(at);
+    body->moveRotation(turn);
+    body->velocity = Vec3{0, 0, 0};
+  } else {
+    t.object.transform().setPosition(at);
+    t.object.transform().setRotation(turn);
+  }
+}
+
 void dump(Session& s, const Command&) { s.out << sceneDumpText(s.engine) << std::endl; }
 
 void screenshot(Session& s, const Command& c) {
@@ -62,6 +82,11 @@ constexpr VerbRow kRows[] = {
     {Verb::Set, "set", {ref(kValueField), value("VALUE")}, set},
     {Verb::SetPref, "set pref", {text("KEY"), value("VALUE")}, setPref},
     {Verb::ClearPrefs, "clear prefs", {}, clearPrefs},
+    {Verb::Place,
+     "place",
+     {ref(kObjectRefs), number("X"), number("Y"), number("Z"), slot::optional(number("[YAW")),
+      slot::optional(number("PITCH")), slot::optional(number("ROLL]"))},
+     place},
     {Verb::Dump, "dump", {}, dump},
     {Verb::Screenshot, "screenshot", {file("FILE.png", ".png")}, screenshot},
 };

@@ -42,10 +42,11 @@ const cases = {
     expect(resumed.regionDiffer < 0.1, `the view back once resumed (${resumed.regionDiffer.toFixed(3)} still differs)`);
   },
 
-  // The window autopilot plays level 3 through key presses and clicks, in a smaller page so a machine
-  // with two cores keeps it short; its coins are found again after the page is loaded anew.
+  // The window autopilot plays level 3 through key presses and clicks, without the city drawn (no
+  // check here reads its pixels) and in a smaller page so a machine with two cores keeps it short; its
+  // coins are found again after the page is loaded anew.
   async autoplay(browser) {
-    const game = await browser.open({ args: ['--window', '--autoplay', '3', ...kStoredPrefs], width: 640, height: 360 });
+    const game = await browser.open({ args: ['--window', '--autoplay', '3', '--no-3d', ...kStoredPrefs], width: 640, height: 360 });
     const ending = await game.waitForLine(/\] level 3 won$|^autopilot: level 3 failed|^cityrun: /, 1500);
     expect(/won$/.test(ending), `level 3 won, found: ${ending}`);
     await game.waitForLine(/^coins 5000 \(\+5000\)$/, 60);
