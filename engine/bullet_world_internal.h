@@ -129,6 +129,7 @@ struct BodyEntry final : Entry {
   bool freezeRotation = false, freezePosition = false;
   // A driven car's time on its side or roof, and held still while asked to move (bullet_righting.cpp).
   float tippedSeconds = 0, stuckSeconds = 0;
+  float sinceRighted = 1e9f;  // seconds since it was last put right
   // Moving farther than this in one step (metres) is checked by a sweep: the discrete test could
   // miss a wall or a volume thinner than the distance. Zero for bodies that are never swept.
   float sweepBeyond = 0;

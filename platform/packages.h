@@ -34,6 +34,9 @@ class VehicleController final : public Component {
   /// reverses), steering -1..1 (positive to the right), brake 0..1 (a negative brake counts as none).
   float throttle = 0, steering = 0, brake = 0;
   bool handbrake = false;
+  /// The driver asks for the car to be put back on its wheels on the nearest road lane (the R key). The
+  /// physics does it at its next step, unless it put this car right less than 3 s before, and clears it.
+  bool putRight = false;
 
   static void describe(Declaration<VehicleController>& d);
 

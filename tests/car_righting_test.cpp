@@ -92,6 +92,36 @@ TEST_F(CarRighting, OnItsRoofOrWedgedWhileDrivenItIsPutBackOnTheNearestLane) {
   }
 }
 
+TEST_F(CarRighting, TheDriversRequestPutsItRightAtOnceAndAgainOnlyAfterThreeSeconds) {
+  place({-20, 0.6f, 4}, 0);
+  f.advance(1);
+  ASSERT_EQ(righted(), 0u);
+  struct Step {
+    double after;  // seconds since the request before
+    bool righted;
+  };
+  const Step steps[] = {{0, true}, {1.5, false}, {1.0, false}, {0.6, true}};
+  size_t expected = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.after);
+    f.advance(s.after);
+    place({-20, 0.6f, 4}, 0, 180);  // off the lane, heading along -z
+    f.frames(1);
+    car->putRight = true;
+    f.frames(1);
+    EXPECT_FALSE(car->putRight) << "the request is taken";
+    expected += s.righted ? 1 : 0;
+    EXPECT_EQ(righted(), expected);
+    EXPECT_EQ(f.logCount(LogLevel::Info, "\"Car\" asked for at"), expected);
+    if (s.righted) {
+      EXPECT_NEAR(car->transform().position().z, 10, 0.3f) << "on the lane";
+      EXPECT_LT(tilt(), 1.0f);
+    } else {
+      EXPECT_NEAR(car->transform().position().z, 4, 0.3f) << "left where it was";
+    }
+  }
+}
+
 TEST_F(CarRighting, ALeanAStandstillWithNoInputOrACarTheStoryHoldsIsLeftAlone) {
   struct Case {
     const char* what;

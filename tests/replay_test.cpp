@@ -328,10 +328,11 @@ TEST(Replay, AReplayFileIsCheckedLineByLine) {
       {"two hashes", head + "F 0x1p-6\nH 0123456789abcdef\nH 0123456789abcdef\n", "two hashes"},
       {"lines after the end", head + "F 0x1p-6\nend 0123456789abcdef\nF 0x1p-6\n", "after the end"},
       {"a last line cut by a kill", head + "F 0x1p-6\nclick 0\nF 0x1p-6\ncar 0/1 0x1p", ""},
+      {"a put-right with no car", head + "F 0x1p-6\nput-right\n", "line 6"},
       {"every kind",
        head + "F 0x1p-6\npress 1/2\ncall 0 Gamplay Flipbtn\nearn\nrelease-car 3\nrelease-hero 4\n"
               "car 3 0x1p+0 0x0p+0 0x0p+0 1\ncar\nhero 4 0x0p+0 0x0p+0 0x1p+0 0\nclick 1/2/3\n"
-              "slide 5 0x1.8p-1\ntext 6 Sam%20O%25\nend-edit 6\nclose\nH 0123456789abcdef\n",
+              "slide 5 0x1.8p-1\ntext 6 Sam%20O%25\nend-edit 6\nclose\nput-right 3\nH 0123456789abcdef\n",
        ""},
   };
   for (const Case& c : cases) {
@@ -351,7 +352,9 @@ TEST(Replay, AReplayFileIsCheckedLineByLine) {
   ASSERT_TRUE(replay::parseRecording(cases[std::size(cases) - 1].text, r, error)) << error;
   ASSERT_EQ(r.frames.size(), 1u);
   const auto& e = r.frames[0].events;
-  ASSERT_EQ(e.size(), 13u);
+  ASSERT_EQ(e.size(), 14u);
+  EXPECT_EQ(e[13].kind, replay::Event::Kind::PutRight);
+  EXPECT_EQ(e[13].place, "3");
   EXPECT_EQ(e[6].kind, replay::Event::Kind::Car);  // the repeat copies the line before
   EXPECT_EQ(e[6].place, "3");
   EXPECT_FLOAT_EQ(e[6].value[0], 1);

@@ -455,6 +455,9 @@ void Recorder::add(Event e) {
     case Event::Kind::Close:
       pending_ += "close\n";
       break;
+    case Event::Kind::PutRight:
+      pending_ += "put-right " + e.place + "\n";
+      break;
   }
 }
 
@@ -619,6 +622,8 @@ bool parseRecording(std::string_view text, Recording& out, std::string& error) {
       e.kind = Event::Kind::EndEdit;
     } else if (verb == "close" && n == 1) {
       e.kind = Event::Kind::Close;
+    } else if (verb == "put-right" && n == 2 && place(1)) {
+      e.kind = Event::Kind::PutRight;
     } else {
       return fail("an unknown or malformed line");
     }

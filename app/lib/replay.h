@@ -103,6 +103,7 @@ struct Event {
     Text,         // the input field at `place` given `text` (before the frame)
     EndEdit,      // the input field at `place` ends its edit (before the frame)
     Close,        // the advert on screen closed (after the frame)
+    PutRight,     // the car at `place` asked to be put back on its wheels (before physics)
   };
   Kind kind = Kind::Click;
   std::string place = {}, type = {}, op = {}, text = {};

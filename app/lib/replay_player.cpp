@@ -41,7 +41,8 @@ void Player::applyControls() {
   Scene* scene = engine_.current();
   if (!scene) return;
   for (const Event& e : current_->events) {
-    const bool car = e.kind == Event::Kind::Car || e.kind == Event::Kind::ReleaseCar;
+    const bool car =
+        e.kind == Event::Kind::Car || e.kind == Event::Kind::ReleaseCar || e.kind == Event::Kind::PutRight;
     const bool hero = e.kind == Event::Kind::Hero || e.kind == Event::Kind::ReleaseHero;
     if (!car && !hero) continue;
     GameObject* o = objectAt(*scene, e.place);
@@ -50,6 +51,10 @@ void Player::applyControls() {
       if (!v) {
         error_ = "frame at line " + std::to_string(current_->line) + ": no car at " + e.place;
         return;
+      }
+      if (e.kind == Event::Kind::PutRight) {
+        v->putRight = true;
+        continue;
       }
       const bool set = e.kind == Event::Kind::Car;
       v->throttle = set ? e.value[0] : 0;

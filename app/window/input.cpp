@@ -170,6 +170,16 @@ bool InputRouter::handleEvent(const SDL_Event& event, const FrameView& game, Run
         const bool paused = runtime.time().timeScale() == 0;
         return game.lists && click(buttonNamed(game.lists->buttons, paused ? "resume" : "pause"), recorder_);
       }
+      if (key == SDLK_r) {
+        // The car in the player's hands back on its wheels (the physics lets one request in 3 s).
+        VehicleController* car = game.controlled.car;
+        if (!car) return false;
+        car->putRight = true;
+        if (recorder_)
+          recorder_->add(
+              {.kind = replay::Event::Kind::PutRight, .place = replay::placeOf(car->gameObject())});
+        return true;
+      }
       if (key >= SDLK_1 && key <= SDLK_4) {
         // The moves are the level director's operations; outside the gameplay scene they do nothing.
         const std::string op = kCombatOps[key - SDLK_1];

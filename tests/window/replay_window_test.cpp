@@ -140,6 +140,8 @@ TEST_F(WindowRecording, AWindowRunReplayedHeadlessReachesTheSameStatesAndLeavesT
   const float pausedScale = engine->time().timeScale();
   hold(SDL_SCANCODE_ESCAPE, 1);  // resume
   hold(SDL_SCANCODE_S, 5);
+  hold(SDL_SCANCODE_R, 30);  // put back on its wheels on the nearest lane, and settled there
+  EXPECT_EQ(engine->log().count(LogLevel::Info, "\"Car\" asked for at"), 1u) << "R puts the car right";
   const Vec3 end = car.transform().position();
   EXPECT_GT(distance(start, end), 3) << "the keys drove the car";
   EXPECT_EQ(pausedScale, 0) << "Escape paused";
@@ -153,7 +155,7 @@ TEST_F(WindowRecording, AWindowRunReplayedHeadlessReachesTheSameStatesAndLeavesT
   std::ifstream in(file);
   std::stringstream text;
   text << in.rdbuf();
-  for (const char* line : {"\ncar ", "\npress ", "\nclick ", "\nclose\n", "\nend "})
+  for (const char* line : {"\ncar ", "\npress ", "\nclick ", "\nclose\n", "\nput-right ", "\nend "})
     EXPECT_NE(text.str().find(line), std::string::npos) << "the recording holds " << line;
 
   replay::Recording recording;
