@@ -137,6 +137,11 @@ cr::cli::FrontEnd windowFrontEnd() {
   };
   f.autoplay = [request](cr::Engine& engine, const cr::autopilot::Options& options, std::ostream& out) {
     cr::WindowOptions window;
+    if (request->size) {
+      window.width = request->size->width;
+      window.height = request->size->height;
+    }
+    window.fullscreen = request->fullscreen;
     window.timeOfDay = request->timeOfDay.value_or("");
     window.drawWorld = request->drawWorld;
     window.vsync = false;  // frames of the autopilot's length, as fast as they draw
