@@ -17,22 +17,9 @@ class CarRighting : public PhysicsFixture {
  protected:
   CarRighting() {
     ground(0, 400);
-    GameObject& lane = f.object("Lane");
-    RoadLane& road = lane.addComponent<RoadLane>();
-    for (float x : {-100.0f, 0.0f, 100.0f}) {
-      GameObject& p = f.object("P", &lane);
-      p.transform().setPosition({x, 0, 10});
-      road.points.push_back(&p.transform());
-    }
-    GameObject& wall = f.object("Wall");
-    wall.transform().setPosition({30, 2, -1});
-    wall.addComponent<BoxCollider>().size = {1, 4, 18};
-    GameObject& c = f.object("Car");
-    c.addComponent<RigidBody>().mass = 1200;
-    BoxCollider& body = c.addComponent<BoxCollider>();
-    body.size = {1.8f, 1.0f, 4.2f};
-    body.center = {0, 0.9f, 0};
-    car = &c.addComponent<VehicleController>();
+    laneAlongX(10, {-100, 0, 100});
+    wall({30, 2, -1}, {1, 4, 18}, "Wall");
+    car = &drivenCar();
     f.start();
   }
 

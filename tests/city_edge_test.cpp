@@ -86,13 +86,7 @@ class FallenBodies : public PhysicsFixture {
  protected:
   FallenBodies() {
     ground(0, 400);
-    GameObject& lane = f.object("Lane");
-    RoadLane& road = lane.addComponent<RoadLane>();
-    for (float x : {-100.0f, 0.0f, 100.0f}) {
-      GameObject& p = f.object("P", &lane);
-      p.transform().setPosition({x, 0, 10});
-      road.points.push_back(&p.transform());
-    }
+    laneAlongX(10, {-100, 0, 100});
   }
   GameObject& crate(Vec3 at, const std::string& name) {
     GameObject& c = f.object(name);

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/bullet_physics.h"
+#include "platform/packages.h"
 #include "platform/physics.h"
 #include "tests/support/fixture.h"
 
@@ -66,6 +68,28 @@ class PhysicsFixture : public ::testing::Test {
     w.transform().setPosition(center);
     w.addComponent<BoxCollider>().size = size;
     return w;
+  }
+
+  /// A road lane along x at height 0 and `z`, through the points at `xs`.
+  GameObject& laneAlongX(float z, std::initializer_list<float> xs, const std::string& name = "Lane") {
+    GameObject& lane = f.object(name);
+    RoadLane& road = lane.addComponent<RoadLane>();
+    for (float x : xs) {
+      GameObject& p = f.object("P", &lane);
+      p.transform().setPosition({x, 0, z});
+      road.points.push_back(&p.transform());
+    }
+    return lane;
+  }
+
+  /// A driven car: a 1,200 kg body with a 1.8 x 1.0 x 4.2 m chassis box and a vehicle controller.
+  VehicleController& drivenCar(const std::string& name = "Car") {
+    GameObject& c = f.object(name);
+    c.addComponent<RigidBody>().mass = 1200;
+    BoxCollider& body = c.addComponent<BoxCollider>();
+    body.size = {1.8f, 1.0f, 4.2f};
+    body.center = {0, 0.9f, 0};
+    return c.addComponent<VehicleController>();
   }
 
   ScriptFixture f;

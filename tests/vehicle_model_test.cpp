@@ -19,12 +19,8 @@ class Driving : public PhysicsFixture {
  protected:
   Driving() {
     ground(0, 1000);
-    GameObject& c = f.object("Car");
-    c.addComponent<RigidBody>().mass = 1200;
-    BoxCollider& body = c.addComponent<BoxCollider>();
-    body.size = {1.8f, 1.0f, 4.2f};
-    body.center = {0, 0.9f, 0};
-    car = &c.addComponent<VehicleController>();
+    car = &drivenCar();
+    GameObject& c = car->gameObject();
     horn = &c.addComponent<AudioSource>();
     horn->clip = "horn";
     engineSound = &c.addComponent<AudioSource>();

@@ -11,15 +11,12 @@
 #include "engine/engine.h"
 
 namespace cr {
-namespace {
 
-std::string fmt(double v) {
+std::string oneDecimal(double v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.1f", v);
   return buf;
 }
-
-}  // namespace
 
 bool ViewWatch::check(const FrameView& game, const CameraView& view, float aspect, double seconds,
                       std::string& why) {
@@ -38,10 +35,11 @@ bool ViewWatch::check(const FrameView& game, const CameraView& view, float aspec
   longestOut_ = std::max(longestOut_, outOfView_);
   if (outOfView_ <= kOutOfViewSeconds) return true;
   why = std::string(now.kind == Controlled::Kind::Car ? "the car " : "the hero ") + "\"" + now.body->path() +
-        "\" at (" + fmt(at.x) + ", " + fmt(at.y) + ", " + fmt(at.z) + ") was out of the view of camera \"" +
+        "\" at (" + oneDecimal(at.x) + ", " + oneDecimal(at.y) + ", " + oneDecimal(at.z) +
+        ") was out of the view of camera \"" +
         (view.cameraName.empty() ? std::string("(fallback)") : view.cameraName) + "\" at (" +
-        fmt(view.position.x) + ", " + fmt(view.position.y) + ", " + fmt(view.position.z) + ") for " +
-        fmt(outOfView_) + " s of play";
+        oneDecimal(view.position.x) + ", " + oneDecimal(view.position.y) + ", " +
+        oneDecimal(view.position.z) + ") for " + oneDecimal(outOfView_) + " s of play";
   return false;
 }
 

@@ -15,6 +15,9 @@ class Engine;
 struct CameraView;
 struct FrameView;
 
+/// A number with one decimal, as the autopilot's reports print them.
+std::string oneDecimal(double v);
+
 class ViewWatch {
  public:
   /// Out of view for longer than this, seconds of play in a row, stops a run.

@@ -21,12 +21,6 @@ namespace cr {
 
 namespace {
 
-std::string fmt(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.1f", v);
-  return buf;
-}
-
 /// Window coordinates (what mouse events carry) per drawable pixel (what the interface is laid out in).
 std::pair<float, float> windowPerDrawable(const WindowSession& window) {
   int ww = 0, wh = 0;
@@ -208,7 +202,7 @@ bool WindowActuator::controls(GameObject& body) {
 bool WindowActuator::advert(double seconds, std::ostream& out) {
   const AdvertOverlay& ads = window_.adverts();
   const bool rewarded = engine_.adSimulator().showing() == AdSimulator::Showing::Rewarded;
-  if (rewardedShown_ && !rewarded) out << "[" << fmt(seconds) << " s] rewarded advert watched\n";
+  if (rewardedShown_ && !rewarded) out << "[" << oneDecimal(seconds) << " s] rewarded advert watched\n";
   rewardedShown_ = rewarded;
   if (closing_) {
     closing_ = false;
@@ -271,10 +265,10 @@ int playInWindow(Engine& engine, const autopilot::Options& options, const Window
   }
   WindowActuator hands(engine, session);
   const int code = autopilot::play(engine, options, out, &hands);
-  out << "longest out of view " << fmt(hands.watch().longestOut()) << " s\n";
+  out << "longest out of view " << oneDecimal(hands.watch().longestOut()) << " s\n";
   if (hands.playFrames() > 0)
     out << "in play: " << hands.playFrames() << " frames at " << session.width() << "x" << session.height()
-        << ", " << fmt(hands.playFrames() / hands.playWallSeconds()) << " frames per second\n";
+        << ", " << oneDecimal(hands.playFrames() / hands.playWallSeconds()) << " frames per second\n";
   return code;
 }
 
