@@ -42,7 +42,8 @@ constexpr int kSpawnTriesPerFrame = 4;
 constexpr float kCarLength = 4.2f;  // metres
 constexpr float kStopGap = 2.5f;    // bumper gap at which a car stands still, metres
 constexpr float kSlowGap = 14.0f;   // gap below which it slows, metres
-constexpr float kLaneHalfWidth = 1.8f;
+constexpr float kCarHalfWidth = 0.9f;
+constexpr float kPersonHalfWidth = 0.3f;  // the hero on foot, as the traffic sees him
 constexpr float kMinSpawnSpacing = 12.0f;
 constexpr float kAcceleration = 4.0f;  // metres per second squared
 
@@ -52,17 +53,38 @@ const Transform* point(const RoadLane& lane, size_t i) {
   return i < lane.points.size() ? lane.points[i].get() : nullptr;
 }
 
-/// Distance from `from` along `heading` to the nearest of `others` in its lane ahead (or a large number),
-/// passing over entry `self`.
-float gapAhead(Vec3 from, Vec3 heading, const std::vector<Vec3>& others, size_t self) {
+/// Something a traffic car must not drive into: a car (traffic or the player's) or the hero on foot,
+/// as a box on the ground.
+struct Obstacle {
+  Vec3 position;
+  Vec3 forward;  // flat, length 1
+  float halfLength, halfWidth;
+};
+
+Obstacle carAt(const Transform& t) {
+  Vec3 f = flat(t.forward());
+  f = glm::length(f) > 1e-4f ? glm::normalize(f) : Vec3{0, 0, 1};
+  return {t.position(), f, kCarLength / 2, kCarHalfWidth};
+}
+
+/// The bumper gap from a traffic car at `from` heading along `heading` to the nearest of `others` any
+/// part of which is in its path ahead (or a large number), passing over entry `self`.
+float gapAhead(Vec3 from, Vec3 heading, const std::vector<Obstacle>& others, size_t self) {
+  const Vec3 side{heading.z, 0, -heading.x};
   float best = 1e9f;
   for (size_t i = 0; i < others.size(); ++i) {
     if (i == self) continue;
-    const Vec3 d = flat(others[i] - from);
+    const Obstacle& o = others[i];
+    const Vec3 d = flat(o.position - from);
     const float along = glm::dot(d, heading);
     if (along <= 0.01f) continue;
-    const float side = glm::length(d - heading * along);
-    if (side < kLaneHalfWidth) best = std::min(best, along - kCarLength);
+    // The obstacle's reach across the path and along it, from its centre, however it is turned.
+    const float lengthAcross = std::fabs(glm::dot(o.forward, side)),
+                lengthAlong = std::fabs(glm::dot(o.forward, heading));
+    const float across = lengthAcross * o.halfLength + lengthAlong * o.halfWidth;
+    const float ahead = lengthAlong * o.halfLength + lengthAcross * o.halfWidth;
+    if (std::fabs(glm::dot(d, side)) < kCarHalfWidth + across)
+      best = std::min(best, along - kCarLength / 2 - ahead);
   }
   return best;
 }
@@ -135,10 +157,18 @@ void TrafficSystem::update() {
   });
 
   // Move: everything's position first, so each car sees the others where they were this frame.
-  std::vector<Vec3> positions;
-  positions.reserve(st.cars.size() + 1);
-  for (const auto& c : st.cars) positions.push_back(c.object->transform().position());
-  positions.push_back(here);
+  // The player's car (or the hero, when the player is on foot), and the hero wherever he walks.
+  std::vector<Obstacle> positions;
+  positions.reserve(st.cars.size() + 2);
+  for (const auto& c : st.cars) positions.push_back(carAt(c.object->transform()));
+  if (centre->gameObject().getComponent<VehicleController>()) {
+    positions.push_back(carAt(*centre));
+  } else {
+    positions.push_back({here, Vec3{0, 0, 1}, kPersonHalfWidth, kPersonHalfWidth});
+  }
+  for (CharacterController* hero : scene.componentsOf<CharacterController>())
+    if (hero->isActiveAndEnabled() && &hero->transform() != centre)
+      positions.push_back({hero->transform().position(), Vec3{0, 0, 1}, kPersonHalfWidth, kPersonHalfWidth});
   for (size_t i = 0; i < st.cars.size(); ++i) {
     auto& c = st.cars[i];
     RoadLane& lane = *c.lane;

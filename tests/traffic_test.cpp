@@ -134,6 +134,68 @@ TEST_F(TrafficTest, ACarSlowsBehindThePlayerStandingInItsLaneAndStopsShortOfIt) 
   EXPECT_GT(car->transform().position().x, x + 5);
 }
 
+TEST_F(TrafficTest, ACarStopsForAnyPartOfThePlayersCarInItsPathAndForTheHeroOnTheRoad) {
+  lane(0, 1000, 0, 15);
+  makeTraffic(1, 400, 1);
+  player->addComponent<VehicleController>();
+  player->transform().setPosition({-100, 0, 0});  // the ring reaches only the lane's first 300 m
+  GameObject& hero = f.object("Hero");
+  CharacterController& walker = hero.addComponent<CharacterController>();
+  hero.transform().setPosition({0, 0, 50});  // off the road
+  f.start();
+  for (int i = 0; i < 600 && traffic->cars().empty(); ++i) f.frames(1);
+  ASSERT_EQ(traffic->cars().size(), 1u);
+  GameObject* car = traffic->cars()[0];
+  ASSERT_LE(car->transform().position().x, 301.0f);
+  struct Case {
+    const char* what;
+    Vec3 carAt;
+    float carYaw;  // degrees from +z towards +x
+    Vec3 heroAt;
+    bool heroOn;
+    float stopsBefore, stopsAfter;  // where the traffic car's centre comes to rest, x
+  };
+  const float start = car->transform().position().x;
+  const Case cases[] = {
+      // Its centre 2.5 m beside the lane's line, turned across it: its nose is in the path.
+      {"the player's car across the lane",
+       {start + 60, 0, 2.5f},
+       0,
+       {0, 0, 50},
+       true,
+       start + 60 - 3.0f,
+       start + 60 - 3.0f - 2.6f},
+      {"the hero standing on the road",
+       {start + 200, 0, 30},
+       0,
+       {start + 100, 0, 0.5f},
+       true,
+       start + 100 - 2.4f,
+       start + 100 - 2.4f - 2.6f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    player->transform().setPosition(c.carAt);
+    player->transform().setRotation(angleAxis(c.carYaw, kUp));
+    hero.transform().setPosition(c.heroAt);
+    walker.setEnabled(c.heroOn);
+    f.advance(20);
+    const float x = car->transform().position().x;
+    EXPECT_LT(x, c.stopsBefore);
+    EXPECT_GT(x, c.stopsAfter);
+    const Vec3 was = car->transform().position();
+    f.advance(1);
+    EXPECT_EQ(car->transform().position(), was) << "standing";
+  }
+  // The player's car turned along the lane 2.5 m beside its line is passed.
+  player->transform().setPosition({car->transform().position().x + 30, 0, 2.5f});
+  player->transform().setRotation(angleAxis(90, kUp));
+  hero.transform().setPosition({0, 0, 50});
+  const float before = car->transform().position().x;
+  f.advance(5);
+  EXPECT_GT(car->transform().position().x, before + 40) << "drives on past it";
+}
+
 TEST_F(TrafficTest, WithoutAPlayerNothingSpawnsOrMoves) {
   lane(-1000, 1000, 0);
   makeTraffic(5, 150, 10);
