@@ -66,6 +66,11 @@ MapProjection::Point MapProjection::onRim(Point p, float inset) const {
   return {centreX + dx * k, centreY + dy * k};
 }
 
+MapProjection::Point MapProjection::northOnRim(float inset) const {
+  // A point far to the north of the player, beyond any map's edge, brought onto the rim.
+  return onRim(toWindow(playerX, playerZ + 4 * halfSide / std::max(pixelsPerMetre, 1e-6f) + 1), inset);
+}
+
 std::string Hud::speedText(float kmh) {
   if (!std::isfinite(kmh)) return {};
   return std::to_string(std::lround(std::min(std::fabs(kmh), kTopSpeedKmh))) + " km/h";
@@ -208,6 +213,20 @@ void Hud::draw(const FrameView& game, const CameraView& view, float width, float
     const ImVec2 right(c.x - hr * s * 0.7f + hu * s * 0.6f, c.y + hu * s * 0.7f + hr * s * 0.6f);
     list.AddTriangleFilled(tip, left, right, kPlayer);
     list.AddTriangle(tip, left, right, kOutline, 1.5f * k);
+
+    // North: a lettered disc on the rim, where the map turned with the view puts it.
+    if (placed) {
+      const MapProjection::Point n = map.northOnRim(13 * k);
+      list.AddCircleFilled(im(n), 10 * k, kOutline, 20);
+      list.AddCircle(im(n), 10 * k, theme::kInk.u32(), 20, 1.5f * k);
+      const float px = theme::pixels(theme::Type::Small, k);
+      ImFont* font = fonts.forPixels(px);
+      const ImVec2 size = font->CalcTextSizeA(px, FLT_MAX, 0, "N");
+      list.AddText(font, px, ImVec2(n.x - size.x / 2, n.y - size.y / 2), theme::kInk.u32(), "N");
+      last_.north = true;
+      last_.northX = n.x;
+      last_.northY = n.y;
+    }
   }
 
   // The speed readout, while driving: the number and its unit on one line, in its plate.

@@ -44,7 +44,9 @@ struct HudFrame {
   bool markerOnRim = false;  // ... at the map's rim, pointing towards a place beyond its edge
   float markerX = 0, markerY = 0;
   float mapCentreX = 0, mapCentreY = 0;  // where the player stands on the map
-  size_t roadSegments = 0;               // road segments drawn on the map
+  bool north = false;                    // the north mark was drawn on the map's rim, at:
+  float northX = 0, northY = 0;
+  size_t roadSegments = 0;  // road segments drawn on the map
   struct Text {
     std::string text;
     float px = 0;      // the pixel size it was drawn at
@@ -72,6 +74,9 @@ struct MapProjection {
   /// Where a window point beyond the map is shown: the point `inset` pixels inside the map's edge on the
   /// line from the centre towards it (the point itself when it is inside).
   Point onRim(Point p, float inset) const;
+  /// Where north (world +z) is marked: on the rim, `inset` pixels inside the edge, the way north lies
+  /// from the player as the map is turned.
+  Point northOnRim(float inset) const;
 };
 
 /// The HUD of one window. Valid for the window's life; it keeps the road geometry and objectives of the

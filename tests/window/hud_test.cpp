@@ -264,6 +264,28 @@ TEST(HudMap, ProjectsTheGroundAroundThePlayerWithTheViewsHeadingUp) {
     EXPECT_NEAR(p.y, c.py, 1e-3);
   }
 
+  // North is marked on the rim, the way +z lies from the player as the map is turned.
+  const struct {
+    const char* what;
+    float upX, upZ;
+    float px, py;  // window
+  } north[] = {
+      {"facing north: at the top", 0, 1, 116, 236 - 90},
+      {"facing east: on the left", 1, 0, 116 - 90, 236},
+      {"facing south: at the bottom", 0, -1, 116, 236 + 90},
+      {"facing west: on the right", -1, 0, 116 + 90, 236},
+  };
+  for (const auto& c : north) {
+    SCOPED_TRACE(c.what);
+    map.upX = c.upX;
+    map.upZ = c.upZ;
+    const MapProjection::Point n = map.northOnRim(10);
+    EXPECT_NEAR(n.x, c.px, 1e-2);
+    EXPECT_NEAR(n.y, c.py, 1e-2);
+  }
+  map.upX = 0;
+  map.upZ = 1;
+
   // A place beyond the edge is shown on the rim, on the line from the centre towards it.
   map.upX = 0;
   map.upZ = 1;
@@ -326,6 +348,11 @@ TEST_F(HudWindow, AtTheWheelShowsSpeedMapAndObjectiveAndHidesThemUnderPanelsAndC
   const UiPlacement& place = session->ui().lastLayout().placement;
   EXPECT_FLOAT_EQ(hud().mapCentreX, place.x(116));
   EXPECT_FLOAT_EQ(hud().mapCentreY, place.y(236));
+  ASSERT_TRUE(hud().north) << "the map shows north";
+  EXPECT_GE(hud().northX, place.x(16));
+  EXPECT_LE(hud().northX, place.x(216));
+  EXPECT_GE(hud().northY, place.y(136));
+  EXPECT_LE(hud().northY, place.y(336));
   EXPECT_LT(place.y(336), static_cast<float>(session->height()) - AdvertOverlay::stripHeight(720))
       << "the map stays above the bottom banner";
 
