@@ -16,6 +16,19 @@ constexpr GLenum kMirroredFrontFace = GL_CCW;
 
 void setVec3(GLint at, Vec3 v) { glUniform3f(at, v.x, v.y, v.z); }
 
+/// The sky's colours and the sun, for the program in use.
+void setSkyLight(const gfx::SkyLight& u, Vec3 eye, const gfx::Daylight& light, Vec3 ground,
+                 const ScreenShade& shade) {
+  setVec3(u.eye, eye);
+  setVec3(u.toSun, light.toSun);
+  setVec3(u.sunColor, light.sunColor);
+  setVec3(u.zenith, light.skyZenith);
+  setVec3(u.horizon, light.skyHorizon);
+  setVec3(u.ground, ground);
+  glUniform1f(u.sunDisc, light.sunDisc);
+  glUniform4f(u.shade, shade.r, shade.g, shade.b, shade.a);
+}
+
 }  // namespace
 
 void SceneRenderer::drawBatch(Mesh& mesh, const std::vector<Instance>& batch) {
@@ -112,15 +125,8 @@ void SceneRenderer::skyPass(const PassSetup& s) {
   const gfx::SkyProgram& sky = programs_.sky;
   glUseProgram(sky.program.get());
   glUniformMatrix4fv(sky.inverseViewProj, 1, GL_FALSE, glm::value_ptr(glm::inverse(s.viewProj)));
-  setVec3(sky.eye, s.eye);
-  setVec3(sky.toSun, light.toSun);
-  setVec3(sky.sunColor, light.sunColor);
-  setVec3(sky.zenith, light.skyZenith);
-  setVec3(sky.horizon, light.skyHorizon);
   const Vec3 ground = glm::mix(light.groundColor, light.fogColor, 0.4f);
-  setVec3(sky.ground, ground);
-  glUniform1f(sky.sunDisc, light.sunDisc);
-  glUniform4f(sky.shade, s.shade.r, s.shade.g, s.shade.b, s.shade.a);
+  setSkyLight(sky.light, s.eye, light, ground, s.shade);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glBindVertexArray(skyVao_.get());
@@ -130,14 +136,7 @@ void SceneRenderer::skyPass(const PassSetup& s) {
     const gfx::SunProgram& sun = programs_.sun;
     glUseProgram(sun.program.get());
     glUniformMatrix4fv(sun.viewProj, 1, GL_FALSE, glm::value_ptr(s.viewProj));
-    setVec3(sun.eye, s.eye);
-    setVec3(sun.toSun, light.toSun);
-    setVec3(sun.sunColor, light.sunColor);
-    setVec3(sun.zenith, light.skyZenith);
-    setVec3(sun.horizon, light.skyHorizon);
-    setVec3(sun.ground, ground);
-    glUniform1f(sun.sunDisc, light.sunDisc);
-    glUniform4f(sun.shade, s.shade.r, s.shade.g, s.shade.b, s.shade.a);
+    setSkyLight(sun.light, s.eye, light, ground, s.shade);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
     glDrawArrays(GL_TRIANGLES, 0, 6);

@@ -51,9 +51,8 @@ void SceneProgram::locate() {
 
 void ShadowProgram::locate() { lightViewProj = glGetUniformLocation(program.get(), "uLightViewProj"); }
 
-void SkyProgram::locate() {
-  const GLuint p = program.get();
-  inverseViewProj = glGetUniformLocation(p, "uInverseViewProj");
+void SkyLight::locate(unsigned program) {
+  const GLuint p = program;
   eye = glGetUniformLocation(p, "uEye");
   toSun = glGetUniformLocation(p, "uToSun");
   sunColor = glGetUniformLocation(p, "uSunColor");
@@ -64,17 +63,14 @@ void SkyProgram::locate() {
   shade = glGetUniformLocation(p, "uShade");
 }
 
+void SkyProgram::locate() {
+  inverseViewProj = glGetUniformLocation(program.get(), "uInverseViewProj");
+  light.locate(program.get());
+}
+
 void SunProgram::locate() {
-  const GLuint p = program.get();
-  viewProj = glGetUniformLocation(p, "uViewProj");
-  eye = glGetUniformLocation(p, "uEye");
-  toSun = glGetUniformLocation(p, "uToSun");
-  sunColor = glGetUniformLocation(p, "uSunColor");
-  zenith = glGetUniformLocation(p, "uZenith");
-  horizon = glGetUniformLocation(p, "uHorizon");
-  ground = glGetUniformLocation(p, "uGround");
-  sunDisc = glGetUniformLocation(p, "uSunDisc");
-  shade = glGetUniformLocation(p, "uShade");
+  viewProj = glGetUniformLocation(program.get(), "uViewProj");
+  light.locate(program.get());
 }
 
 bool ScenePrograms::build(std::string& error) {

@@ -24,19 +24,25 @@ struct ShadowProgram {
   void locate();
 };
 
+/// The uniforms the sky and the sun share: both work out the sky's colour the same way.
+struct SkyLight {
+  int eye = -1, toSun = -1, sunColor = -1, zenith = -1, horizon = -1, ground = -1, sunDisc = -1, shade = -1;
+  void locate(unsigned program);
+};
+
 /// The sky's gradient (sky.vert, sky.frag).
 struct SkyProgram {
   Program program;
-  int inverseViewProj = -1, eye = -1, toSun = -1, sunColor = -1, zenith = -1, horizon = -1, ground = -1,
-      sunDisc = -1, shade = -1;
+  int inverseViewProj = -1;
+  SkyLight light;
   void locate();
 };
 
 /// The sun's disc and glow (sun.vert, sun.frag).
 struct SunProgram {
   Program program;
-  int viewProj = -1, eye = -1, toSun = -1, sunColor = -1, zenith = -1, horizon = -1, ground = -1,
-      sunDisc = -1, shade = -1;
+  int viewProj = -1;
+  SkyLight light;
   void locate();
 };
 
