@@ -24,6 +24,8 @@
 namespace {
 
 constexpr cr::WindowSize kDefaultWindowSize{1280, 720};
+static_assert(cr::cli::kCheapestQuality == cr::gfx::AdaptiveQuality::kSteps - 1,
+              "--quality takes the renderer's steps");
 
 /// The size and full-screen choice a window opens with: those asked for, else `remembered`.
 cr::WindowOptions windowOptions(const cr::cli::WindowRequest& request, const cr::WindowSettings& remembered) {
@@ -35,6 +37,7 @@ cr::WindowOptions windowOptions(const cr::cli::WindowRequest& request, const cr:
   options.fullscreen = request.fullscreen || (!request.size && remembered.fullscreen);
   options.timeOfDay = request.timeOfDay.value_or("");
   options.drawWorld = request.drawWorld;
+  options.quality = request.quality;
   return options;
 }
 
@@ -93,8 +96,8 @@ cr::cli::FrontEnd windowFrontEnd() {
                               std::string& why) -> std::optional<cr::playtest::WindowHooks> {
     // Scripts open at the size asked for (1280x720 unless --size): nothing remembered, nothing fitted.
     cr::WindowOptions options = windowOptions(*request, {});
-    options.vsync = false;  // scripted frames run as fast as they draw
-    options.quality = 2;    // the same pictures however fast they draw
+    options.vsync = false;                           // scripted frames run as fast as they draw
+    options.quality = request->quality.value_or(2);  // the same pictures however fast they draw
     auto session = std::make_shared<cr::WindowSession>(engine, options);
     if (!session->ok()) {
       why = session->error();
@@ -144,6 +147,7 @@ cr::cli::FrontEnd windowFrontEnd() {
     window.fullscreen = request->fullscreen;
     window.timeOfDay = request->timeOfDay.value_or("");
     window.drawWorld = request->drawWorld;
+    window.quality = request->quality;
     window.vsync = false;  // frames of the autopilot's length, as fast as they draw
     window.sound = false;
     return cr::playInWindow(engine, options, window, out);

@@ -82,6 +82,9 @@ TEST(CommandLine, RefusesUsageErrors) {
   const char* const kNo3d =
       "--no-3d applies to a window: no --headless, --check, --frames, headless --autoplay or headless "
       "--replay";
+  const char* const kQuality =
+      "--quality applies to a window: no --headless, --check, --frames, headless --autoplay or headless "
+      "--replay";
   struct Case {
     std::vector<std::string> args;
     const char* error;
@@ -153,6 +156,13 @@ TEST(CommandLine, RefusesUsageErrors) {
       {{"--no-3d", "--autoplay", "2"}, kNo3d},
       {{"--no-3d", "--replay", "run.replay"}, kNo3d},
       {{"--no-3d", "--check"}, kNo3d},
+      {{"--quality", "7"}, "--quality needs a step from 0 to 6, not \"7\""},
+      {{"--quality", "-1"}, "--quality needs a step from 0 to 6, not \"-1\""},
+      {{"--quality", "best"}, "--quality needs a step from 0 to 6, not \"best\""},
+      {{"--quality"}, "--quality needs a value"},
+      {{"--quality", "6", "--headless"}, kQuality},
+      {{"--quality", "6", "--autoplay", "8"}, kQuality},
+      {{"--quality", "0", "--replay", "run.replay"}, kQuality},
   };
   for (const Case& c : cases) {
     cli::Options o;
@@ -247,6 +257,11 @@ TEST(CommandLine, WindowFlagsReachTheWindowFrontEnd) {
     ASSERT_TRUE(cli::parseArgs(args, o, error)) << error;
     EXPECT_FALSE(o.windowRequest.drawWorld) << args[0];
   }
+  EXPECT_FALSE(o.windowRequest.quality);
+  ASSERT_TRUE(cli::parseArgs({"--window", "--autoplay", "8", "--quality", "6"}, o, error)) << error;
+  EXPECT_EQ(o.windowRequest.quality, 6);
+  ASSERT_TRUE(cli::parseArgs({"--bench-frames", "3", "--quality", "0"}, o, error)) << error;
+  EXPECT_EQ(o.windowRequest.quality, 0);
 
   TempFolder dir;
   FakeWindow window;

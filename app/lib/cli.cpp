@@ -85,7 +85,7 @@ fs::path defaultSceneFolder() { return CITYRUN_SCENE_DIR; }
 std::string usage() {
   return "usage: cityrun [--window | --headless] [--frames N] [--dt SECONDS] [--prefs DIR] [--scenes DIR]\n"
          "                [--seed N] [--size WxH] [--fullscreen] [--settings DIR] [--advert-wait SECONDS]\n"
-         "                [--time-of-day TIME] [--no-3d]\n"
+         "                [--time-of-day TIME] [--no-3d] [--quality N]\n"
          "       cityrun --script FILE [--headless] [--dt SECONDS] [--prefs DIR] [--scenes DIR] [--seed N]\n"
          "       cityrun --check [SCENE...] [--scenes DIR]\n"
          "       cityrun --bench-frames N [--level L]\n"
@@ -128,6 +128,8 @@ std::string usage() {
          "                  or night instead of each level's own time\n"
          "  --no-3d         a window without the city: everything else of the game runs and the\n"
          "                  interface is drawn over a plain background (tests of layout and input)\n"
+         "  --quality N     hold the window's 3-D view at quality step N, 0 (best) to 6 (cheapest),\n"
+         "                  instead of following the frame rate\n"
          "  --help          this text\n";
 }
 
@@ -228,6 +230,15 @@ bool parseArgs(const std::vector<std::string>& args, Options& o, std::string& er
       o.windowRequest.timeOfDay = v;
     } else if (a == "--no-3d") {
       o.windowRequest.drawWorld = false;
+    } else if (a == "--quality") {
+      if (!value(v)) return false;
+      uint64_t step = 0;
+      if (!parseCount(v, step) || step > kCheapestQuality) {
+        error =
+            "--quality needs a step from 0 to " + std::to_string(kCheapestQuality) + ", not \"" + v + "\"";
+        return false;
+      }
+      o.windowRequest.quality = static_cast<int>(step);
     } else if (a == "--replay") {
       if (!value(v)) return false;
       o.replay = v;
@@ -287,6 +298,13 @@ bool parseArgs(const std::vector<std::string>& args, Options& o, std::string& er
       (o.headless || check || o.frames || (o.autoplay && !o.window) || (!o.replay.empty() && !o.window))) {
     error =
         "--no-3d applies to a window: no --headless, --check, --frames, headless --autoplay or headless "
+        "--replay";
+    return false;
+  }
+  if (wr.quality &&
+      (o.headless || check || o.frames || (o.autoplay && !o.window) || (!o.replay.empty() && !o.window))) {
+    error =
+        "--quality applies to a window: no --headless, --check, --frames, headless --autoplay or headless "
         "--replay";
     return false;
   }

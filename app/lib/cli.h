@@ -43,7 +43,11 @@ struct WindowRequest {
   std::optional<double> advertWait;               // --advert-wait SECONDS: next interstitial's load time
   std::optional<std::string> timeOfDay;           // --time-of-day dawn|morning|midday|afternoon|dusk|night
   bool drawWorld = true;                          // false: --no-3d
+  std::optional<int> quality;                     // --quality N: the 3-D view held at step N
 };
+
+/// The cheapest step of the window's 3-D quality (0 is the best); --quality takes 0 to this.
+inline constexpr int kCheapestQuality = 6;
 
 struct Options {
   Mode mode = Mode::Headless;
