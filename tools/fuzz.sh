@@ -3,6 +3,8 @@
 # Builds the `fuzz` preset first when anything changed. Starts from the seeds in fuzz/corpus/TARGET and
 # the cases in fuzz/regressions/TARGET; inputs it finds interesting go to build/fuzz/corpus/TARGET, and a
 # crashing, leaking or hanging input to build/fuzz/findings/TARGET/. Exits non-zero on any finding.
+# CITYRUN_FUZZ_BUILT=1 skips the set-up and the build (the caller built the preset: .ci/run runs several
+# targets at once, and two builds of one folder at once would fight over it).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -14,9 +16,11 @@ fi
 target="$1" seconds="$2"
 shift 2
 
-bash tools/setup.sh
-[ -f build/fuzz/build.ninja ] || cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)" >/dev/null
+if [ "${CITYRUN_FUZZ_BUILT:-}" != 1 ]; then
+  bash tools/setup.sh
+  [ -f build/fuzz/build.ninja ] || cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz -j "$(nproc)" >/dev/null
+fi
 
 work="build/fuzz/corpus/$target" findings="build/fuzz/findings/$target"
 mkdir -p "$work" "$findings"
