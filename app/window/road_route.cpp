@@ -152,44 +152,47 @@ void RoadGraph::build(const std::vector<LanePolyline>& lanes) {
   }
 }
 
-RoadGraph::Nearest RoadGraph::nearest(GroundPoint p) const {
-  Nearest best;
-  float bestMetres = std::numeric_limits<float>::max();
+std::vector<RoadGraph::Nearest> RoadGraph::near(GroundPoint p) const {
+  std::vector<Nearest> all;
+  float best = std::numeric_limits<float>::max();
   for (size_t e = 0; e < edges_.size(); ++e) {
     const GroundPoint a = nodes_[edges_[e].a], b = nodes_[edges_[e].b];
-    const float t = nearestT(p, a, b);
-    const GroundPoint at = lerp(a, b, t);
+    const GroundPoint at = lerp(a, b, nearestT(p, a, b));
     const float m = dist(p, at);
-    if (m < bestMetres) {
-      bestMetres = m;
-      best = {static_cast<int>(e), t, at};
-    }
+    best = std::min(best, m);
+    all.push_back({static_cast<int>(e), at, m});
   }
-  return best;
+  std::erase_if(all, [&](const Nearest& n) { return n.metres > best + kAttachSlackMetres; });
+  return all;
 }
 
 std::vector<GroundPoint> RoadGraph::route(GroundPoint from, GroundPoint to) const {
   std::vector<GroundPoint> out;
   if (edges_.empty()) return out;
-  const Nearest start = nearest(from), end = nearest(to);
+  const std::vector<Nearest> starts = near(from), ends = near(to);
+  const auto closest = [](const std::vector<Nearest>& all) {
+    float m = std::numeric_limits<float>::max();
+    for (const Nearest& x : all) m = std::min(m, x.metres);
+    return m;
+  };
   // A goal nearer than the way to the lanes and back (a door across the forecourt): straight there.
-  if (dist(from, to) <= dist(from, start.at) + dist(to, end.at)) return {from, to};
-  const Edge& se = edges_[start.edge];
-  const Edge& ee = edges_[end.edge];
-  // Dijkstra from the start's point, entering the graph at either end of its edge.
+  if (dist(from, to) <= closest(starts) + closest(ends)) return {from, to};
+  // Dijkstra from every entry point, entering the graph at either end of its edge.
   const size_t n = nodes_.size();
   const float kFar = std::numeric_limits<float>::max();
   std::vector<float> metres(n, kFar);
-  std::vector<int> previous(n, -1);
+  std::vector<int> previous(n, -1), entry(n, -1);  // entry: the start the chain began at
   using Item = std::pair<float, int>;
   std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
-  for (int v : {se.a, se.b}) {
-    const float m = dist(start.at, nodes_[v]);
-    if (m < metres[v]) {
-      metres[v] = m;
-      open.push({m, v});
+  for (size_t k = 0; k < starts.size(); ++k)
+    for (int v : {edges_[starts[k].edge].a, edges_[starts[k].edge].b}) {
+      const float m = starts[k].metres + dist(starts[k].at, nodes_[v]);
+      if (m < metres[v]) {
+        metres[v] = m;
+        entry[v] = static_cast<int>(k);
+        open.push({m, v});
+      }
     }
-  }
   while (!open.empty()) {
     const auto [m, u] = open.top();
     open.pop();
@@ -199,31 +202,45 @@ std::vector<GroundPoint> RoadGraph::route(GroundPoint from, GroundPoint to) cons
       if (next < metres[j.node]) {
         metres[j.node] = next;
         previous[j.node] = u;
+        entry[j.node] = entry[u];
         open.push({next, j.node});
       }
     }
   }
-  // Leave the graph at whichever end of the goal's edge makes the way shorter; along one edge, straight.
-  int last = -1;
+  // Leave at whichever exit and end of its edge makes the way shortest; entry and exit on one edge
+  // join straight along it.
   float total = kFar;
-  for (int v : {ee.a, ee.b})
-    if (metres[v] < kFar && metres[v] + dist(nodes_[v], end.at) < total) {
-      total = metres[v] + dist(nodes_[v], end.at);
-      last = v;
-    }
-  const bool sameEdge = start.edge == end.edge;
-  if (last < 0 && !sameEdge) return out;
+  int last = -1, exitAt = -1, direct = -1;
+  for (size_t k = 0; k < ends.size(); ++k) {
+    const Nearest& e = ends[k];
+    for (int v : {edges_[e.edge].a, edges_[e.edge].b})
+      if (metres[v] < kFar && metres[v] + dist(nodes_[v], e.at) + e.metres < total) {
+        total = metres[v] + dist(nodes_[v], e.at) + e.metres;
+        last = v;
+        exitAt = static_cast<int>(k);
+        direct = -1;
+      }
+    for (size_t j = 0; j < starts.size(); ++j)
+      if (starts[j].edge == e.edge && starts[j].metres + dist(starts[j].at, e.at) + e.metres < total) {
+        total = starts[j].metres + dist(starts[j].at, e.at) + e.metres;
+        exitAt = static_cast<int>(k);
+        direct = static_cast<int>(j);
+      }
+  }
+  if (exitAt < 0) return out;
   auto push = [&](GroundPoint p) {
     if (out.empty() || dist(out.back(), p) >= kSameMetres) out.push_back(p);
   };
   push(from);
-  push(start.at);
-  if (!sameEdge || dist(start.at, end.at) > total) {
+  if (direct >= 0) {
+    push(starts[direct].at);
+  } else {
     std::vector<int> chain;
     for (int v = last; v >= 0; v = previous[v]) chain.push_back(v);
+    push(starts[entry[chain.back()]].at);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) push(nodes_[*it]);
   }
-  push(end.at);
+  push(ends[exitAt].at);
   push(to);
   return out;
 }

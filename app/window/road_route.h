@@ -38,10 +38,16 @@ class RoadGraph {
   /// Gathers `lanes` into the graph, dropping any graph built before.
   void build(const std::vector<LanePolyline>& lanes);
 
-  /// The shortest way from `from` to `to`: `from`, the nearest point of the lanes to it, the nodes
-  /// passed, the nearest point of the lanes to `to`, then `to` (points closer than a centimetre to the
-  /// one before are left out). Just `from` and `to` when the goal is no farther than the way to the
-  /// lanes and back from them. Empty when the graph has no segments or no way joins the two.
+  /// A way may join the lanes at any lane up to this much farther than the nearest one, metres (the
+  /// two lanes of a road are 8 m apart: crossing to the far one is no detour round the block).
+  static constexpr float kAttachSlackMetres = 10;
+
+  /// The shortest way from `from` to `to`: `from`, the point where it joins the lanes, the nodes
+  /// passed, the point where it leaves them, then `to` (points closer than a centimetre to the one
+  /// before are left out). It joins and leaves at the nearest point of any lane within
+  /// kAttachSlackMetres of the nearest, the walk to and from the lanes counted in. Just `from` and `to`
+  /// when the goal is no farther than the way to the nearest lanes and back from them. Empty when the
+  /// graph has no segments or no way joins the two.
   std::vector<GroundPoint> route(GroundPoint from, GroundPoint to) const;
 
   size_t nodeCount() const { return nodes_.size(); }
@@ -56,13 +62,15 @@ class RoadGraph {
   struct Adjacent {
     int node, edge;
   };
-  /// The nearest point of the graph to `p`: on edge `edge` at `t` (0 at its `a`, 1 at its `b`).
+  /// A point where a way may join or leave the graph: on edge `edge`, `metres` from the place.
   struct Nearest {
     int edge = -1;
-    float t = 0;
     GroundPoint at;
+    float metres = 0;
   };
-  Nearest nearest(GroundPoint p) const;
+  /// The points of every edge nearest `p` that are at most kAttachSlackMetres farther from it than the
+  /// nearest of all: the lanes on either side of a road, so that a way may cross it.
+  std::vector<Nearest> near(GroundPoint p) const;
   int node(GroundPoint p);
 
   std::vector<GroundPoint> nodes_;

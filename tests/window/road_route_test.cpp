@@ -131,6 +131,24 @@ TEST(RoadGraph, TheShippedCitysWayToEachGoalFollowsItsLanes) {
   }
 }
 
+TEST(RoadGraph, CrossesToARoadsFarLaneInsteadOfGoingRoundTheBlock) {
+  // A road's two lanes, 8 m apart, joined only by a crossing road 60 m away.
+  const std::vector<LanePolyline> road = {
+      {{{-100, 4}, {100, 4}}, false}, {{{100, -4}, {-100, -4}}, false}, {{{-60, -100}, {-60, 100}}, false}};
+  RoadGraph g;
+  g.build(road);
+  // From the pavement by the near lane to a car parked beyond the far lane: across, not 2 x 95 m round.
+  const std::vector<GroundPoint> way = g.route({35, 6}, {35, -10});
+  ASSERT_FALSE(way.empty());
+  EXPECT_NEAR(polylineMetres(way), 16, 0.01f);
+  EXPECT_EQ(gap(way.back(), {35, -10}), 0);
+  // Farther along the far lane: across, then along it.
+  const std::vector<GroundPoint> along = g.route({35, 6}, {-20, -8});
+  ASSERT_GE(along.size(), 4u);
+  EXPECT_NEAR(polylineMetres(along), 10 + 55 + 4, 0.01f);
+  expectAlongLanes(along, road);
+}
+
 TEST(RouteKeeper, SearchesAgainOnlyForANewGoalOrWhenThePlayerLeavesTheWay) {
   RoadGraph g;
   g.build(kCross);
