@@ -17,6 +17,9 @@ namespace {
 
 constexpr float kJoinMetres = 0.5f;  // a lane's end this near another lane meets it
 constexpr float kSameMetres = 0.01f;
+// A metre off the lanes (to a goal across a forecourt) counts as this many along them: a way keeps to
+// the roads and leaves them where they come nearest the goal, rather than cutting across a block.
+constexpr float kOffLaneWeight = 2;
 
 float dist(GroundPoint a, GroundPoint b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
@@ -186,7 +189,7 @@ std::vector<GroundPoint> RoadGraph::route(GroundPoint from, GroundPoint to) cons
   std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
   for (size_t k = 0; k < starts.size(); ++k)
     for (int v : {edges_[starts[k].edge].a, edges_[starts[k].edge].b}) {
-      const float m = starts[k].metres + dist(starts[k].at, nodes_[v]);
+      const float m = kOffLaneWeight * starts[k].metres + dist(starts[k].at, nodes_[v]);
       if (m < metres[v]) {
         metres[v] = m;
         entry[v] = static_cast<int>(k);
@@ -214,15 +217,16 @@ std::vector<GroundPoint> RoadGraph::route(GroundPoint from, GroundPoint to) cons
   for (size_t k = 0; k < ends.size(); ++k) {
     const Nearest& e = ends[k];
     for (int v : {edges_[e.edge].a, edges_[e.edge].b})
-      if (metres[v] < kFar && metres[v] + dist(nodes_[v], e.at) + e.metres < total) {
-        total = metres[v] + dist(nodes_[v], e.at) + e.metres;
+      if (metres[v] < kFar && metres[v] + dist(nodes_[v], e.at) + kOffLaneWeight * e.metres < total) {
+        total = metres[v] + dist(nodes_[v], e.at) + kOffLaneWeight * e.metres;
         last = v;
         exitAt = static_cast<int>(k);
         direct = -1;
       }
     for (size_t j = 0; j < starts.size(); ++j)
-      if (starts[j].edge == e.edge && starts[j].metres + dist(starts[j].at, e.at) + e.metres < total) {
-        total = starts[j].metres + dist(starts[j].at, e.at) + e.metres;
+      if (const float m = kOffLaneWeight * (starts[j].metres + e.metres) + dist(starts[j].at, e.at);
+          starts[j].edge == e.edge && m < total) {
+        total = m;
         exitAt = static_cast<int>(k);
         direct = static_cast<int>(j);
       }

@@ -45,7 +45,8 @@ class RoadGraph {
   /// The shortest way from `from` to `to`: `from`, the point where it joins the lanes, the nodes
   /// passed, the point where it leaves them, then `to` (points closer than a centimetre to the one
   /// before are left out). It joins and leaves at the nearest point of any lane within
-  /// kAttachSlackMetres of the nearest, the walk to and from the lanes counted in. Just `from` and `to`
+  /// kAttachSlackMetres of the nearest, the way to and from the lanes counted in at twice its length
+  /// (the way keeps to the roads rather than cut across a block). Just `from` and `to`
   /// when the goal is no farther than the way to the nearest lanes and back from them. Empty when the
   /// graph has no segments or no way joins the two.
   std::vector<GroundPoint> route(GroundPoint from, GroundPoint to) const;
