@@ -1,5 +1,7 @@
 // The HUD's draw list for one frame of play over the shipped gameplay scene: the map's roads, the
-// objective's place, the speed and the objective line (ImGui only; no GL is needed to build the list).
+// objective's place and the way there, the speed and the objective line with its distance (ImGui only;
+// no GL is needed to build the list). And the way's two costs apart: the lanes' graph, built once per
+// gameplay scene, and one search over it, made when the goal changes or the player leaves the way.
 
 #include <benchmark/benchmark.h>
 #include <imgui.h>
@@ -7,9 +9,12 @@
 #include "app/lib/game_scripts.h"
 #include "app/window/frame_view.h"
 #include "app/window/hud.h"
+#include "app/window/road_route.h"
 #include "bench/interface_context.h"
 #include "engine/bullet_physics.h"
 #include "engine/scene_file.h"
+#include "platform/packages.h"
+#include "platform/scene.h"
 #include "shell/Level_Selection.h"
 #include "tests/support/fixture.h"
 #include "tests/support/shipped_game.h"
@@ -45,6 +50,38 @@ void BM_HudDraw(benchmark::State& state) {
   Level_Selection::LevelNO = 0;
 }
 BENCHMARK(BM_HudDraw)->Arg(3)->Arg(8)->Unit(benchmark::kMicrosecond);
+
+/// The shipped city's lanes, read once.
+std::vector<LanePolyline> shippedLanes(benchmark::State& state) {
+  testing::ScriptFixture f;
+  Scene& scene = f.engine.beginScene("Gamplay");
+  std::string error;
+  if (!loadSceneFile(scene, CITYRUN_SCENE_DIR, "Gamplay", allComponents(), error))
+    state.SkipWithError(error.c_str());
+  return lanePolylines(scene.componentsOf<RoadLane>());
+}
+
+void BM_RoadGraphBuild(benchmark::State& state) {
+  const std::vector<LanePolyline> lanes = shippedLanes(state);
+  RoadGraph graph;
+  for (auto _ : state) graph.build(lanes);
+  state.counters["nodes"] = static_cast<double>(graph.nodeCount());
+  state.counters["edges"] = static_cast<double>(graph.edgeCount());
+}
+BENCHMARK(BM_RoadGraphBuild)->Unit(benchmark::kMillisecond);
+
+// From the level-1 car to the pub, and across the whole city.
+void BM_RoadRoute(benchmark::State& state) {
+  const std::vector<LanePolyline> lanes = shippedLanes(state);
+  RoadGraph graph;
+  graph.build(lanes);
+  const GroundPoint from = state.range(0) ? GroundPoint{-480, -480} : GroundPoint{-2.5f, -10};
+  const GroundPoint to = state.range(0) ? GroundPoint{480, 470} : GroundPoint{50, 50};
+  size_t points = 0;
+  for (auto _ : state) points = graph.route(from, to).size();
+  state.counters["points"] = static_cast<double>(points);
+}
+BENCHMARK(BM_RoadRoute)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace cr

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include "app/lib/game_scripts.h"
 #include "director/Gamplay.h"
@@ -167,6 +168,43 @@ TEST(ShippedWorldInPlay, TheWaitersRoundMakesADancerListen) {
   ASSERT_FALSE(listening()) << "no dancer listens before the waiter comes round";
   g.waiterhub();
   EXPECT_TRUE(w.runUntil(15, listening)) << "the waiter's volume never reached a dancer";
+}
+
+TEST(ShippedWorldInPlay, TheEnterButtonShowsBesideTheCarOnEitherSideAndAtItsEndsAndNotFarFromIt) {
+  // Level 8 begins on foot by the player's car; level 6 by the Zemrada, after its opening.
+  const struct {
+    int level;
+    Ref<GameObject> Gamplay::*car;
+    Ref<GameObject> Gamplay::*button;
+  } cars[] = {{8, &Gamplay::Car, &Gamplay::CarEnterButton}, {6, &Gamplay::Zemrada, &Gamplay::zemradadoor}};
+  for (const auto& c : cars) {
+    SCOPED_TRACE("level " + std::to_string(c.level));
+    ShippedWorld w(c.level);
+    ASSERT_TRUE(w.loaded());
+    Gamplay& g = w.director();
+    if (c.level == 6) g.skip();  // the rewarded advert's reward: the opening is skipped
+    ASSERT_TRUE(w.runUntil(5, [&] { return onFoot(g); }));
+    const Transform& car = (g.*c.car)->transform();
+    const Vec3 centre = car.position(), right = car.right(), forward = car.forward();
+    // The car's box is 2 m wide and 4.5 m long; the hero stands against it, a hand's width away.
+    const struct {
+      const char* where;
+      Vec3 offset;
+      bool shown;
+    } places[] = {
+        {"far away", right * 12.0f, false},       {"at the left door", right * -1.6f, true},
+        {"walked away", right * -12.0f, false},   {"at the right door", right * 1.6f, true},
+        {"far in front", forward * 14.0f, false}, {"at the bonnet", forward * 2.9f, true},
+        {"far behind", forward * -14.0f, false},  {"at the boot", forward * -2.9f, true},
+    };
+    for (const auto& p : places) {
+      SCOPED_TRACE(p.where);
+      const Vec3 at = centre + p.offset;
+      w.placeHero(Vec3{at.x, 0, at.z});
+      w.run(0.3);
+      EXPECT_EQ((g.*c.button)->activeSelf(), p.shown);
+    }
+  }
 }
 
 TEST(ShippedWorldInPlay, TheHandOverFiguresStandAtTheCarWhereverItIsAndTheDriveHasItsCamera) {

@@ -12,6 +12,10 @@
 #include "engine/scene_file.h"
 #include "platform/audio.h"
 #include "platform/cutscene.h"
+#include "platform/objective.h"
+#include "platform/packages.h"
+#include "platform/physics.h"
+#include "platform/render.h"
 #include "platform/ui.h"
 #include "props/AutoTypeText.h"
 #include "shell/Level_Selection.h"
@@ -91,6 +95,60 @@ class Level {
   ScriptFixture f;
   bool loaded = false;
 };
+
+/// Whether `o` or one of its parents is a body (a car, a walker): its colliders move with it.
+bool onABody(const GameObject& o) {
+  for (const GameObject* p = &o; p; p = p->parent())
+    if (p->getComponent<RigidBody>() || p->getComponent<VehicleController>() ||
+        p->getComponent<CharacterController>())
+      return true;
+  return false;
+}
+
+TEST(ShippedStory, NoObjectivesPlaceOrGuideArrowStandsInABuildingsBox) {
+  ScriptFixture f;
+  Scene& scene = f.engine.beginScene("Gamplay");
+  std::string error;
+  ASSERT_TRUE(loadSceneFile(scene, CITYRUN_SCENE_DIR, "Gamplay", allComponents(), error)) << error;
+  // The ground footprints of the solid boxes that stand up from the street: buildings, walls, the beams
+  // over doorways, shelters; not the ground, the kerbs or the cars.
+  struct Footprint {
+    std::string name;
+    float x0, x1, z0, z1;
+  };
+  std::vector<Footprint> boxes;
+  scene.visit([&](GameObject& o) {
+    for (const BoxCollider* c : o.getComponents<BoxCollider>()) {
+      if (c->isTrigger || onABody(o)) continue;
+      const Vec3 centre = c->worldCenter(), half = c->worldHalfExtents();
+      if (centre.y + half.y < 0.5f) continue;
+      boxes.push_back({o.path(), centre.x - half.x, centre.x + half.x, centre.z - half.z, centre.z + half.z});
+    }
+  });
+  ASSERT_GT(boxes.size(), 300u);
+  // The places the player is shown: each objective's place and each guide arrow.
+  struct Marker {
+    std::string name;
+    Vec3 at;
+  };
+  std::vector<Marker> markers;
+  scene.visit([&](GameObject& o) {
+    if (const Objective* objective = o.getComponent<Objective>(); objective && objective->marker)
+      markers.push_back({o.path(), o.transform().position()});
+    const GameObject* group = o.parent();
+    const std::string groupName = group ? group->name() : "";
+    if (o.getComponent<Renderer>() && (groupName == "DirectionalArrows" || groupName == "AnimatedArrows" ||
+                                       groupName == "AnimatedArrowsbylevels"))
+      markers.push_back({o.path(), o.transform().position()});
+  });
+  ASSERT_GT(markers.size(), 100u);
+  constexpr float kClear = 0.3f;  // metres a marker's centre keeps from a box's edge
+  for (const Marker& m : markers)
+    for (const Footprint& b : boxes)
+      EXPECT_FALSE(m.at.x > b.x0 - kClear && m.at.x < b.x1 + kClear && m.at.z > b.z0 - kClear &&
+                   m.at.z < b.z1 + kClear)
+          << m.name << " at (" << m.at.x << ", " << m.at.z << ") stands in " << b.name;
+}
 
 TEST(ShippedStory, EveryLevelTypesALineOfItsOwnUnderItsOwnRootAsItOpens) {
   std::set<std::string> lines;

@@ -408,9 +408,34 @@ def routes():
     return out
 
 
+ARROW_CLEAR = 1.5  # metres an arrow's centre keeps from a solid box of the places (walls, doorways)
+
+
+def solid_footprints():
+    """The ground rectangles (x0, x1, z0, z1) of the places' solid boxes, lintels over doorways included:
+    an arrow under one would sit in a wall or a doorway's door."""
+    out = []
+
+    def walk(o):
+        if any(c["type"] == "BoxCollider" for c in o.get("components", [])):
+            (x, _, z), (sx, _, sz) = o["position"], o["scale"]
+            out.append((x - sx / 2, x + sx / 2, z - sz / 2, z + sz / 2))
+        for c in o.get("children", []):
+            walk(c)
+    walk(places())
+    return out
+
+
+def clear_of(x, z, footprints):
+    return all(not (x0 - ARROW_CLEAR < x < x1 + ARROW_CLEAR and z0 - ARROW_CLEAR < z < z1 + ARROW_CLEAR)
+               for (x0, x1, z0, z1) in footprints)
+
+
 def arrows(name, runs, active):
-    """Arrows every 12 m along each polyline of `runs`, each pointing along it."""
+    """Arrows every 12 m along each polyline of `runs`, each pointing along it; one that would fall in a
+    wall or a doorway slides back along its stretch until it is clear (dropped when it never is)."""
     children = []
+    footprints = solid_footprints()
     for points in runs:
         for (a, b) in zip(points, points[1:]):
             dx, dz = b[0] - a[0], b[2] - a[2]
@@ -421,6 +446,10 @@ def arrows(name, runs, active):
             n = max(1, int(length // 12))
             for k in range(n):
                 f = (k + 0.5) / n
+                while f >= 0 and not clear_of(a[0] + dx * f, a[2] + dz * f, footprints):
+                    f -= 0.25 / length
+                if f < 0:
+                    continue
                 children.append({"name": f"Arrow{len(children) + 1}",
                                  "position": r2([a[0] + dx * f, 0.3, a[2] + dz * f]),
                                  "rotation": [0, round(yaw, 1), 0], "scale": [0.8, 0.1, 2.4],

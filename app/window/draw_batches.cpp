@@ -92,6 +92,34 @@ void DrawBatches::add(const Culling& c, int shape, const glm::mat4& world, Color
   ++counts_.drawn;
 }
 
+void DrawBatches::addBeacon(const Culling& c, Vec3 foot) {
+  // The cylinder mesh is 1 across and 2 high, centred on its origin.
+  const float half = kBeaconMetres / 2;
+  const float width =
+      std::max(kBeaconWidthMetres, kBeaconWidthPerMetre * std::hypot(foot.x - c.eye.x, foot.z - c.eye.z));
+  const glm::mat4 world =
+      glm::scale(glm::translate(glm::mat4(1.0f), foot + Vec3{0, half, 0}), Vec3{width, half, width});
+  const glm::vec4 centre = world[3];
+  const float radius = gfx::boundingRadius(gfx::kCylinder) * half;
+  for (const glm::vec4& p : c.viewPlanes)
+    if (glm::dot(p, centre) < -radius) {
+      ++counts_.culled;
+      return;
+    }
+  Instance in{};
+  std::memcpy(in.model, glm::value_ptr(world), sizeof in.model);
+  const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(world)));
+  std::memcpy(in.normal, glm::value_ptr(normal), sizeof in.normal);
+  // Gold, lit mostly by its own glow, so that it reads the same by day and by night.
+  const float color[4] = {0.30f, 0.24f, 0.07f, 0.42f}, glow[3] = {0.85f, 0.66f, 0.16f};
+  std::memcpy(in.color, color, sizeof in.color);
+  std::memcpy(in.emission, glow, sizeof glow);
+  in.emission[3] = kHazeFree;
+  const bool far = glm::distance(Vec3(centre), c.eye) - radius > kFarMetres;
+  blended[(far ? gfx::kFarCylinder : gfx::kCylinder) + kPlain * gfx::kMeshes].push_back(in);
+  ++counts_.drawn;
+}
+
 void DrawBatches::build(const RenderFrame& frame, const Culling& culling, float night) {
   counts_ = {};
   for (int k = 0; k < kLists; ++k) {
@@ -128,6 +156,8 @@ void DrawBatches::build(const RenderFrame& frame, const Culling& culling, float 
     add(culling, shape, world, r.material->mainColor, r.material->color("_EmissionColor"),
         look::surfaceNamed(r.surface), casts);
   }
+
+  if (frame.beacon) addBeacon(culling, frame.beaconAt);
 
   // Nearest first, so that the depth test rejects what stands behind before it is shaded: the software
   // rasteriser spends most of a frame shading.

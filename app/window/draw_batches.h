@@ -19,7 +19,7 @@ struct Instance {
   float model[16];
   float normal[9];
   float color[4];
-  float emission[4];  // w: the look::Surface
+  float emission[4];  // w: the look::Surface; for plain shapes, kHazeFree or 0
 };
 
 /// What culling needs of the view and the quality step.
@@ -55,12 +55,20 @@ class DrawBatches {
   void build(const RenderFrame& frame, const Culling& culling, float night);
   const BatchCounts& counts() const { return counts_; }
 
+  /// The objective's beacon (RenderFrame::beacon): a see-through column of light kBeaconMetres tall
+  /// and kBeaconWidthMetres across, wider far away (kBeaconWidthPerMetre of its ground distance from the
+  /// eye) so that it stays a few pixels wide; drawn at any distance and without fog
+  /// (Instance::emission.w is kHazeFree), one instance among the blended plain cylinders.
+  static constexpr float kBeaconMetres = 90, kBeaconWidthMetres = 3, kBeaconWidthPerMetre = 0.012f;
+  static constexpr float kHazeFree = 1;
+
   std::vector<Instance> opaque[kLists], mirrored[kLists], blended[kLists];  // mirrored: a mirroring scale
   std::vector<Instance> casters[gfx::kMeshes], mirroredCasters[gfx::kMeshes];
 
  private:
   void add(const Culling& c, int shape, const glm::mat4& world, Color color, Color emission,
            look::Surface surface, bool castsShadow);
+  void addBeacon(const Culling& c, Vec3 foot);
 
   BatchCounts counts_;
   look::Models models_;

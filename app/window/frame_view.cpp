@@ -78,6 +78,7 @@ void FrameGather::refreshLists(Scene& scene) {
   lists_.captions = scene.componentsOf<Captions>();
   lists_.lanes = scene.componentsOf<RoadLane>();
   lists_.objectives = scene.componentsOf<Objective>();
+  objectives_.assign(lists_.objectives.begin(), lists_.objectives.end());
   lists_.traffic = scene.componentsOf<TrafficSystem>();
   lists_.vehicles = scene.componentsOf<VehicleController>();
   lists_.elements = scene.componentsOf<UIElement>();
@@ -112,6 +113,8 @@ void FrameGather::gather(Scene* scene, FrameView& out) {
   out.controlled = {};
   out.storyCamera = out.cutScene = out.timeHeld = false;
   out.panel = Panel::None;
+  out.goal = {};
+  out.render.beacon = false;
   out.cameras.clear();
   out.sounds.clear();
   out.lists = nullptr;
@@ -126,6 +129,16 @@ void FrameGather::gather(Scene* scene, FrameView& out) {
     if (p->enabled() && p->gameObject().activeInHierarchy()) out.cutScene = true;
   out.panel = out.director ? panelUp(out.director) : Panel::None;
   out.timeHeld = !(scene->runtime().time().timeScale() > 0);
+  if (out.controlled.kind != Controlled::Kind::None) {
+    out.goal.objective = currentObjective(objectives_, out.controlled.kind == Controlled::Kind::Car);
+    if (out.goal.objective && out.goal.objective->marker) {
+      out.goal.placed = true;
+      out.goal.at = out.goal.objective->gameObject().transform().position();
+    }
+  }
+  // The beacon stands over the goal while the player plays towards it: not under a panel or a cut-scene.
+  out.render.beacon = out.goal.placed && out.panel == Panel::None && !out.timeHeld && !out.cutScene;
+  out.render.beaconAt = out.goal.at;
   out.render.timeOfDay = out.director ? gfx::timeOfDayForLevel(out.director.levelNo) : gfx::TimeOfDay::Midday;
   out.render.gameSeconds = scene->runtime().time().time();
   draws_.build(lists_.renderers, out.render.items);

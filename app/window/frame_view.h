@@ -30,6 +30,8 @@
 #include "app/window/director_view.h"
 #include "app/window/draw_list.h"
 #include "app/window/render_frame.h"
+#include "platform/math.h"
+#include "platform/ref.h"
 
 namespace cr {
 
@@ -56,6 +58,14 @@ struct Controlled {
   GameObject* body = nullptr;  // the hero's or the car's object
   CharacterController* hero = nullptr;
   VehicleController* car = nullptr;
+};
+
+/// The current objective, which the HUD names and the 3-D view marks: currentObjective
+/// (platform/objective.h) for the way the player moves this frame.
+struct Goal {
+  const Objective* objective = nullptr;  // null: none is open, or the player controls nothing
+  bool placed = false;                   // it marks a place (Objective::marker), at:
+  Vec3 at{0, 0, 0};                      // its object's position, world units
 };
 
 /// The first of the director's panels that is up, in this order.
@@ -97,6 +107,7 @@ struct FrameView {
   bool cutScene = false;     // an enabled camera path (a cut-scene's moving camera) is on
   Panel panel = Panel::None;
   bool timeHeld = false;  // the game's time scale is 0 (paused)
+  Goal goal;
   /// Camera objects active in the hierarchy, in hierarchy order.
   std::vector<GameObject*> cameras;
   /// Every audio source of the scene in hierarchy order, on or off, with its one-shots.
@@ -134,6 +145,7 @@ class FrameGather {
   uint64_t structure_ = 0, hierarchy_ = 0;
   bool listed_ = false;
   SceneLists lists_;
+  std::vector<Ref<Objective>> objectives_;  // lists_.objectives as references, for currentObjective
 };
 
 /// What the player controls in `scene` now, by a gather of its own (tests and tools; the front end

@@ -71,6 +71,15 @@ MapProjection::Point MapProjection::northOnRim(float inset) const {
   return onRim(toWindow(playerX, playerZ + 4 * halfSide / std::max(pixelsPerMetre, 1e-6f) + 1), inset);
 }
 
+std::string Hud::distanceText(float metres) {
+  if (!std::isfinite(metres)) return {};
+  const float m = std::fabs(metres);
+  if (m < 99.5f) return std::to_string(std::lround(m)) + " m";
+  if (m < 995) return std::to_string(std::lround(m / 10) * 10) + " m";
+  const long tenths = std::lround(m / 100);
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " km";
+}
+
 std::string Hud::speedText(float kmh) {
   if (!std::isfinite(kmh)) return {};
   return std::to_string(std::lround(std::min(std::fabs(kmh), kTopSpeedKmh))) + " km/h";
@@ -90,7 +99,7 @@ const char* Hud::hiddenBecause(const FrameView& game) {
 void Hud::gather(const FrameView& game) {
   roads_.clear();
   cutSceneCameras_.clear();
-  objectives_.clear();
+  route_.forget();
   for (const CameraPath* path : game.lists->paths) {
     GameObject* o = &path->gameObject();
     if (cutSceneCameras_.empty() || cutSceneCameras_.back().get() != o) cutSceneCameras_.emplace_back(o);
@@ -113,7 +122,7 @@ void Hud::gather(const FrameView& game) {
       roads_.push_back({a.x, a.z, b.x, b.z});
     }
   }
-  for (Objective* objective : game.lists->objectives) objectives_.emplace_back(objective);
+  graph_.build(lanePolylines(game.lists->lanes));
   gatheredFor_ = Ref<Component>(game.director.director);
 }
 
@@ -123,7 +132,7 @@ void Hud::draw(const FrameView& game, const CameraView& view, float width, float
   if (!(width >= 1 && height >= 1) || hiddenBecause(game)) return;
   const Controlled& controlled = game.controlled;
   const bool driving = controlled.kind == Controlled::Kind::Car;
-  const Objective* goal = currentObjective(objectives_, driving);
+  const Objective* goal = game.goal.objective;
   const UiPlacement place = placement ? *placement : UiPlacement::fit(width, height);
   auto rectMin = [&](const Rect& r) { return ImVec2(place.x(r.x), place.y(r.y)); };
   auto rectMax = [&](const Rect& r) { return ImVec2(place.x(r.x + r.w), place.y(r.y + r.h)); };
@@ -171,6 +180,19 @@ void Hud::draw(const FrameView& game, const CameraView& view, float width, float
       if (nx * nx + nz * nz > reach * reach) continue;
       list.AddLine(im(map.toWindow(s.ax, s.az)), im(map.toWindow(s.bx, s.bz)), kRoad, thickness);
       ++last_.roadSegments;
+    }
+    // The way to the goal along the lanes, over the roads: a gold line with a dark edge.
+    if (goal && goal->marker && placed) {
+      const Vec3 g = game.goal.at;
+      // The way kept, from the player's place on it onwards (what is behind is not drawn).
+      const std::vector<GroundPoint> way =
+          wayAhead(route_.update(graph_, goal, {g.x, g.z}, {at.x, at.z}), {at.x, at.z});
+      for (const bool edge : {true, false})
+        for (size_t i = 1; i < way.size(); ++i) {
+          list.AddLine(im(map.toWindow(way[i - 1].x, way[i - 1].z)), im(map.toWindow(way[i].x, way[i].z)),
+                       edge ? kOutline : kGoal, (edge ? 5.0f : 3.0f) * k);
+          if (!edge) ++last_.routeSegments;
+        }
     }
     list.PopClipRect();
 
@@ -258,33 +280,46 @@ void Hud::draw(const FrameView& game, const CameraView& view, float width, float
     }
   }
 
-  // The objective line, shrunk to fit its plate when it is long.
+  // The objective line, shrunk to fit its plate when it is long, and the goal's distance after it.
   if (goal && !goal->text.empty()) {
+    std::string distance;
+    if (goal->marker) {
+      const Vec3 at = controlled.body->transform().position();
+      distance = distanceText(std::hypot(game.goal.at.x - at.x, game.goal.at.z - at.z));
+    }
     const ImVec2 min = rectMin(kObjectiveRect), max = rectMax(kObjectiveRect);
     const float pad = 1.5f * theme::kGap * k;
+    const float gap = 2 * theme::kGap * k;  // between the line and the distance
     const float room = max.x - min.x - 2 * pad;
     // The body size, else the small one, else shrunk to the plate but never below the minimum.
     float size = theme::pixels(theme::Type::Body, k);
-    auto extent = [&](float px) {
-      return fonts.forPixels(px)->CalcTextSizeA(px, FLT_MAX, 0, goal->text.c_str());
+    auto extent = [&](float px, const std::string& text) {
+      return fonts.forPixels(px)->CalcTextSizeA(px, FLT_MAX, 0, text.c_str());
     };
-    ImVec2 ts = extent(size);
-    if (ts.x > room) {
-      size = theme::pixels(theme::Type::Small, k);
-      ts = extent(size);
-    }
-    if (ts.x > room && ts.x > 0) {
-      size = std::max(theme::kMinTextPixels, size * room / ts.x);
-      ts = extent(size);
-    }
+    auto lineWidth = [&](float px) {
+      const float d = distance.empty() ? 0 : gap + extent(px, distance).x;
+      return extent(px, goal->text).x + d;
+    };
+    if (lineWidth(size) > room) size = theme::pixels(theme::Type::Small, k);
+    if (const float w = lineWidth(size); w > room && w > 0)
+      size = std::max(theme::kMinTextPixels, size * room / w);
+    const ImVec2 ts = extent(size, goal->text);
+    const ImVec2 ds = distance.empty() ? ImVec2(0, 0) : extent(size, distance);
+    const float total = ts.x + (distance.empty() ? 0 : gap + ds.x);
     // The plate hugs the text, centred in its rect.
     const float mid = (min.x + max.x) / 2;
-    const ImVec2 pmin(mid - ts.x / 2 - pad, min.y), pmax(mid + ts.x / 2 + pad, max.y);
+    const ImVec2 pmin(mid - total / 2 - pad, min.y), pmax(mid + total / 2 + pad, max.y);
     plate(list, pmin, pmax, theme::kRadiusSmall * k);
-    const ImVec2 at(mid - ts.x / 2, (min.y + max.y - ts.y) / 2);
+    const ImVec2 at(mid - total / 2, (min.y + max.y - ts.y) / 2);
     list.AddText(fonts.forPixels(size), size, at, theme::kInk.u32(), goal->text.c_str());
     last_.texts.push_back({goal->text, size, {at.x, at.y, ts.x, ts.y}, box(pmin, pmax)});
     last_.objective = goal->text;
+    if (!distance.empty()) {
+      const ImVec2 dat(at.x + ts.x + gap, at.y);
+      list.AddText(fonts.forPixels(size), size, dat, kGoal, distance.c_str());
+      last_.texts.push_back({distance, size, {dat.x, dat.y, ds.x, ds.y}, box(pmin, pmax)});
+      last_.distance = distance;
+    }
   }
 }
 

@@ -10,9 +10,11 @@
 // Everything it shows is read from the frame view each frame:
 //   - the speed from the driven car's VehicleController (not a number: no readout);
 //   - the roads from the scene's RoadLane points, gathered once per gameplay scene (they do not move);
-//   - the current objective from the Objective components (platform/objective.h, currentObjective).
-//     Its text is the objective line; its object's position is marked on the map, or at the map's
-//     rim, pointing to it, when it lies beyond the map's edge.
+//   - the current objective (FrameView::goal). Its text is the objective line, with its ground distance
+//     from the player beside it; its object's position is marked on the map, or at the map's rim,
+//     pointing to it, when it lies beyond the map's edge;
+//   - the way there along the lanes (road_route.h), drawn on the map: found again only when the goal
+//     changes or the player leaves it, never every frame.
 //
 // The map turns with the view: up on the map is the camera's heading across the ground (the body's own
 // heading when the camera looks straight down), so left on the map is left on the screen.
@@ -24,6 +26,7 @@
 
 #include "app/window/camera_rig.h"
 #include "app/window/frame_view.h"
+#include "app/window/road_route.h"
 #include "app/window/screen_rect.h"
 #include "app/window/theme.h"
 #include "app/window/ui.h"
@@ -40,13 +43,15 @@ struct HudFrame {
   bool drawn = false;        // false: nothing at all was drawn (see Hud::hiddenBecause)
   std::string speed;         // the speed readout, "42 km/h"; empty when none was drawn
   std::string objective;     // the objective line; empty when none was drawn
+  std::string distance;      // the goal's distance beside it, "120 m"; empty when none was drawn
   bool marker = false;       // the current objective's place was marked
   bool markerOnRim = false;  // ... at the map's rim, pointing towards a place beyond its edge
   float markerX = 0, markerY = 0;
   float mapCentreX = 0, mapCentreY = 0;  // where the player stands on the map
   bool north = false;                    // the north mark was drawn on the map's rim, at:
   float northX = 0, northY = 0;
-  size_t roadSegments = 0;  // road segments drawn on the map
+  size_t roadSegments = 0;   // road segments drawn on the map
+  size_t routeSegments = 0;  // segments of the way to the goal drawn on the map
   struct Text {
     std::string text;
     float px = 0;      // the pixel size it was drawn at
@@ -116,6 +121,17 @@ class Hud {
   /// The speed readout for a speed in km/h: whole km/h, reversing shown as forward speed, at most
   /// kTopSpeedKmh; empty for a speed that is not a finite number.
   static std::string speedText(float kmh);
+  /// The distance beside the objective line for `metres` on the ground: whole metres below 100, tens
+  /// of metres below 1000, tenths of a kilometre beyond ("7 m", "120 m", "1.4 km"); empty for a
+  /// distance that is not a number.
+  static std::string distanceText(float metres);
+
+  /// The way to the goal kept for the map (world ground points; empty when there is none).
+  const std::vector<GroundPoint>& route() const { return route_.route(); }
+  /// The lanes' graph of the scene last drawn.
+  const RoadGraph& roads() const { return graph_; }
+  /// How many times the way was searched for, for tests.
+  size_t routeSearches() const { return route_.searches(); }
 
  private:
   struct Segment {
@@ -129,7 +145,8 @@ class Hud {
   HudFrame last_;
   Ref<Component> gatheredFor_;  // the director whose scene the cache below belongs to
   std::vector<Segment> roads_;
-  std::vector<Ref<Objective>> objectives_;        // every Objective of the scene, in hierarchy order
+  RoadGraph graph_;
+  RouteKeeper route_;
   std::vector<Ref<GameObject>> cutSceneCameras_;  // the objects with a CameraPath
 };
 

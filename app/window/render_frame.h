@@ -33,6 +33,9 @@ struct RenderFrame {
   const void* sceneToken = nullptr;  // identifies the scene: a new one restarts the models' motion
   ScreenShade shade;
   std::vector<DrawItem> items;  // in hierarchy order
+  /// A column of light over the current objective's place, seen over the roofs and through the haze.
+  bool beacon = false;
+  Vec3 beaconAt{0, 0, 0};  // its foot, world units
 };
 
 }  // namespace cr

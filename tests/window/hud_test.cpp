@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -234,6 +235,23 @@ TEST(HudSpeed, ReadsWholeKmhForwardOrBackAndNothingForANonNumber) {
   }
 }
 
+TEST(HudDistance, ReadsMetresThenTensThenKilometresAndNothingForANonNumber) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    float metres;
+    const char* text;
+  } cases[] = {
+      {0, "0 m"},          {7.4f, "7 m"},      {99.4f, "99 m"},   {99.5f, "100 m"},
+      {123, "120 m"},      {125.1f, "130 m"},  {994.9f, "990 m"}, {995, "1.0 km"},
+      {1449, "1.4 km"},    {12345, "12.3 km"}, {-40, "40 m"},  // a distance has no sign
+      {std::nanf(""), ""}, {inf, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.metres);
+    EXPECT_EQ(Hud::distanceText(c.metres), c.text);
+  }
+}
+
 TEST(HudMap, ProjectsTheGroundAroundThePlayerWithTheViewsHeadingUp) {
   MapProjection map;
   map.centreX = 116;
@@ -398,6 +416,50 @@ TEST_F(HudWindow, AtTheWheelShowsSpeedMapAndObjectiveAndHidesThemUnderPanelsAndC
   frames(1);
   EXPECT_FALSE(hud().drawn);
   EXPECT_STREQ(session->hud().hiddenBecause(session->frameView()), "cut-scene");
+}
+
+TEST_F(HudWindow, TheGoalsDistanceAndTheWayThereFollowThePlayerAndTheWayIsFoundAgainOnlyWhenLeft) {
+  open(3);  // at the wheel; the goal is Nathaliyan's gate at (-88, 0, 0)
+  frames(3);
+  ASSERT_TRUE(hud().drawn);
+  const FrameView& game = session->frameView();
+  ASSERT_NE(game.goal.objective, nullptr);
+  EXPECT_EQ(game.goal.objective->text, "Drive Nathaliyan home to her gate");
+  EXPECT_EQ(game.goal.at, (Vec3{-88, 0, 0}));
+  GameObject& car = *director->Car.get();
+  const Vec3 at = car.transform().position();
+  EXPECT_EQ(hud().distance, Hud::distanceText(std::hypot(at.x + 88, at.z)));
+  const auto drawn = [&](const std::string& text) {
+    return std::count_if(hud().texts.begin(), hud().texts.end(),
+                         [&](const HudFrame::Text& t) { return t.text == text; });
+  };
+  EXPECT_EQ(drawn(hud().distance), 1) << "the distance is drawn beside the objective, on its plate";
+  EXPECT_GT(hud().routeSegments, 0u);
+  const std::vector<GroundPoint>& way = session->hud().route();
+  ASSERT_GE(way.size(), 3u);
+  EXPECT_NEAR(way.back().x, -88, 1e-3);
+  EXPECT_NEAR(way.back().z, 0, 1e-3);
+  const size_t searched = session->hud().routeSearches();
+  frames(30);
+  EXPECT_EQ(session->hud().routeSearches(), searched) << "not searched every frame";
+
+  // Driven far east, off the way: a new distance (488 m east, 10 m south of the gate) and a new way.
+  car.getComponent<RigidBody>()->movePosition(Vec3{400, 0.5f, -10});
+  frames(2);
+  EXPECT_EQ(hud().distance, "490 m");
+  EXPECT_EQ(session->hud().routeSearches(), searched + 1);
+  EXPECT_NEAR(session->hud().route().front().x, 400, 2);
+
+  // Under a panel there is no beacon over the goal; in play there is one, at the goal.
+  EXPECT_TRUE(game.render.beacon);
+  EXPECT_EQ(game.render.beaconAt, (Vec3{-88, 0, 0}));
+  director->Pausepanel->setActive(true);
+  frames(1);
+  EXPECT_FALSE(session->frameView().render.beacon);
+  EXPECT_EQ(hud().distance, "");
+  director->Pausepanel->setActive(false);
+  frames(1);
+  EXPECT_TRUE(session->frameView().render.beacon);
 }
 
 TEST_F(HudWindow, OnFootShowsTheMapAndObjectiveButNoSpeedScaledToTheWindow) {

@@ -70,4 +70,7 @@ void main() {
 #endif
   gl_Position = uViewProj * world;
   vDepth = gl_Position.w;  // the perspective's w is the depth along the view
+#ifndef SURFACES
+  if (iEmission.w > 0.5) vDepth = 0.0;  // a beacon's light carries through the haze
+#endif
 }
