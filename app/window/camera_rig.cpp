@@ -20,7 +20,9 @@ constexpr double kLongestFrame = 0.25;     // seconds: a longer stall smooths as
 constexpr float kSnapMetres = 25;          // the wanted place this far from the rig: jump, do not glide
 constexpr float kBackPerSpeed = 0.06f;     // metres farther back per m/s, up to half the distance
 constexpr float kLookAheadSeconds = 0.4f;  // looks where the car will be this much later, up to the distance
-constexpr float kMinReach = 0.4f;          // metres from the pivot the camera never comes nearer than
+constexpr float kMinReach = 0.4f;          // metres: a rig nearer the pivot than this looks for no walls
+constexpr float kComfortReach = 1.5f;      // metres: with less room than this the rig swings round a wall
+constexpr float kSwingRate = 4;            // 1/s: how fast it swings round then
 constexpr float kWalkingInput = 0.05f;     // on foot: a move input this long walks (the hero's dead zone)
 constexpr float kWalkAwayTurnRate = 2;     // 1/s: on foot, how fast the rig turns behind a hero walking away
 constexpr float kMetresPerSecondPerKmh = 1 / 3.6f;
@@ -36,6 +38,11 @@ Vec3 flat(Vec3 v, Vec3 fallback) {
 }
 float yawOf(Vec3 flatDirection) { return std::atan2(flatDirection.x, flatDirection.z); }
 Vec3 headingOf(float yaw) { return {std::sin(yaw), 0, std::cos(yaw)}; }
+/// `v` turned round the vertical by `radians` (positive from +z toward +x, as the yaw turns).
+Vec3 turnedBy(Vec3 v, float radians) {
+  const float c = std::cos(radians), s = std::sin(radians);
+  return {v.x * c + v.z * s, v.y, v.z * c - v.x * s};
+}
 /// The same angle within -pi..pi.
 float wrapped(float radians) { return std::remainder(radians, 2 * std::numbers::pi_v<float>); }
 
@@ -146,6 +153,12 @@ CameraView CameraRig::follow(GameObject& body, Mode mode, const FollowSettings& 
   const float facing = yawOf(flat(t.forward(), kForward));
   const float back = s.distance + std::min(speed * kBackPerSpeed, s.distance * 0.5f);
   const Vec3 pivot = at + kUp * s.lookHeight;
+  // How far out along `way` (from the pivot) the camera may stand, metres.
+  auto roomAlong = [&](Vec3 way) {
+    const float length = glm::length(way);
+    const std::optional<float> hit = frame.solids(pivot, pivot + way, kCameraRadius, &body);
+    return hit ? std::clamp(*hit * length - kWallGap, 0.0f, length) : length;
+  };
   // On foot: where the hero is asked to walk (world axes), and whether that is away from the rig.
   Vec3 walk{0, 0, 0};
   if (const CharacterController* c = driving ? nullptr : body.getComponent<CharacterController>())
@@ -167,11 +180,20 @@ CameraView CameraRig::follow(GameObject& body, Mode mode, const FollowSettings& 
     else if (away)
       yaw_ = wrapped(yaw_ + wrapped(facing - yaw_) * (1 - std::exp(-kWalkAwayTurnRate * seconds)));
     turn(frame.turn, mode, facing, walking && !away, seconds);
-    // The player's turn swings the smoothed place round the pivot with it, rather than cutting across.
+    // The player's turn swings the smoothed place round the pivot with it, rather than cutting across;
+    // one that would push the rig into a wall it is close to stops there.
     if (const float by = frame.turn.yawRadians; std::isfinite(by) && by != 0) {
-      const Vec3 v = position_ - pivot;
-      position_ =
-          pivot + Vec3{v.x * std::cos(by) + v.z * std::sin(by), v.y, v.z * std::cos(by) - v.x * std::sin(by)};
+      const Vec3 before = position_ - pivot, after = turnedBy(before, by);
+      const float wanted = std::min(kComfortReach, glm::length(after));
+      float now = 0;
+      if (frame.solids && (now = roomAlong(after)) < wanted && now < roomAlong(before)) {
+        if (driving)
+          lookYaw_ = wrapped(lookYaw_ - by);
+        else
+          yaw_ = wrapped(yaw_ - by);
+      } else {
+        position_ = pivot + after;
+      }
     }
   }
   const float rise = s.height - s.lookHeight;
@@ -203,9 +225,29 @@ CameraView CameraRig::follow(GameObject& body, Mode mode, const FollowSettings& 
   const float full = glm::length(out);
   const Vec3 outward = full > 1e-4f ? out / full : -headingOf(heading());
   float limit = full;
-  if (frame.solids && full > kMinReach)
-    if (const std::optional<float> hit = frame.solids(pivot, position_, kCameraRadius, &body))
-      limit = std::clamp(*hit * full - kWallGap, kMinReach, full);
+  if (frame.solids && full > kMinReach) {
+    limit = roomAlong(out);
+    // Squeezed (the body against a wall the rig looks into): it swings round to the nearest heading
+    // with room enough, as if slid along the wall.
+    if (limit < std::min(kComfortReach, full) && !snap) {
+      float best = limit, swing = 0;
+      for (const float degrees :
+           {30.0f, -30.0f, 60.0f, -60.0f, 90.0f, -90.0f, 120.0f, -120.0f, 150.0f, -150.0f}) {
+        const float r = roomAlong(turnedBy(out, glm::radians(degrees)));
+        if (r > best + 0.25f) {
+          best = r;
+          swing = glm::radians(degrees);
+        }
+        if (r >= std::min(kComfortReach, full)) break;
+      }
+      const float by = swing * (1 - std::exp(-kSwingRate * seconds));
+      if (driving)
+        lookYaw_ = wrapped(lookYaw_ + by);
+      else
+        yaw_ = wrapped(yaw_ + by);
+      position_ = pivot + turnedBy(out, by);
+    }
+  }
   reach_ = snap || reach_ > limit ? limit : reach_ + (limit - reach_) * k;
 
   CameraView view;
@@ -214,6 +256,10 @@ CameraView CameraRig::follow(GameObject& body, Mode mode, const FollowSettings& 
   const float ahead =
       driving ? std::min(speed * kLookAheadSeconds, s.distance) * std::max(0.0f, std::cos(lookYaw_)) : 0;
   view.rotation = lookAlong(pivot + headingOf(yaw_) * ahead - view.position, headingOf(heading()));
+  // Close in (a wall pulled it there), the feet may fall out below: looking between them and the pivot
+  // keeps the whole figure in sight, and looking at the feet keeps them at least.
+  if (!inView(view, at, frame.aspect))
+    view.rotation = lookAlong((at + pivot) * 0.5f - view.position, headingOf(heading()));
   if (!inView(view, at, frame.aspect)) view.rotation = lookAlong(at - view.position, headingOf(heading()));
 
   placed_ = true;

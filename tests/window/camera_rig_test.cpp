@@ -379,6 +379,40 @@ TEST_F(CameraWallsTest, ABuildingOrACarBehindTheHeroPullsTheCameraInFrontOfItAnd
   }
 }
 
+TEST_F(CameraWallsTest, AHeroAgainstAWallTheRigLooksIntoHasItStayOutOfTheWallAndFindRoom) {
+  struct Case {
+    const char* what;
+    float facingDegrees;  // the hero's facing when the rig first frames it
+    CameraTurn turn;      // the player's turn in the frame after
+  };
+  const Case cases[] = {
+      {"turned into it by the player", 0, CameraTurn{-kPi / 2, 0, true}},
+      {"placed facing away from it", -90, CameraTurn{}},
+  };
+  const FollowSettings usual{4.5f, 2.2f, 1.4f, 6};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    f.engine.beginScene("Street");
+    ground();
+    wall({0.85f, 5, 0}, {1, 10, 20}, "Building");  // its face 0.35 m east of the hero
+    GameObject& h = hero();
+    h.transform().setRotation(angleAxis(c.facingDegrees, kUp));
+    f.start();
+    f.frames(1);
+    rig.reset();
+    const Vec3 pivot = h.transform().position() + Vec3{0, usual.lookHeight, 0};
+    CameraView v;
+    for (int i = 0; i < 90; ++i) {
+      v = rig.follow(h, CameraRig::Mode::OnFoot, usual, 0,
+                     CameraFrame{kFrame, kAspect, solidSweepOf(physics), i == 1 ? c.turn : CameraTurn{}});
+      ASSERT_LT(v.position.x, 0.35f - CameraRig::kWallGap) << "frame " << i;
+    }
+    EXPECT_LT(v.position.x, 0.35f - CameraRig::kCameraRadius);
+    EXPECT_GT(distance(v.position, pivot), 1.5f);  // room to see the hero from
+    EXPECT_TRUE(inView(v, h.transform().position(), kAspect));
+  }
+}
+
 TEST_F(CameraWallsTest, TheCameraOfACarStopsAtTheWallBehindItAndEasesOutWhenTheCarDrivesOn) {
   ground();
   GameObject& building = wall({0, 5, -6}, {20, 10, 1}, "Building");  // its face at 5.5 m behind the car
