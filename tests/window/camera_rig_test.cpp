@@ -189,7 +189,8 @@ TEST_F(CameraRigTest, ThePlayerTurnsTheViewRoundTheBodyAndTwoSecondsAfterTheLast
     EXPECT_TRUE(seen(v));
     // Turned to look along +x, the car's side or the hero's right is before it, seen from the left.
     walker.moveInput = c.move;  // seen from the turned view, -z is to the right: sideways
-    const int untilReturn = static_cast<int>(CameraRig::kReturnAfterSeconds / kFrame);
+    const int untilReturn =
+        static_cast<int>(2 / kFrame);  // it waits two seconds, as the README tells players
     for (int i = 0; i < untilReturn - 3; ++i) v = step(c.mode);
     EXPECT_NEAR(headingDegrees(v), 90, 1);
     EXPECT_LT(v.position.x, -3);
