@@ -114,6 +114,7 @@ cr::cli::FrontEnd windowFrontEnd() {
       return input->key(name, down, reason);
     };
     hooks.input.pointer = [session, input](float x, float y, bool down) { input->pointer(x, y, down); };
+    hooks.input.look = [session, input](float dx, float dy) { input->look(dx, dy); };
     hooks.input.inView = [session](cr::Vec3 point, std::string& found) {
       const cr::CameraView& view = session->view();
       const float aspect = session->height() > 0

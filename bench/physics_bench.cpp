@@ -1,9 +1,11 @@
 // Simulated physics costs on a city-sized scene: one frame's fixed step with cars driving, pedestrians
-// and the hero walking and trigger volumes waiting; and the rescan after the scene's contents change.
+// and the hero walking and trigger volumes waiting; the rescan after the scene's contents change; and
+// the gameplay camera's query for what stands between it and the hero.
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/bullet_physics.h"
@@ -100,6 +102,33 @@ void BM_CityRescanAfterSpawn(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CityRescanAfterSpawn)->Unit(benchmark::kMicrosecond);
+
+// The gameplay camera's query of one frame, from a hero's chest to a place 4.5 m behind and above:
+// 0 the scenery ray (a thin ray meeting bodiless colliders only), 1 the solid sweep (a 0.25 m ball
+// meeting buildings, cars and people alike, the hero's own body passed through).
+void BM_CameraQuery(benchmark::State& state) {
+  testing::ScriptFixture f;
+  auto owned = std::make_unique<BulletPhysics>();
+  const BulletPhysics& physics = *owned;
+  f.engine.setPhysics(std::move(owned));
+  buildCity(f, 24);
+  f.start();
+  f.frames(10);
+  GameObject* hero = nullptr;
+  for (GameObject* root : f.scene().roots())
+    if (root->name() == "hero") hero = root;
+  // On an avenue between two rows of buildings, 8 m from their walls.
+  const float avenue = -kBlocks * kBlockSize / 2 + 2 * kBlockSize;
+  const Vec3 pivot{avenue, 1.4f, avenue + 10};
+  const Vec3 camera = pivot + Vec3{0, 0.8f, -4.5f};
+  const bool sweep = state.range(0) == 1;
+  for (auto _ : state) {
+    const std::optional<float> hit =
+        sweep ? physics.solidSweep(pivot, camera, 0.25f, hero) : physics.sceneryRay(pivot, camera);
+    benchmark::DoNotOptimize(hit);
+  }
+}
+BENCHMARK(BM_CameraQuery)->ArgName("sweep")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace cr

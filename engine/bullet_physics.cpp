@@ -1,6 +1,8 @@
-// The simulated physics world's public face: one step's jobs in order, the scenery ray, the models.
+// The simulated physics world's public face: one step's jobs in order, the view queries, the models.
 
 #include "engine/bullet_physics.h"
+
+#include <cmath>
 
 #include "engine/bullet_world_internal.h"
 
@@ -60,6 +62,36 @@ std::optional<float> BulletPhysics::sceneryRay(Vec3 from, Vec3 to) const {
   hit.m_collisionFilterGroup = kBodyGroup;
   hit.m_collisionFilterMask = kSceneryGroup;
   impl_->world.rayTest(toBt(from), toBt(to), hit);
+  if (!hit.hasHit()) return std::nullopt;
+  return std::clamp(static_cast<float>(hit.m_closestHitFraction), 0.0f, 1.0f);
+}
+
+std::optional<float> BulletPhysics::solidSweep(Vec3 from, Vec3 to, float radius,
+                                               const GameObject* ignore) const {
+  if (distance(from, to) < 1e-4f || !std::isfinite(radius)) return std::nullopt;
+  // Solid things only: a collision object without contact response is a volume; the ignored body's
+  // own shape (and any body hanging under it, such as a carried prop) is passed through.
+  struct Closest final : btCollisionWorld::ClosestConvexResultCallback {
+    Closest(const btVector3& a, const btVector3& b, const GameObject* skip)
+        : ClosestConvexResultCallback(a, b), ignored(skip) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      if (!ClosestConvexResultCallback::needsCollision(proxy)) return false;
+      const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      if (!o->hasContactResponse()) return false;
+      const Entry* e = entryOf(o);
+      if (!ignored || !e || e->kind != Kind::Body) return true;
+      for (const GameObject* up = e->object.get(); up; up = up->parent())
+        if (up == ignored) return false;
+      return true;
+    }
+    const GameObject* ignored;
+  };
+  const btSphereShape ball(std::clamp(radius, 0.01f, 10.0f));
+  Closest hit(toBt(from), toBt(to), ignore);
+  hit.m_collisionFilterGroup = kBodyGroup;
+  hit.m_collisionFilterMask = kSceneryGroup | kBodyGroup | kKinematicGroup;
+  const btQuaternion level(0, 0, 0, 1);
+  impl_->world.convexSweepTest(&ball, btTransform(level, toBt(from)), btTransform(level, toBt(to)), hit);
   if (!hit.hasHit()) return std::nullopt;
   return std::clamp(static_cast<float>(hit.m_closestHitFraction), 0.0f, 1.0f);
 }

@@ -54,6 +54,7 @@ class BulletPhysics final : public PhysicsWorld {
   void step(Scene& scene, double seconds) override;
   void sceneReplaced() override;
   std::optional<float> sceneryRay(Vec3 from, Vec3 to) const override;
+  std::optional<float> solidSweep(Vec3 from, Vec3 to, float radius, const GameObject* ignore) const override;
 
   /// Collision objects now in the simulation: bodies, scenery colliders and volumes.
   size_t objectsInWorld() const;

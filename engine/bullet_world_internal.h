@@ -3,7 +3,7 @@
 // the Bullet world and the bookkeeping of one step. Nothing outside those files includes this.
 //
 // Where each job lives:
-//   bullet_physics.cpp     the public class: one step in order, the scenery ray, the models' lookups
+//   bullet_physics.cpp     the public class: one step in order, the view's ray and sweep, the models' lookups
 //   bullet_scan.cpp        scanning the scene into entries; the entry table and its step indices
 //   bullet_membership.cpp  joining and leaving the simulation: each kind's Bullet object
 //   bullet_sync.cpp        syncing the scene into the simulation before the step and back after it

@@ -665,5 +665,70 @@ TEST_F(BulletWorld, TheSceneryRaySeesWallsOnlyAndSaysHowFarAlongTheyStart) {
   EXPECT_FALSE(physics->sceneryRay({0, 1, -5}, {0, 1, 15}).has_value());
 }
 
+TEST_F(BulletWorld, TheSolidSweepMeetsWallsAndBodiesButNotVolumesNorTheIgnoredBody) {
+  // Along z from -5 to 15 at 1 m up, a ball of 0.5 m: what it meets first, as a share of the 20 m.
+  struct Case {
+    const char* what;
+    std::function<GameObject&()> build;
+    std::optional<float> share;  // none: the way is clear
+    bool ignoreIt = false;       // the sweep ignores the object built
+  };
+  const Case cases[] = {
+      {"a wall",
+       [this]() -> GameObject& {
+         return wall({0, 2, 5}, {10, 4, 1});
+       },
+       (9.5f - 0.5f) / 20},
+      {"a moving body",
+       [this]() -> GameObject& {
+         return crate({0, 1, 5}, "car");
+       },
+       9 / 20.0f},
+      {"a kinematic body",
+       [this]() -> GameObject& {
+         GameObject& c = crate({0, 1, 5}, "traffic");
+         c.getComponent<RigidBody>()->isKinematic = true;
+         return c;
+       },
+       9 / 20.0f},
+      // A ray 0.4 m under it would pass; the ball's top meets the wall's lower edge 0.3 m before its face.
+      {"a wall low enough to graze",
+       [this]() -> GameObject& {
+         return wall({0, 2.4f, 5}, {10, 2, 1});
+       },
+       9.2f / 20},
+      {"a wall beside the way",
+       [this]() -> GameObject& {
+         return wall({2, 2, 5}, {1, 4, 1});
+       },
+       std::nullopt},
+      {"a trigger volume",
+       [this]() -> GameObject& {
+         return volume({0, 1, 5}, {3, 3, 1}, "volume").gameObject();
+       },
+       std::nullopt},
+      {"the ignored body",
+       [this]() -> GameObject& {
+         return crate({0, 1, 5}, "self");
+       },
+       std::nullopt, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    f.engine.beginScene("Sweep");
+    GameObject& built = c.build();
+    if (RigidBody* rb = built.getComponent<RigidBody>()) rb->useGravity = false;  // held where it was put
+    f.start();
+    f.frames(1);
+    const std::optional<float> hit =
+        physics->solidSweep({0, 1, -5}, {0, 1, 15}, 0.5f, c.ignoreIt ? &built : nullptr);
+    ASSERT_EQ(hit.has_value(), c.share.has_value());
+    if (c.share) {
+      EXPECT_NEAR(*hit, *c.share, 0.01f);
+    }
+  }
+  EXPECT_FALSE(physics->solidSweep({0, 1, 0}, {0, 1, 0}, 0.5f, nullptr).has_value());  // no length
+}
+
 }  // namespace
 }  // namespace cr::testing

@@ -189,6 +189,7 @@ TEST(PlaytestParser, ParsesEveryVerb) {
       {"hold Up 1.5", Verb::Hold},
       {"click 640 360", Verb::Click},
       {"drag 100 600 180 600 0.5", Verb::Drag},
+      {"look 260 -40", Verb::Look},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -256,6 +257,7 @@ TEST(PlaytestParser, RealInputVerbsKeepTheirKeyNamesAndNumbers) {
       {"click 640 360", Verb::Click, "", {640, 360}},
       {"click -5 12.5", Verb::Click, "", {-5, 12.5}},  // outside the window: the window ignores it
       {"drag 100 600 180 590 0.5", Verb::Drag, "", {100, 600, 180, 590, 0.5}},
+      {"look 260 -40", Verb::Look, "", {260, -40}},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -271,7 +273,7 @@ TEST(PlaytestParser, RealInputVerbsKeepTheirKeyNamesAndNumbers) {
   EXPECT_EQ(inview->ref->name, "Gamplay");
   EXPECT_EQ(inview->ref->field, "Car");
   EXPECT_TRUE(isExpectation(Verb::ExpectInview));
-  for (Verb v : {Verb::KeyDown, Verb::KeyUp, Verb::Hold, Verb::Click, Verb::Drag})
+  for (Verb v : {Verb::KeyDown, Verb::KeyUp, Verb::Hold, Verb::Click, Verb::Drag, Verb::Look})
     EXPECT_FALSE(isExpectation(v));
 }
 

@@ -554,17 +554,18 @@ TEST_F(PlaytestRunner, AnAdvanceBeyondAnyPlayableLengthFailsInsteadOfRunning) {
 
 TEST_F(PlaytestRunner, RealInputAndTheViewNeedAWindowAndFailTheirLinesWithoutOne) {
   EXPECT_EQ(run("key down W\nhold Up 1\nkey up W\nclick 10 10\ndrag 0 0 5 5 1\nexpect inview @L0\n"
-                "expect scene Menu\n"),
+                "look 10 0\nexpect scene Menu\n"),
             playtest::kSomeFailed);
   const auto l = lines();
-  ASSERT_EQ(l.size(), 7u) << out.str();
+  ASSERT_EQ(l.size(), 8u) << out.str();
   EXPECT_EQ(l[0], "t.play:1: key down W: no window to send it to (run without --headless)");
   EXPECT_EQ(l[3], "t.play:4: click 10 10: no window to send it to (run without --headless)");
   EXPECT_EQ(l[5],
             "t.play:6: expect inview @L0: expected the view of a window, found no window (run without "
             "--headless)");
-  EXPECT_EQ(l[6], "1 passed, 6 failed");
-  EXPECT_EQ(engine.frames(), 0u) << "a hold without a window runs no frames";
+  EXPECT_EQ(l[6], "t.play:7: look 10 0: no window to send it to (run without --headless)");
+  EXPECT_EQ(l[7], "1 passed, 7 failed");
+  EXPECT_EQ(engine.frames(), 0u) << "a hold or a look without a window runs no frames";
 }
 
 TEST_F(PlaytestRunner, RealInputGoesToTheWindowBetweenTheFramesItTakes) {
@@ -587,6 +588,10 @@ TEST_F(PlaytestRunner, RealInputGoesToTheWindowBetweenTheFramesItTakes) {
     seen.push_back("pointer " + std::to_string(static_cast<int>(x)) + " " +
                    std::to_string(static_cast<int>(y)) + (down ? " down" : " up"));
   };
+  hooks.input.look = [&](float dx, float dy) {
+    seen.push_back("look " + std::to_string(static_cast<int>(dx)) + " " +
+                   std::to_string(static_cast<int>(dy)));
+  };
   hooks.input.inView = [&](Vec3 p, std::string& found) {
     found = "x " + std::to_string(static_cast<int>(p.x));
     return p.x < 5;
@@ -596,7 +601,7 @@ TEST_F(PlaytestRunner, RealInputGoesToTheWindowBetweenTheFramesItTakes) {
   out.str("");
   const int code = playtest::runPlaytest(engine, testRegistry(),
                                          "key down Left Shift\nhold W 0.05\nkey up Left Shift\nclick 30 40\n"
-                                         "drag 0 100 20 120 0.0334\nkey down Nokey\n"
+                                         "drag 0 100 20 120 0.0334\nlook 30 -5\nkey down Nokey\n"
                                          "expect inview @Near\nexpect inview @Far\n",
                                          "w.play", 1.0 / 60.0, out, err, &hooks);
   EXPECT_EQ(code, playtest::kSomeFailed) << out.str();
@@ -624,10 +629,13 @@ TEST_F(PlaytestRunner, RealInputGoesToTheWindowBetweenTheFramesItTakes) {
                       "frame",
                       "pointer 20 120 up",
                       "frame",
+                      // look: the turn, and the frame that uses it
+                      "look 30 -5",
+                      "frame",
                   }));
   EXPECT_EQ(lines(), (std::vector<std::string>{
-                         "w.play:6: key down Nokey: no such key",
-                         "w.play:8: expect inview @Far: expected \"Far\" inside the view, found x 9",
+                         "w.play:7: key down Nokey: no such key",
+                         "w.play:9: expect inview @Far: expected \"Far\" inside the view, found x 9",
                          "1 passed, 2 failed",
                      }));
 }

@@ -96,6 +96,7 @@ enum class Verb {
   Hold,
   Click,
   Drag,
+  Look,
 };
 
 /// True for the verbs that check something (they count as passed or failed): those spelled `expect ...`.

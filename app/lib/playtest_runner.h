@@ -56,6 +56,8 @@ class Runner {
     std::function<bool(const std::string& name, bool down, std::string& why)> key;
     /// Moves the pointer to (x, y) in window pixels with its main button `down`.
     std::function<void(float x, float y, bool down)> pointer;
+    /// Moves the mouse by (dx, dy) window pixels with its right button held, from the window's middle.
+    std::function<void(float dx, float dy)> look;
     /// Whether the world point is inside the view the window drew last, in front of its camera; `found`
     /// describes where it is when not.
     std::function<bool(Vec3 point, std::string& found)> inView;

@@ -1,5 +1,5 @@
 // Real input through the window's event queue (windowed runs only): key down, key up, hold, click,
-// drag. Without a window each line fails.
+// drag, look. Without a window each line fails.
 
 #include "app/lib/playtest_session.h"
 
@@ -68,6 +68,13 @@ void drag(Session& s, const Command& c) {
   s.frames(1);
 }
 
+/// The right button pressed, the mouse moved by (DX, DY) and the button let go, in one frame that runs.
+void look(Session& s, const Command& c) {
+  if (!s.input.look) return s.failAction(c, "no window to send it to (run without --headless)");
+  s.input.look(static_cast<float>(c.numbers[0]), static_cast<float>(c.numbers[1]));
+  s.frames(1);
+}
+
 constexpr VerbRow kRows[] = {
     {Verb::KeyDown, "key down", {key("NAME")}, keyDown},
     {Verb::KeyUp, "key up", {key("NAME")}, keyUp},
@@ -77,6 +84,7 @@ constexpr VerbRow kRows[] = {
      "drag",
      {number("X1"), number("Y1"), number("X2"), number("Y2"), atLeastZero("SECONDS")},
      drag},
+    {Verb::Look, "look", {number("DX"), number("DY")}, look},
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "app/window/camera_picker.h"
 #include "app/window/frame_view.h"
+#include "engine/physics_world.h"
 #include "platform/packages.h"
 #include "platform/scene.h"
 
@@ -19,8 +20,11 @@ constexpr double kLongestFrame = 0.25;     // seconds: a longer stall smooths as
 constexpr float kSnapMetres = 25;          // the wanted place this far from the rig: jump, do not glide
 constexpr float kBackPerSpeed = 0.06f;     // metres farther back per m/s, up to half the distance
 constexpr float kLookAheadSeconds = 0.4f;  // looks where the car will be this much later, up to the distance
-constexpr float kWallGap = 0.3f;           // metres kept between the camera and scenery in the way
-constexpr float kMinReach = 0.8f;          // metres from the pivot the camera never comes nearer than
+constexpr float kMinReach = 0.4f;          // metres: a rig nearer the pivot than this looks for no walls
+constexpr float kComfortReach = 1.5f;      // metres: with less room than this the rig swings round a wall
+constexpr float kSwingRate = 4;            // 1/s: how fast it swings round then
+constexpr float kWalkingInput = 0.05f;     // on foot: a move input this long walks (the hero's dead zone)
+constexpr float kWalkAwayTurnRate = 2;     // 1/s: on foot, how fast the rig turns behind a hero walking away
 constexpr float kMetresPerSecondPerKmh = 1 / 3.6f;
 
 constexpr FollowSettings kDrivingDefaults{8, 3.5f, 1, 6};
@@ -34,6 +38,11 @@ Vec3 flat(Vec3 v, Vec3 fallback) {
 }
 float yawOf(Vec3 flatDirection) { return std::atan2(flatDirection.x, flatDirection.z); }
 Vec3 headingOf(float yaw) { return {std::sin(yaw), 0, std::cos(yaw)}; }
+/// `v` turned round the vertical by `radians` (positive from +z toward +x, as the yaw turns).
+Vec3 turnedBy(Vec3 v, float radians) {
+  const float c = std::cos(radians), s = std::sin(radians);
+  return {v.x * c + v.z * s, v.y, v.z * c - v.x * s};
+}
 /// The same angle within -pi..pi.
 float wrapped(float radians) { return std::remainder(radians, 2 * std::numbers::pi_v<float>); }
 
@@ -106,6 +115,31 @@ std::optional<CameraView> CameraRig::view(const FrameView& game, const CameraFra
   return v;
 }
 
+void CameraRig::turn(const CameraTurn& turn, Mode mode, float facing, bool heldBack, float seconds) {
+  const auto finite = [](float v) { return std::isfinite(v) ? v : 0.0f; };
+  if (turn.any()) {
+    sinceTurn_ = 0;
+    if (mode == Mode::Driving) {
+      lookYaw_ = wrapped(lookYaw_ + finite(turn.yawRadians));
+    } else {
+      yaw_ = wrapped(yaw_ + finite(turn.yawRadians));
+      turned_ = true;
+    }
+    lookPitch_ += finite(turn.pitchRadians);
+    return;
+  }
+  sinceTurn_ += seconds;
+  if (sinceTurn_ < kReturnAfterSeconds) return;
+  const float k = 1 - std::exp(-kReturnRate * seconds);
+  lookPitch_ -= lookPitch_ * k;
+  lookYaw_ -= lookYaw_ * k;
+  if (mode == Mode::OnFoot && turned_ && !heldBack) {
+    const float behind = wrapped(facing - yaw_);
+    yaw_ = wrapped(yaw_ + behind * k);
+    if (std::abs(behind) < 0.01f) turned_ = false;
+  }
+}
+
 CameraView CameraRig::follow(GameObject& body, Mode mode, const FollowSettings& s, float speed,
                              const CameraFrame& frame) {
   const Transform& t = body.transform();
@@ -119,47 +153,126 @@ CameraView CameraRig::follow(GameObject& body, Mode mode, const FollowSettings& 
   const float facing = yawOf(flat(t.forward(), kForward));
   const float back = s.distance + std::min(speed * kBackPerSpeed, s.distance * 0.5f);
   const Vec3 pivot = at + kUp * s.lookHeight;
+  // How far out along `way` (from the pivot) the camera may stand, metres.
+  auto roomAlong = [&](Vec3 way) {
+    const float length = glm::length(way);
+    const std::optional<float> hit = frame.solids(pivot, pivot + way, kCameraRadius, &body);
+    return hit ? std::clamp(*hit * length - kWallGap, 0.0f, length) : length;
+  };
+  // On foot: where the hero is asked to walk (world axes), and whether that is away from the rig.
+  Vec3 walk{0, 0, 0};
+  if (const CharacterController* c = driving ? nullptr : body.getComponent<CharacterController>())
+    if (std::isfinite(c->moveInput.x) && std::isfinite(c->moveInput.z))
+      walk = {c->moveInput.x, 0, c->moveInput.z};
+  const bool walking = glm::length(walk) > kWalkingInput;
+  const bool away = walking && std::abs(wrapped(yawOf(walk / glm::length(walk)) - yaw_)) <= kAheadRadians;
 
   // The body followed last is gone: its scene was replaced (scripts never destroy objects), and the
   // new scene's view starts at its place, even where the old one's stood close by.
   bool snap = !placed_ || (target_.wasAssigned() && !target_.get());
   if (!snap) {
+    if (mode != mode_) {  // out of the car or into it: the player's turn becomes the rig's own heading
+      yaw_ = wrapped(yaw_ + lookYaw_);
+      lookYaw_ = 0;
+    }
     if (driving)
       yaw_ += wrapped(facing - yaw_) * k;  // turns with the car
-    else
-      yaw_ = yawOf(flat(at - position_, headingOf(yaw_)));  // pulled along on its string
+    else if (away)
+      yaw_ = wrapped(yaw_ + wrapped(facing - yaw_) * (1 - std::exp(-kWalkAwayTurnRate * seconds)));
+    turn(frame.turn, mode, facing, walking && !away, seconds);
+    // The player's turn swings the smoothed place round the pivot with it, rather than cutting across;
+    // one that would push the rig into a wall it is close to stops there.
+    if (const float by = frame.turn.yawRadians; std::isfinite(by) && by != 0) {
+      const Vec3 before = position_ - pivot, after = turnedBy(before, by);
+      const float wanted = std::min(kComfortReach, glm::length(after));
+      float now = 0;
+      if (frame.solids && (now = roomAlong(after)) < wanted && now < roomAlong(before)) {
+        if (driving)
+          lookYaw_ = wrapped(lookYaw_ - by);
+        else
+          yaw_ = wrapped(yaw_ - by);
+      } else {
+        position_ = pivot + after;
+      }
+    }
   }
-  auto wantedPlace = [&] { return at - headingOf(yaw_) * back + kUp * s.height; };
+  const float rise = s.height - s.lookHeight;
+  const float radius = std::hypot(back, rise);
+  const float usual = std::atan2(rise, back);  // radians above the pivot's level, with no raise
+  lookPitch_ =
+      std::clamp(lookPitch_, std::min(kMinElevation, usual) - usual, std::max(kMaxElevation, usual) - usual);
+  auto wantedPlace = [&] {
+    const float elevation = usual + lookPitch_;
+    return pivot - headingOf(heading()) * (radius * std::cos(elevation)) +
+           kUp * (radius * std::sin(elevation));
+  };
   Vec3 wanted = wantedPlace();
   if (!snap && distance(wanted, position_) > kSnapMetres) snap = true;
   if (snap) {
     yaw_ = facing;
+    lookYaw_ = lookPitch_ = 0;
+    turned_ = false;
+    sinceTurn_ = kReturnAfterSeconds;
     wanted = wantedPlace();
     position_ = wanted;
   } else {
     position_ += (wanted - position_) * k;
   }
 
-  // Scenery between the pivot and the rig: in front of it at once, back out as smoothly as it follows.
+  // Anything solid between the pivot and the rig: in front of it at once, back out as smoothly as it
+  // follows.
   const Vec3 out = position_ - pivot;
   const float full = glm::length(out);
-  const Vec3 outward = full > 1e-4f ? out / full : -headingOf(yaw_);
+  const Vec3 outward = full > 1e-4f ? out / full : -headingOf(heading());
   float limit = full;
-  if (frame.scenery && full > kMinReach)
-    if (const std::optional<float> hit = frame.scenery(pivot, position_))
-      limit = std::clamp(*hit * full - kWallGap, kMinReach, full);
+  if (frame.solids && full > kMinReach) {
+    limit = roomAlong(out);
+    // Squeezed (the body against a wall the rig looks into): it swings round to the nearest heading
+    // with room enough, as if slid along the wall.
+    if (limit < std::min(kComfortReach, full) && !snap) {
+      float best = limit, swing = 0;
+      for (const float degrees :
+           {30.0f, -30.0f, 60.0f, -60.0f, 90.0f, -90.0f, 120.0f, -120.0f, 150.0f, -150.0f}) {
+        const float r = roomAlong(turnedBy(out, glm::radians(degrees)));
+        if (r > best + 0.25f) {
+          best = r;
+          swing = glm::radians(degrees);
+        }
+        if (r >= std::min(kComfortReach, full)) break;
+      }
+      const float by = swing * (1 - std::exp(-kSwingRate * seconds));
+      if (driving)
+        lookYaw_ = wrapped(lookYaw_ + by);
+      else
+        yaw_ = wrapped(yaw_ + by);
+      position_ = pivot + turnedBy(out, by);
+    }
+  }
   reach_ = snap || reach_ > limit ? limit : reach_ + (limit - reach_) * k;
 
   CameraView view;
   view.position = pivot + outward * reach_;
-  const float ahead = driving ? std::min(speed * kLookAheadSeconds, s.distance) : 0;
-  view.rotation = lookAlong(pivot + headingOf(yaw_) * ahead - view.position, headingOf(yaw_));
-  if (!inView(view, at, frame.aspect)) view.rotation = lookAlong(at - view.position, headingOf(yaw_));
+  // Looking ahead of the car along its way, less as the player turns the rig off its back.
+  const float ahead =
+      driving ? std::min(speed * kLookAheadSeconds, s.distance) * std::max(0.0f, std::cos(lookYaw_)) : 0;
+  view.rotation = lookAlong(pivot + headingOf(yaw_) * ahead - view.position, headingOf(heading()));
+  // Close in (a wall pulled it there), the feet may fall out below: looking between them and the pivot
+  // keeps the whole figure in sight, and looking at the feet keeps them at least.
+  if (!inView(view, at, frame.aspect))
+    view.rotation = lookAlong((at + pivot) * 0.5f - view.position, headingOf(heading()));
+  if (!inView(view, at, frame.aspect)) view.rotation = lookAlong(at - view.position, headingOf(heading()));
 
   placed_ = true;
   target_ = &body;
   mode_ = mode;
   return view;
+}
+
+SolidSweep solidSweepOf(const PhysicsWorld* physics) {
+  if (!physics) return {};
+  return [physics](Vec3 from, Vec3 to, float radius, const GameObject* ignore) {
+    return physics->solidSweep(from, to, radius, ignore);
+  };
 }
 
 }  // namespace cr

@@ -221,6 +221,7 @@ void InputRouter::poll(float pointerX, bool keyboard) {
   held_.run = key(SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT);
   held_.mouseX = std::clamp(pointerX, 0.0f, 1.0f);
   held_.stickX = held_.stickY = held_.triggerLeft = held_.triggerRight = 0;
+  turns_.setStick(0, 0);
   if (controller_) {
     held_.stickX = axis(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX));
     held_.stickY = -axis(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY));
@@ -228,6 +229,8 @@ void InputRouter::poll(float pointerX, bool keyboard) {
         std::max(0.0f, axis(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT)));
     held_.triggerLeft =
         std::max(0.0f, axis(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_TRIGGERLEFT)));
+    turns_.setStick(axis(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_RIGHTX)),
+                    axis(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_RIGHTY)));
     held_.handbrake = held_.handbrake || SDL_GameControllerGetButton(controller_, SDL_CONTROLLER_BUTTON_A);
     held_.run = held_.run || SDL_GameControllerGetButton(controller_, SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
   }
@@ -251,6 +254,8 @@ void InputRouter::releaseAll() {
   held_ = HeldInput{};
   held_.mouseX = mouseX;
   touch_ = TouchHolds{};
+  turns_.release();
+  walkKeys_ = 0;
   drivingInput_.release();
 }
 
@@ -299,7 +304,12 @@ void InputRouter::apply(const FrameView& game, Runtime& runtime, const CameraVie
       held.stickX = std::clamp(held.stickX + touch_.joystickX, -1.0f, 1.0f);
       held.stickY = std::clamp(held.stickY + touch_.joystickY, -1.0f, 1.0f);
     }
-    hero->moveInput = blocked ? Vec3{0, 0, 0} : walkingMove(held, camera.rotation * kForward);
+    // The heading to walk along is taken afresh when the walking keys change or the player turns.
+    const unsigned keys = (held.up ? 1u : 0u) | (held.down ? 2u : 0u) | (held.left ? 4u : 0u) |
+                          (held.right ? 8u : 0u) | (held.stickX != 0 || held.stickY != 0 ? 16u : 0u);
+    if (keys != walkKeys_ || keys == 0 || turnedNow_) walkForward_ = camera.rotation * kForward;
+    walkKeys_ = keys;
+    hero->moveInput = blocked ? Vec3{0, 0, 0} : walkingMove(held, walkForward_);
     hero->run = !blocked && held.run;
     if (recorder_)
       recorder_->add({.kind = replay::Event::Kind::Hero,

@@ -16,7 +16,11 @@
 // In every mode Up/W, the gas pedal or the right trigger accelerate; Down/S, the brake pedal or the left
 // trigger brake (and reverse from a standstill); Space or controller A is the handbrake.
 // Walking: the keys, the on-screen joystick or the left stick move the hero relative to the camera's
-// heading and Shift (or the left shoulder) runs.
+// heading as it was when the walking keys last changed (a key went down or up, the stick left its
+// middle) or the player last turned the camera: the view easing round the hero does not bend a walk
+// under way. Shift (or the left shoulder) runs.
+// The camera: the right mouse button, a drag over the open view, a finger dragged there or the right
+// stick turn it (app/window/camera_turn.h).
 // Keys 1-4 play the four combat moves through the level director's operations; Escape clicks the pause
 // button (an active button whose object name contains "pause", any case), or, while paused, the resume
 // button (name containing "resume").
@@ -26,6 +30,7 @@
 #include <bitset>
 #include <string>
 
+#include "app/window/camera_turn.h"
 #include "app/window/touch.h"
 #include "engine/driving_input.h"
 #include "platform/math.h"
@@ -84,6 +89,14 @@ class InputRouter {
   void apply(const FrameView& game, Runtime& runtime, const CameraView& camera, bool blocked);
 
   HeldInput& held() { return held_; }
+  /// The player's turns of the camera: feed it the window's events.
+  CameraTurnInput& turns() { return turns_; }
+  /// This frame's turn of the camera (call once per frame, after poll()).
+  CameraTurn takeTurn(double seconds) {
+    const CameraTurn turn = turns_.take(seconds);
+    turnedNow_ = turn.any();
+    return turn;
+  }
   bool driving() const { return driving_; }
   /// Records what the keys click and call and what apply() writes (null: nothing is recorded).
   void setRecorder(replay::Recorder* recorder) { recorder_ = recorder; }
@@ -99,6 +112,10 @@ class InputRouter {
   Ref<GameObject> sceneMark_;
   std::bitset<SDL_NUM_SCANCODES> keys_;
   bool driving_ = false;
+  CameraTurnInput turns_;
+  bool turnedNow_ = false;     // the player turned the camera in this frame
+  Vec3 walkForward_{0, 0, 1};  // the heading the walking keys move along (see the file comment)
+  unsigned walkKeys_ = 0;      // the walking keys held when it was taken, one bit each
   DrivingInput drivingInput_;
   Ref<VehicleController> car_;
   Ref<CharacterController> hero_;

@@ -66,10 +66,8 @@ bool ViewedActuator::frame(double seconds, std::string& why) {
   }
   v.gather.gatherControl(*scene, v.frame);
   constexpr float kAspect = 16.0f / 9.0f;  // the window's default 1280x720
-  CameraFrame camera{seconds, kAspect, {}};
-  if (const PhysicsWorld* physics = engine_.physics())
-    camera.scenery = [physics](Vec3 from, Vec3 to) { return physics->sceneryRay(from, to); };
-  const CameraView view = v.cameras.pick(v.frame, camera);
+  const CameraView view =
+      v.cameras.pick(v.frame, CameraFrame{seconds, kAspect, solidSweepOf(engine_.physics()), {}});
   return watch_.check(v.frame, view, kAspect, seconds, why);
 }
 

@@ -305,6 +305,22 @@ void WindowSession::trackPointer(const SDL_Event& event) {
   }
 }
 
+void WindowSession::trackTurns(const SDL_Event& event) {
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(platform_->window, &ww, &wh);
+  const float sx = ww > 0 ? static_cast<float>(width_) / static_cast<float>(ww) : 1.0f;
+  const float sy = wh > 0 ? static_cast<float>(height_) / static_cast<float>(wh) : 1.0f;
+  // A press on a control of the last drawn interface is that control's, not a turn of the view.
+  const UiLayout& layout = ui_->lastLayout();
+  auto onControl = [&](float x, float y) {
+    const ScreenRect at{x * sx, y * sy, 0, 0};
+    return std::any_of(layout.controls.begin(), layout.controls.end(), [&](const UiLayout::Control& c) {
+      return at.x >= c.rect.x && at.x <= c.rect.right() && at.y >= c.rect.y && at.y <= c.rect.bottom();
+    });
+  };
+  input_->turns().track(event, onControl, ww, wh);
+}
+
 void WindowSession::handleEvents() {
   Platform& p = *platform_;
   SDL_Event event;
@@ -319,6 +335,7 @@ void WindowSession::handleEvents() {
     ImGui_ImplSDL2_ProcessEvent(&event);
     input_->trackKeys(event);
     trackPointer(event);
+    trackTurns(event);
     switch (event.type) {
       case SDL_QUIT:
         quit_ = true;
@@ -407,6 +424,9 @@ bool WindowSession::frame(double seconds) {
   if (!options_.showOnly)
     input_->poll(width_ > 0 && pointerX_ >= 0 ? pointerX_ / static_cast<float>(width_) : 0.5f,
                  !ImGui::GetIO().WantTextInput);
+  // The player's turn of the view in this frame (none while an advert covers the game).
+  CameraTurn turn = input_->takeTurn(seconds);
+  if (adverts_->showing()) turn = {};
   // What the player did in the interface last frame, now that this frame's keys are in.
   ui_->applyIntents(engine_.current());
   const bool rewardedUp = engine_.adSimulator().showing() == AdSimulator::Showing::Rewarded;
@@ -425,11 +445,9 @@ bool WindowSession::frame(double seconds) {
     times_.game += std::chrono::duration<double>(std::chrono::steady_clock::now() - gameStarted).count();
   if (view_.scene) {
     // The view follows on the frame's real length; walls come from the physics world as it stands.
-    const PhysicsWorld* physics = engine_.physics();
     const float aspect = height_ > 0 ? static_cast<float>(width_) / static_cast<float>(height_) : 1.0f;
-    CameraFrame view{seconds, aspect, {}};
-    if (physics) view.scenery = [physics](Vec3 from, Vec3 to) { return physics->sceneryRay(from, to); };
-    view_.render.view = cameras_->pick(view_, view);
+    view_.render.view =
+        cameras_->pick(view_, CameraFrame{seconds, aspect, solidSweepOf(engine_.physics()), turn});
     // Read here, before the 3-D view is drawn (it lays the interface's shade over the view); the
     // reading counts as the interface's time.
     const auto collectStarted = std::chrono::steady_clock::now();

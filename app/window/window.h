@@ -171,6 +171,8 @@ class WindowSession {
   /// Follows the pointer and its main button from mouse events (the interface reads this state, not
   /// SDL's, so pushed events count as real ones).
   void trackPointer(const SDL_Event& event);
+  /// Hands mouse and finger events to the player's camera turns, with where the interface's controls are.
+  void trackTurns(const SDL_Event& event);
   /// Draws the frame into the window (and shows it), or into the offscreen image for reading back.
   void render(bool toWindow);
   bool resizeTarget();

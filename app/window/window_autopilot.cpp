@@ -75,6 +75,34 @@ void EventInput::pointer(float x, float y, bool down) {
   buttonDown_ = down;
 }
 
+void EventInput::look(float dx, float dy) {
+  int ww = 0, wh = 0;
+  if (SDL_Window* w = SDL_GL_GetCurrentWindow()) SDL_GetWindowSize(w, &ww, &wh);
+  const int x = ww / 2, y = wh / 2;
+  const int tx = x + static_cast<int>(std::lround(dx)), ty = y + static_cast<int>(std::lround(dy));
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.timestamp = SDL_GetTicks();
+  e.button.button = SDL_BUTTON_RIGHT;
+  e.button.state = SDL_PRESSED;
+  e.button.clicks = 1;
+  e.button.x = x;
+  e.button.y = y;
+  window_.pushEvent(e);
+  SDL_Event m{};
+  m.type = SDL_MOUSEMOTION;
+  m.motion.timestamp = SDL_GetTicks();
+  m.motion.state = SDL_BUTTON_RMASK;
+  m.motion.x = tx;
+  m.motion.y = ty;
+  window_.pushEvent(m);
+  e.type = SDL_MOUSEBUTTONUP;
+  e.button.state = SDL_RELEASED;
+  e.button.x = tx;
+  e.button.y = ty;
+  window_.pushEvent(e);
+}
+
 WindowActuator::WindowActuator(Engine& engine, WindowSession& window)
     : engine_(engine), window_(window), input_(window) {}
 

@@ -42,6 +42,9 @@ class EventInput {
   /// Moves the pointer to (x, y), window pixels, with its main button `down` (pressed or released there
   /// when that changes).
   void pointer(float x, float y, bool down);
+  /// The right button pressed at the window's middle, the mouse moved by (dx, dy) window pixels and the
+  /// button let go there: a turn of the gameplay camera.
+  void look(float dx, float dy);
 
  private:
   WindowSession& window_;

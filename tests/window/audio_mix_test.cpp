@@ -49,7 +49,7 @@ class ListeningHands : public autopilot::DirectActuator {
     // The player skips the opening cut-scene (the advert in front of it watched): play starts at once.
     if (skip_ && frames_.size() == 30 && Gamplay::instance) Gamplay::instance->skip();
     const FrameView& game = gathered_(*scene);
-    const CameraView view = cameras_.pick(game, CameraFrame{seconds, 16.0f / 9.0f, {}});
+    const CameraView view = cameras_.pick(game, CameraFrame{seconds, 16.0f / 9.0f, {}, {}});
     const std::vector<Voice> voices =
         collector_.collect(game, engine_, Listener{view.position, view.rotation, true}, seconds);
     for (const Voice& v : voices) {

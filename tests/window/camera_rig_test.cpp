@@ -1,17 +1,21 @@
 // The gameplay camera: the followed body stays in view while it turns, walks sideways, goes behind a
-// wall or jumps; which body is followed and which camera shows in the gameplay scene.
+// wall, a building or a car, or jumps; the player turns it and it eases back behind; which body is
+// followed and which camera shows in the gameplay scene.
 
 #include "app/window/camera_rig.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
+#include <optional>
 #include <string>
 
 #include "app/window/camera_picker.h"
 #include "platform/packages.h"
 #include "tests/director_fixture.h"
+#include "tests/physics_support.h"
 #include "tests/window/gathered.h"
 
 namespace cr::testing {
@@ -31,8 +35,8 @@ Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
 
 class CameraRigTest : public ::testing::Test {
  protected:
-  CameraView step(CameraRig::Mode mode, float speed = 0, SceneryRay scenery = {}) {
-    return rig.follow(body, mode, settings, speed, CameraFrame{kFrame, kAspect, std::move(scenery)});
+  CameraView step(CameraRig::Mode mode, float speed = 0, SolidSweep solids = {}, CameraTurn turn = {}) {
+    return rig.follow(body, mode, settings, speed, CameraFrame{kFrame, kAspect, std::move(solids), turn});
   }
   void place(Vec3 at, float yawDegrees) {
     body.transform().setPosition(at);
@@ -70,7 +74,7 @@ TEST_F(CameraRigTest, AFasterCarIsFollowedFromFartherBackAndLookedAheadOf) {
     place({0, 0, 0}, 0);
     CameraView v;
     for (int i = 0; i < 120; ++i)
-      v = fresh.follow(body, CameraRig::Mode::Driving, settings, speed, {kFrame, kAspect, {}});
+      v = fresh.follow(body, CameraRig::Mode::Driving, settings, speed, {kFrame, kAspect, {}, {}});
     return v;
   };
   const CameraView still = settled(0), fast = settled(30);
@@ -81,34 +85,46 @@ TEST_F(CameraRigTest, AFasterCarIsFollowedFromFartherBackAndLookedAheadOf) {
   EXPECT_TRUE(inView(fast, {0, 0, 0}, kAspect));
 }
 
-TEST_F(CameraRigTest, AHeroWalkingSidewaysIsKeptInViewAndTheViewSwingsRoundWithoutSpinning) {
+TEST_F(CameraRigTest, AHeroWalkingSidewaysOrTowardTheCameraLeavesItsHeadingAndOneWalkingAwayIsFollowed) {
+  CharacterController& walker = body.addComponent<CharacterController>();
   struct Case {
     const char* what;
-    float facingDegrees;  // the hero's own heading while it walks along +x
-    float speed;          // m/s
+    Vec3 move;             // the hero's move input, world axes (the camera starts looking along +z)
+    float speed;           // m/s
+    float settledDegrees;  // the rig's heading once it has walked 6 s
+    float tolerance;
   };
-  const Case cases[] = {{"facing the way it walks", 90, 2},
-                        {"stepping sideways, facing ahead", 0, 2},
-                        {"running sideways", 0, 6}};
+  const Case cases[] = {
+      {"stepping sideways to the right", {1, 0, 0}, 2, 0, 0.5f},
+      {"running sideways to the left", {-1, 0, 0}, 6, 0, 0.5f},
+      {"walking toward the camera", {0, 0, -1}, 2, 0, 0.5f},
+      {"walking away, half right", {0.7071f, 0, 0.7071f}, 2, 45, 2},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     rig.reset();
-    place({0, 0, 0}, 0);
+    Vec3 at{0, 0, 0};
+    place(at, 0);
+    walker.moveInput = Vec3{0, 0, 0};
     float last = headingDegrees(step(CameraRig::Mode::OnFoot));
     ASSERT_NEAR(last, 0, 1e-3);
-    Vec3 at{0, 0, 0};
+    walker.moveInput = c.move;
+    const float facing = glm::degrees(std::atan2(c.move.x, c.move.z));
     for (int frame = 0; frame < 6 * 60; ++frame) {
-      at.x += c.speed * static_cast<float>(kFrame);
-      place(at, c.facingDegrees);
+      at += c.move * (c.speed * static_cast<float>(kFrame));
+      place(at, facing);  // the hero turns to face where it walks
       const CameraView v = step(CameraRig::Mode::OnFoot);
       ASSERT_TRUE(seen(v)) << "frame " << frame;
       const float now = headingDegrees(v);
       EXPECT_LT(std::abs(turnDegrees(last, now)), 3) << "frame " << frame;  // no sudden spin
       last = now;
     }
-    // Pulled round behind the way it walks, more than halfway, never past it.
-    EXPECT_GT(last, 45);
-    EXPECT_LT(last, 92);
+    EXPECT_NEAR(turnDegrees(0, glm::degrees(rig.heading())), c.settledDegrees, c.tolerance);
+    // Stopped: the view settles on the rig's heading, behind the hero's back or not.
+    walker.moveInput = Vec3{0, 0, 0};
+    CameraView v;
+    for (int frame = 0; frame < 3 * 60; ++frame) v = step(CameraRig::Mode::OnFoot);
+    EXPECT_NEAR(turnDegrees(headingDegrees(v), c.settledDegrees), 0, c.tolerance);
   }
 }
 
@@ -116,7 +132,7 @@ TEST_F(CameraRigTest, AWallBetweenTheBodyAndTheCameraPullsItInAtOnceAndItEasesBa
   // A wall across the street at z = -4, 6 m tall; the car faces +z from the origin, the camera behind.
   constexpr float wallZ = -4, wallTop = 6;
   bool wallUp = false;
-  SceneryRay scenery = [&](Vec3 from, Vec3 to) -> std::optional<float> {
+  SolidSweep scenery = [&](Vec3 from, Vec3 to, float, const GameObject*) -> std::optional<float> {
     if (!wallUp || (from.z - wallZ) * (to.z - wallZ) >= 0) return std::nullopt;
     const float t = (wallZ - from.z) / (to.z - from.z);
     if (from.y + (to.y - from.y) * t > wallTop) return std::nullopt;
@@ -143,6 +159,83 @@ TEST_F(CameraRigTest, AWallBetweenTheBodyAndTheCameraPullsItInAtOnceAndItEasesBa
   EXPECT_LT(distance(v.position, {0, 1, 0}), open - 1);  // no jump back
   for (int i = 0; i < 120; ++i) v = step(CameraRig::Mode::Driving, 0, scenery);
   EXPECT_NEAR(distance(v.position, {0, 1, 0}), open, 0.05f);
+}
+
+TEST_F(CameraRigTest, ThePlayerTurnsTheViewRoundTheBodyAndTwoSecondsAfterTheLastTurnItEasesBackBehind) {
+  CharacterController& walker = body.addComponent<CharacterController>();
+  struct Case {
+    const char* what;
+    CameraRig::Mode mode;
+    Vec3 move;  // the hero's move input meanwhile
+    bool easesBack;
+  };
+  const Case cases[] = {
+      {"at the wheel", CameraRig::Mode::Driving, {0, 0, 0}, true},
+      {"on foot, standing", CameraRig::Mode::OnFoot, {0, 0, 0}, true},
+      {"on foot, walking sideways in the turned view", CameraRig::Mode::OnFoot, {0, 0, -1}, false},
+  };
+  const float usualHeight = settings.height;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rig.reset();
+    walker.moveInput = Vec3{0, 0, 0};
+    place({0, 0, 0}, 0);
+    for (int i = 0; i < 60; ++i) step(c.mode);
+    // A quarter turn to the right in half a second, the camera raised meanwhile.
+    const CameraTurn turn{kPi / 2 / 30, 0.01f, true};
+    CameraView v;
+    for (int i = 0; i < 30; ++i) v = step(c.mode, 0, {}, turn);
+    EXPECT_NEAR(glm::degrees(rig.heading()), 90, 0.01f);
+    EXPECT_TRUE(seen(v));
+    // Turned to look along +x, the car's side or the hero's right is before it, seen from the left.
+    walker.moveInput = c.move;  // seen from the turned view, -z is to the right: sideways
+    const int untilReturn =
+        static_cast<int>(2 / kFrame);  // it waits two seconds, as the README tells players
+    for (int i = 0; i < untilReturn - 3; ++i) v = step(c.mode);
+    EXPECT_NEAR(headingDegrees(v), 90, 1);
+    EXPECT_LT(v.position.x, -3);
+    EXPECT_GT(v.position.y, usualHeight + 1);      // still raised
+    for (int i = 0; i < 9; ++i) v = step(c.mode);  // a tenth of a second past the two
+    if (c.easesBack) {
+      EXPECT_LT(glm::degrees(rig.heading()), 85);
+      EXPECT_GT(glm::degrees(rig.heading()), 45);  // easing, not snapping
+    } else {
+      EXPECT_NEAR(glm::degrees(rig.heading()), 90, 0.01f);
+    }
+    for (int i = 0; i < 4 * 60; ++i) {
+      v = step(c.mode);
+      ASSERT_TRUE(seen(v)) << "frame " << i;
+    }
+    if (c.easesBack) {
+      EXPECT_NEAR(headingDegrees(v), 0, 1);
+      EXPECT_NEAR(v.position.y, usualHeight, 0.05f);
+      EXPECT_NEAR(v.position.z, -settings.distance, 0.05f);
+    } else {
+      EXPECT_NEAR(glm::degrees(rig.heading()), 90, 0.01f);
+    }
+  }
+}
+
+TEST_F(CameraRigTest, ThePlayerRaisesAndLowersTheCameraOnlySoFarAndTheBodyStaysInView) {
+  struct Case {
+    const char* what;
+    float pitch;      // radians asked for in one frame
+    float elevation;  // radians above the pivot's level it stops at
+  };
+  const Case cases[] = {{"raised far", 10, CameraRig::kMaxElevation},
+                        {"lowered far", -10, CameraRig::kMinElevation}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rig.reset();
+    place({0, 0, 0}, 0);
+    step(CameraRig::Mode::Driving);
+    CameraView v;
+    for (int i = 0; i < 120; ++i)
+      v = step(CameraRig::Mode::Driving, 0, {}, CameraTurn{0, i == 0 ? c.pitch : 0, true});
+    const Vec3 out = v.position - Vec3{0, settings.lookHeight, 0};
+    EXPECT_NEAR(std::asin(out.y / glm::length(out)), c.elevation, 0.01f);
+    EXPECT_TRUE(seen(v));
+  }
 }
 
 TEST_F(CameraRigTest, ABodyThatJumpsIsInViewInTheFrameItLands) {
@@ -184,7 +277,7 @@ TEST_F(CameraRigTest, ANewSceneIsSeenFromItsOwnPlaceEvenWhereTheOldViewStoodClos
   GameObject& next = f.object("Next");
   next.transform().setPosition({10, 0, 0});
   next.transform().setRotation(angleAxis(180, kUp));
-  const CameraView v = rig.follow(next, CameraRig::Mode::Driving, settings, 0, {kFrame, kAspect, {}});
+  const CameraView v = rig.follow(next, CameraRig::Mode::Driving, settings, 0, {kFrame, kAspect, {}, {}});
   EXPECT_NEAR(distance(v.position, {10, settings.height, settings.distance}), 0, 0.05f);
 }
 
@@ -196,11 +289,151 @@ TEST_F(CameraRigTest, ABadFrameLengthOrSpeedNeitherLosesTheBodyNorBreaksTheView)
   for (double seconds : lengths)
     for (float speed : speeds) {
       const CameraView v =
-          rig.follow(body, CameraRig::Mode::Driving, settings, speed, {seconds, kAspect, {}});
+          rig.follow(body, CameraRig::Mode::Driving, settings, speed, {seconds, kAspect, {}, {}});
       EXPECT_TRUE(std::isfinite(v.position.x) && std::isfinite(v.position.y) && std::isfinite(v.position.z))
           << seconds << " s at " << speed;
       EXPECT_TRUE(seen(v)) << seconds << " s at " << speed;
     }
+}
+
+// The physics world's solid things keep out from between the rig and the body: a building, a parked
+// car and a traffic car (a kinematic body) pull the camera in front of them; a trigger volume, the
+// hero's own capsule and the followed car's own chassis do not.
+class CameraWallsTest : public PhysicsFixture {
+ protected:
+  /// A camera nearly level with the hero's chest, so that a car behind it is in the way.
+  CameraView settle(GameObject& target, CameraRig::Mode mode, const FollowSettings& s) {
+    CameraView v;
+    for (int i = 0; i < 90; ++i) {
+      f.frames(1);
+      v = rig.follow(target, mode, s, 0, CameraFrame{kFrame, kAspect, solidSweepOf(physics), {}});
+    }
+    return v;
+  }
+  GameObject& hero() {
+    GameObject& h = f.object("Gangster1");
+    h.addComponent<CharacterController>();
+    return h;
+  }
+
+  CameraRig rig;
+};
+
+TEST_F(CameraWallsTest, ABuildingOrACarBehindTheHeroPullsTheCameraInFrontOfItAndAVolumeDoesNot) {
+  struct Case {
+    const char* what;
+    std::function<void()> build;
+    std::optional<float> nearFaceZ;  // the face toward the hero of what stands in the way; none: clear
+  };
+  const Case cases[] = {
+      {"a building",
+       [this] {
+         wall({0, 5, -3}, {10, 10, 1}, "Building");
+       },
+       -2.5f},
+      {"a parked car across the street",
+       [this] {
+         VehicleController& car = drivenCar("Parked");
+         car.transform().setPosition({0, 0, -3.5f});
+         car.transform().setRotation(angleAxis(90, kUp));  // its 1.8 m width along z: 2.6 to 4.4 m back
+       },
+       -2.6f},
+      {"a traffic car driving past",
+       [this] {
+         GameObject& traffic = f.object("TrafficCar");
+         traffic.transform().setPosition({0, 0, -3.5f});
+         traffic.addComponent<RigidBody>().isKinematic = true;
+         BoxCollider& box = traffic.addComponent<BoxCollider>();
+         box.size = {4.2f, 1.5f, 1.8f};
+         box.center = {0, 0.75f, 0};
+       },
+       -2.6f},
+      {"a trigger volume",
+       [this] {
+         GameObject& v = f.object("Volume");
+         v.transform().setPosition({0, 1, -3});
+         BoxCollider& box = v.addComponent<BoxCollider>();
+         box.size = {4, 4, 1};
+         box.isTrigger = true;
+       },
+       std::nullopt},
+  };
+  const FollowSettings level{4.5f, 1.3f, 1.2f, 6};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    f.engine.beginScene("Street");
+    ground();
+    GameObject& h = hero();
+    c.build();
+    f.start();
+    rig.reset();
+    const CameraView v = settle(h, CameraRig::Mode::OnFoot, level);
+    const Vec3 at = h.transform().position();
+    EXPECT_TRUE(inView(v, at, kAspect));
+    if (c.nearFaceZ) {
+      // On the hero's side of it, its ball clear of the face, and not drawn in farther than needed.
+      EXPECT_GT(v.position.z, *c.nearFaceZ + CameraRig::kCameraRadius * 0.9f);
+      EXPECT_LT(v.position.z, *c.nearFaceZ + CameraRig::kCameraRadius + CameraRig::kWallGap + 0.1f);
+    } else {
+      EXPECT_NEAR(distance(v.position, at + Vec3{0, level.lookHeight, 0}), std::hypot(4.5f, 0.1f), 0.05f);
+    }
+  }
+}
+
+TEST_F(CameraWallsTest, AHeroAgainstAWallTheRigLooksIntoHasItStayOutOfTheWallAndFindRoom) {
+  struct Case {
+    const char* what;
+    float facingDegrees;  // the hero's facing when the rig first frames it
+    CameraTurn turn;      // the player's turn in the frame after
+  };
+  const Case cases[] = {
+      {"turned into it by the player", 0, CameraTurn{-kPi / 2, 0, true}},
+      {"placed facing away from it", -90, CameraTurn{}},
+  };
+  const FollowSettings usual{4.5f, 2.2f, 1.4f, 6};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    f.engine.beginScene("Street");
+    ground();
+    wall({0.85f, 5, 0}, {1, 10, 20}, "Building");  // its face 0.35 m east of the hero
+    GameObject& h = hero();
+    h.transform().setRotation(angleAxis(c.facingDegrees, kUp));
+    f.start();
+    f.frames(1);
+    rig.reset();
+    const Vec3 pivot = h.transform().position() + Vec3{0, usual.lookHeight, 0};
+    CameraView v;
+    for (int i = 0; i < 90; ++i) {
+      v = rig.follow(h, CameraRig::Mode::OnFoot, usual, 0,
+                     CameraFrame{kFrame, kAspect, solidSweepOf(physics), i == 1 ? c.turn : CameraTurn{}});
+      ASSERT_LT(v.position.x, 0.35f - CameraRig::kWallGap) << "frame " << i;
+    }
+    EXPECT_LT(v.position.x, 0.35f - CameraRig::kCameraRadius);
+    EXPECT_GT(distance(v.position, pivot), 1.5f);  // room to see the hero from
+    EXPECT_TRUE(inView(v, h.transform().position(), kAspect));
+  }
+}
+
+TEST_F(CameraWallsTest, TheCameraOfACarStopsAtTheWallBehindItAndEasesOutWhenTheCarDrivesOn) {
+  ground();
+  GameObject& building = wall({0, 5, -6}, {20, 10, 1}, "Building");  // its face at 5.5 m behind the car
+  VehicleController& car = drivenCar();
+  f.start();
+  const FollowSettings chase{8, 3.5f, 1, 6};
+  CameraView v = settle(car.gameObject(), CameraRig::Mode::Driving, chase);
+  EXPECT_GT(v.position.z, -5.5f + CameraRig::kCameraRadius * 0.9f);
+  EXPECT_TRUE(inView(v, car.transform().position(), kAspect));
+  // Not pulled onto the car by its own chassis: well back from its middle.
+  EXPECT_LT(v.position.z, -3);
+
+  building.setActive(false);  // the way is clear: back out, smoothly
+  f.frames(1);
+  const float pulledIn = distance(v.position, car.transform().position() + Vec3{0, 1, 0});
+  v = rig.follow(car.gameObject(), CameraRig::Mode::Driving, chase, 0,
+                 {kFrame, kAspect, solidSweepOf(physics), {}});
+  EXPECT_LT(distance(v.position, car.transform().position() + Vec3{0, 1, 0}), pulledIn + 1);
+  v = settle(car.gameObject(), CameraRig::Mode::Driving, chase);
+  EXPECT_NEAR(distance(v.position, car.transform().position() + Vec3{0, 1, 0}), std::hypot(8.0f, 2.5f), 0.1f);
 }
 
 // The gameplay scene: the rig follows what the player controls, with the distances of the director's
@@ -216,7 +449,7 @@ class GameplayCameraTest : public ::testing::Test {
     GameObject& shot = level.f.object("NathaliyanhousecutSceneCamera", &cutScene);
     shot.transform().setLocalPosition({40, 10, 40});
   }
-  CameraView pick() { return picker.pick(gathered(level.f.scene()), {kFrame, kAspect, {}}); }
+  CameraView pick() { return picker.pick(gathered(level.f.scene()), {kFrame, kAspect, {}, {}}); }
 
   DirectorScene level{2};  // level 3: at the wheel of `Car` from the start
   CameraPicker picker;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "app/window/renderer.h"
@@ -207,6 +208,45 @@ TEST_F(InputRouterTest, NothingMovesWhileTheStoryHasTheControls) {
     EXPECT_EQ(car.steering, 0);
     c.giveBack();
   }
+}
+
+TEST_F(InputRouterTest, AWalkKeepsTheHeadingTheCameraHadWhenItsKeysChangedOrThePlayerLastTurned) {
+  level.f.start();
+  level.obj("walkothings").setActive(true);
+  level.obj("Gangster1").setActive(true);
+  auto lookAlong = [&](float yawDegrees) { camera.rotation = angleAxis(yawDegrees, kUp); };
+  auto expectMove = [&](Vec3 want, const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_NEAR(hero.moveInput.x, want.x, 1e-4f);
+    EXPECT_NEAR(hero.moveInput.z, want.z, 1e-4f);
+  };
+  const float half = std::sqrt(0.5f);
+  router.held().up = true;  // W with the view along +z
+  apply();
+  expectMove({0, 0, 1}, "W goes down");
+  lookAlong(60);  // the view swings round on its own: the walk goes on as it began
+  apply();
+  expectMove({0, 0, 1}, "the view swung");
+  router.held().right = true;  // D joins: the heading of the view now, +x at 90 degrees
+  lookAlong(90);
+  apply();
+  expectMove({half, 0, -half}, "W and D, after D went down");
+  router.held().right = false;  // D let go: W along the view's heading as it stands
+  lookAlong(45);
+  apply();
+  expectMove({half, 0, half}, "D let go");
+  // The player's own turn steers the walk at once.
+  router.turns().addPixels(100, 0);
+  router.takeTurn(1.0 / 60);
+  lookAlong(180);
+  apply();
+  expectMove({0, 0, -1}, "the player turned the view");
+  router.takeTurn(1.0 / 60);
+  router.held().up = false;
+  router.held().down = true;  // S walks toward the camera
+  lookAlong(0);
+  apply();
+  expectMove({0, 0, -1}, "S goes down");
 }
 
 TEST_F(InputRouterTest, TheDrivenCarSteersByTheMobileInputModeOfTheVehicleSettings) {
