@@ -78,6 +78,7 @@ constexpr float kGoRoundSeconds = 10;
 constexpr float kPassClearance = 0.7f;  // metres between the two sides
 constexpr float kPassSpeed = 6.0f;      // metres per second
 constexpr float kSideSpeed = 1.5f;      // metres per second across the lane
+constexpr float kMaxTurnSlope = 0.47f;  // sideways per metre ahead as it pulls out: about 25 degrees
 constexpr float kPassReturn = 3.0f;     // metres
 constexpr float kMaxPassOffset = 6.0f;  // metres: farther aside than this is off the road
 constexpr float kOppositeLaneReach =
@@ -403,10 +404,13 @@ void TrafficSystem::update() {
     const float sideStep = std::clamp(wantOffset - c.offset, -kSideSpeed * dt, kSideSpeed * dt);
     c.offset += sideStep;
     const Vec3 next = c.onLine + side * c.offset;
-    // Facing the way it moves, turned towards the side while it pulls out or back in.
+    // Facing the way it moves, turned towards the side while it pulls out or back in, never more
+    // than a car turns its nose out (it edges aside while it stands close behind what it goes round).
     Vec3 facing = heading;
-    if (step > 1e-4f && std::fabs(sideStep) > 1e-5f)
-      facing = glm::normalize(heading * step + side * sideStep);
+    if (std::fabs(sideStep) > 1e-5f) {
+      const float slope = step > 1e-4f ? sideStep / step : std::copysign(kMaxTurnSlope, sideStep);
+      facing = glm::normalize(heading + side * std::clamp(slope, -kMaxTurnSlope, kMaxTurnSlope));
+    }
     if (auto* body = c.object->getComponent<RigidBody>()) {
       body->movePosition(next);
       if (left > 1e-4f) body->moveRotation(glm::quatLookAt(-facing, kUp));
