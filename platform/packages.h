@@ -76,7 +76,9 @@ class RoadLane final : public Component {
 
 /// City traffic managed around a player transform: cars on the scene's road lanes, spawned between
 /// `minSpawnDistance` and `radius` of the player, removed beyond `radius`, at most `budget` at once;
-/// each keeps its lane and slows behind what is in front of it. With no player nothing moves or spawns.
+/// each keeps its lane and slows behind what is in front of it, gives way where two would wait on each
+/// other, goes round a car that stands in its lane for good and knocks the hero aside rather than carry
+/// him. With no player nothing moves or spawns.
 class TrafficSystem final : public Component {
   CR_COMPONENT(TrafficSystem)
  public:

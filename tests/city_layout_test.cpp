@@ -16,6 +16,7 @@
 
 #include "app/lib/game_scripts.h"
 #include "engine/scene_file.h"
+#include "platform/packages.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "props/EnableRagdolls.h"
@@ -28,6 +29,7 @@ namespace {
 constexpr float kRouteMargin = 4.0f;     // autopilot routes to anything standing on the ground
 constexpr float kPlaceMargin = 4.0f;     // story places to street furniture
 constexpr float kWalkMargin = 1.2f;      // pedestrians' walking lines to street furniture
+constexpr float kLaneMargin = 4.0f;      // traffic lanes' lines to street furniture
 constexpr float kOverhead = 2.6f;        // a part whose bottom is this high is walked and driven under
 constexpr float kPavementTop = 0.15f;    // raised pavements are drawn only: at most this high
 constexpr float kFurnitureStrip = 2.4f;  // furniture stands within this of the kerb, the rest is walked on
@@ -99,6 +101,7 @@ struct Part {
   std::string shape;
   Vec3 centre, size;  // size: the world box the shape fills
   bool solid = false;
+  Vec3 colliderCentre{0, 0, 0}, colliderHalf{0, 0, 0};  // its collider's world box, when solid
   Rect footprint() const {
     return {centre.x - size.x / 2, centre.x + size.x / 2, centre.z - size.z / 2, centre.z + size.z / 2};
   }
@@ -119,7 +122,7 @@ class ShippedCity : public ::testing::Test {
       const Vec3 p = o.transform().position(), s = o.transform().lossyScale();
       if (inCity) {
         const Renderer* r = o.getComponent<Renderer>();
-        if (!r && !o.getComponent<Collider>()) return;
+        if (!r && !o.getComponent<Collider>() && !o.getComponent<RoadLane>()) return;
         Part part;
         part.path = path;
         part.group = path.substr(5, path.find('/', 5) - 5);
@@ -131,8 +134,17 @@ class ShippedCity : public ::testing::Test {
                            : part.shape == "plane"                             ? 0
                                                                                : 1;
         part.size = glm::abs(s) * Vec3(1, tall, 1);
-        part.solid = o.getComponent<Collider>() != nullptr;
+        if (const Collider* c = o.getComponent<Collider>()) {
+          part.solid = true;
+          part.colliderCentre = c->worldCenter();
+          part.colliderHalf = c->worldHalfExtents();
+        }
         parts->push_back(part);
+        if (const RoadLane* lane = o.getComponent<RoadLane>())
+          for (size_t k = 1; k < lane->points.size(); ++k) {
+            const Vec3 a = lane->points[k - 1]->position(), b = lane->points[k]->position();
+            lanes->push_back({{a.x, a.z}, {b.x, b.z}, path});
+          }
         return;
       }
       if (const EnableRagdolls* walker = o.getComponent<EnableRagdolls>()) {
@@ -190,14 +202,28 @@ class ShippedCity : public ::testing::Test {
   static inline auto* places = new std::vector<Place>();
   static inline auto* routes = new std::vector<Segment>();
   static inline auto* walks = new std::vector<Segment>();
+  static inline auto* lanes = new std::vector<Segment>();
 };
 
-TEST_F(ShippedCity, OnlyTheGroundTheBuildingsAndTheBarrierAreSolidAndThePavementsAreLow) {
+TEST_F(ShippedCity, TheGroundBuildingsBarrierAndTheFurnituresStemsAreSolidAndThePavementsAreLow) {
   ASSERT_FALSE(parts->empty());
   const std::set<std::string> solidGroups = {"Ground", "Buildings", "Barrier"};
   size_t renderers = 0;
   for (const Part& p : *parts) {
     renderers += !p.shape.empty();
+    if (p.group == "Furniture") {
+      // What stands on the ground is solid: lamp poles, tree trunks, the benches' base and back, each
+      // collider the box the shape fills; crowns, arms, heads and seats are drawn only.
+      const bool stem = p.path.ends_with("Pole") || p.path.ends_with("Trunk") || p.path.ends_with("Base") ||
+                        p.path.ends_with("Back");
+      EXPECT_EQ(p.solid, stem) << p.path;
+      if (p.solid) {
+        EXPECT_LT(glm::length(p.colliderCentre - p.centre), 1e-3f) << p.path;
+        EXPECT_LT(glm::length(p.colliderHalf * 2.0f - p.size), 1e-3f) << p.path;
+        EXPECT_LE(std::min(p.size.x, p.size.z), 0.4f) << p.path << " is thin";
+      }
+      continue;
+    }
     EXPECT_TRUE(!p.solid || solidGroups.count(p.group)) << p.path << " has a collider";
   }
   for (const Part* p : in("Pavements")) {
@@ -331,6 +357,7 @@ TEST_F(ShippedCity, FurnitureStandsOnThePavementsKerbSideClearOfLanesRoutesPlace
     EXPECT_LE(toKerb, kFurnitureStrip) << "in the walking line";
     for (const Segment& s : *routes)
       EXPECT_GE(rectSegment(f, s), kRouteMargin) << "near the route to " << s.what;
+    for (const Segment& s : *lanes) EXPECT_GE(rectSegment(f, s), kLaneMargin) << "near the lane " << s.what;
     for (const Segment& s : *walks)
       EXPECT_GE(rectSegment(f, s), kWalkMargin) << "near the walking line of " << s.what;
     for (const Place& pl : *places) EXPECT_GE(rectRect(f, pl.rect), kPlaceMargin) << "near " << pl.path;
@@ -338,6 +365,7 @@ TEST_F(ShippedCity, FurnitureStandsOnThePavementsKerbSideClearOfLanesRoutesPlace
   EXPECT_GT(kinds["Pole"], 20) << "lamps";
   EXPECT_GT(kinds["Trunk"], 20) << "trees";
   EXPECT_GT(kinds["Seat"], 5) << "benches";
+  EXPECT_GT(lanes->size(), 40u) << "the traffic lanes were read";
 }
 
 TEST_F(ShippedCity, ThePlacesDecorStandsClearOfEveryRouteAndOfTheStoryObjectsAroundIt) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "platform/packages.h"
 #include "platform/physics.h"
 #include "tests/support/fixture.h"
@@ -154,6 +156,7 @@ TEST_F(TrafficTest, ACarStopsForAnyPartOfThePlayersCarInItsPathAndForTheHeroOnTh
     Vec3 heroAt;
     bool heroOn;
     float stopsBefore, stopsAfter;  // where the traffic car's centre comes to rest, x
+    double seconds;                 // to drive up and stand (held 10 s by a car, it would go round it)
   };
   const float start = car->transform().position().x;
   const Case cases[] = {
@@ -164,14 +167,16 @@ TEST_F(TrafficTest, ACarStopsForAnyPartOfThePlayersCarInItsPathAndForTheHeroOnTh
        {0, 0, 50},
        true,
        start + 60 - 3.0f,
-       start + 60 - 3.0f - 2.6f},
+       start + 60 - 3.0f - 2.6f,
+       8},
       {"the hero standing on the road",
        {start + 200, 0, 30},
        0,
        {start + 100, 0, 0.5f},
        true,
-       start + 100 - 2.4f,
-       start + 100 - 2.4f - 2.6f},
+       start + 100 - 2.65f,
+       start + 100 - 2.65f - 2.6f,
+       20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -179,13 +184,13 @@ TEST_F(TrafficTest, ACarStopsForAnyPartOfThePlayersCarInItsPathAndForTheHeroOnTh
     player->transform().setRotation(angleAxis(c.carYaw, kUp));
     hero.transform().setPosition(c.heroAt);
     walker.setEnabled(c.heroOn);
-    f.advance(20);
+    f.advance(c.seconds);
     const float x = car->transform().position().x;
     EXPECT_LT(x, c.stopsBefore);
     EXPECT_GT(x, c.stopsAfter);
     const Vec3 was = car->transform().position();
     f.advance(1);
-    EXPECT_EQ(car->transform().position(), was) << "standing";
+    EXPECT_LT(distance(car->transform().position(), was), 0.02f) << "standing";
   }
   // The player's car turned along the lane 2.5 m beside its line is passed.
   player->transform().setPosition({car->transform().position().x + 30, 0, 2.5f});
@@ -194,6 +199,147 @@ TEST_F(TrafficTest, ACarStopsForAnyPartOfThePlayersCarInItsPathAndForTheHeroOnTh
   const float before = car->transform().position().x;
   f.advance(5);
   EXPECT_GT(car->transform().position().x, before + 40) << "drives on past it";
+}
+
+TEST_F(TrafficTest, AtABusyCrossingNoTwoCarsWaitOnEachOtherForGood) {
+  // Two roads crossing at the origin, a lane each way on each, busy: cars reach the crossing together
+  // from every side, again and again. Every car that stands starts again well before it would go round.
+  auto road = [&](const char* name, Vec3 from, Vec3 to) {
+    GameObject& o = f.object(name);
+    auto& l = o.addComponent<RoadLane>();
+    l.speed = 11;
+    for (int k = 0; k <= 20; ++k) {
+      GameObject& p = f.object("p", &o);
+      p.transform().setPosition(from + (to - from) * (k / 20.0f));
+      l.points.push_back(Ref<Transform>(&p.transform()));
+    }
+  };
+  road("East", {-400, 0, -4}, {400, 0, -4});
+  road("West", {400, 0, 4}, {-400, 0, 4});
+  road("North", {4, 0, -400}, {4, 0, 400});
+  road("South", {-4, 0, 400}, {-4, 0, -400});
+  makeTraffic(16, 120, 40);
+  f.start();
+  std::map<GameObject*, std::pair<Vec3, double>> still;  // where each car stood and since when
+  double longest = 0;
+  int crossed = 0;
+  for (double t = 0; t < 240; t += 1.0 / 60) {
+    f.frames(1);
+    for (GameObject* car : traffic->cars()) {
+      const Vec3 p = car->transform().position();
+      auto [it, fresh] = still.try_emplace(car, p, t);
+      if (fresh) continue;
+      if (distance(it->second.first, p) > 0.05f) {
+        if (std::abs(it->second.first.x) > 8 && std::abs(p.x) < 8 && std::abs(p.z) < 8) ++crossed;
+        it->second = {p, t};
+      }
+      longest = std::max(longest, t - it->second.second);
+    }
+  }
+  EXPECT_GT(crossed, 20) << "the crossing is busy";
+  EXPECT_LT(longest, 8.0) << "a car stood this long, in seconds";
+}
+
+TEST_F(TrafficTest, ACarInThePathOfTheStoppedPlayersCarBacksAwayAndDrivesOnOnceItLeaves) {
+  // The player's car stands turned into the crossing, its nose over the lane, aimed at the traffic car
+  // that waits for it: each would wait on the other.
+  lane(-100, 1000, 0, 12);
+  makeTraffic(1, 400, 1);
+  player->addComponent<VehicleController>();
+  player->transform().setPosition({-300, 0, 50});  // the ring reaches the lane's first 100 m or so
+  f.start();
+  for (int i = 0; i < 600 && traffic->cars().empty(); ++i) f.frames(1);
+  ASSERT_EQ(traffic->cars().size(), 1u);
+  GameObject* car = traffic->cars()[0];
+  const float start = car->transform().position().x;
+  const Vec3 at{start + 40, 0, 1.5f};
+  player->transform().setPosition(at);
+  player->transform().setRotation(angleAxis(-110, kUp));  // heading mostly towards -x
+  auto inFront = [&] {
+    // How far ahead of the player's bumper the traffic car is, when any of it is in its path.
+    const Vec3 fwd = player->transform().forward(), side{fwd.z, 0, -fwd.x};
+    const Vec3 d = car->transform().position() - at;
+    const float along = glm::dot(d, fwd), across = std::abs(glm::dot(d, side));
+    const float reachAcross = std::abs(side.x) * 2.1f + std::abs(fwd.x) * 0.9f,
+                reachAhead = std::abs(fwd.x) * 2.1f + std::abs(side.x) * 0.9f;
+    return across < 0.9f + reachAcross && along > 0 ? along - 2.1f - reachAhead : 1e9f;
+  };
+  float closest = 1e9f;
+  for (int i = 0; i < 6 * 60; ++i) {
+    f.frames(1);
+    closest = std::min(closest, inFront());
+  }
+  EXPECT_LT(closest, 4.0f) << "it came up in front of the player's car";
+  EXPECT_GT(inFront(), 4.0f) << "and backed out of its way";
+  EXPECT_LT(car->transform().position().x, at.x - 3) << "still short of it";
+  EXPECT_NEAR(car->transform().position().z, 0, 1e-3f) << "on its lane";
+  player->transform().setPosition({at.x, 0, 40});  // the player drives on
+  f.advance(6);
+  EXPECT_GT(car->transform().position().x, at.x + 20) << "it drives on past the crossing";
+}
+
+TEST_F(TrafficTest, ACarHeldTenSecondsByACarThatDoesNotMoveGoesRoundItAndBackIntoItsLane) {
+  struct Case {
+    const char* what;
+    bool playersCar;  // the player's own car stands in the lane, else a parked car
+  };
+  for (const Case& c : {Case{"a parked car", false}, Case{"the player's car standing still", true}}) {
+    SCOPED_TRACE(c.what);
+    testing::ScriptFixture g;
+    auto road = [&](const char* name, float z, float from, float to) {
+      GameObject& o = g.object(name);
+      auto& l = o.addComponent<RoadLane>();
+      l.speed = 12;
+      for (int k = 0; k <= 4; ++k) {
+        GameObject& p = g.object("p", &o);
+        p.transform().setPosition({from + (to - from) * (k / 4.0f), 0, z});
+        l.points.push_back(Ref<Transform>(&p.transform()));
+      }
+    };
+    road("Ahead", 0, -400, 400);
+    road("Back", 8, 400, -400);  // the road's other half, the other way
+    GameObject& parked = g.object("Parked");
+    parked.addComponent<VehicleController>();
+    parked.transform().setPosition({60, 0, 0});
+    parked.transform().setRotation(angleAxis(90, kUp));
+    GameObject& centre = c.playersCar ? parked : g.object("Player");
+    if (!c.playersCar) centre.transform().setPosition({60, 0, 30});
+    auto& t = g.add<TrafficSystem>("Traffic");
+    t.player = &centre.transform();
+    t.budget = 1;
+    t.radius = 100;
+    t.minSpawnDistance = 40;
+    g.start();
+    GameObject* car = nullptr;
+    for (int i = 0; i < 60 * 60 && !car; ++i) {
+      g.frames(1);
+      for (GameObject* o : t.cars())
+        if (std::abs(o->transform().position().z) < 1e-3f && o->transform().position().x < 40) car = o;
+    }
+    ASSERT_NE(car, nullptr);
+    // It comes up behind and stands.
+    for (int i = 0; i < 20 * 60 && car->transform().position().x < 60 - 4.2f - 3.5f; ++i) g.frames(1);
+    const Vec3 stood = car->transform().position();
+    g.advance(7);
+    EXPECT_LT(car->transform().position().x, 60 - 4.2f - 2.4f);
+    EXPECT_LT(car->transform().position().x, stood.x + 1.0f) << "it waits first";
+    EXPECT_EQ(car->transform().position().z, 0);
+    float widest = 0;
+    bool hit = false;
+    for (int i = 0; i < 20 * 60 && car->transform().position().x < 100; ++i) {
+      g.frames(1);
+      const Vec3 p = car->transform().position();
+      widest = std::max(widest, p.z);
+      hit = hit || (std::abs(p.x - 60) < 4.2f && std::abs(p.z) < 1.8f);
+    }
+    EXPECT_FALSE(hit) << "it never drives into the car it goes round";
+    EXPECT_GT(widest, 2.0f) << "out on the side of the other lane";
+    EXPECT_LT(widest, 4.0f) << "and clear of that lane's cars";
+    EXPECT_GE(car->transform().position().x, 100) << "past it";
+    g.advance(3);
+    EXPECT_NEAR(car->transform().position().z, 0, 1e-3f) << "back in its lane";
+    EXPECT_NEAR(car->transform().forward().x, 1, 1e-3f);
+  }
 }
 
 TEST_F(TrafficTest, WithoutAPlayerNothingSpawnsOrMoves) {

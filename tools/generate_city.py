@@ -2,11 +2,14 @@
 """Writes scenes/gamplay/city.json: the ground, a grid of roads with traffic lanes, blocks of
 buildings that keep clear of every place the story uses (every other object of the "Gamplay" scene,
 and the autopilot's routes between its markers), and a solid barrier around it all so that nothing
-drives off the edge of the ground. Drawn only, with no collider: road paint and crossings, kerbed
-pavements, the buildings' cornices, doors and shop fronts, street lamps, trees and benches, and decor
-that makes the story's places recognisable. Every renderer names the surface the window textures it
-with. Furniture and decor keep their margins from the routes, the pedestrians' walking lines and the
-story's places; the script stops with a message rather than write a layout that breaks one.
+drives off the edge of the ground. Street lamps, trees and benches stand solid where they meet the
+ground: thin static colliders on the lamps' poles, the trees' trunks and the benches' base and back.
+Drawn only, with no collider: road paint and crossings, kerbed pavements, the buildings' cornices,
+doors and shop fronts, the furniture's crowns, arms, heads and seats, and decor that makes the story's
+places recognisable. Every renderer names the surface the window textures it with. Furniture and decor
+keep their margins from the routes (the autopilot's, and furniture from the traffic lanes too), the
+pedestrians' walking lines and the story's places; the script stops with a message rather than write a
+layout that breaks one.
 
 Run by hand after moving story places: python3 tools/generate_city.py. The output is committed; the
 build does not run this script. The layout is the same on every run (fixed seed).
@@ -57,14 +60,11 @@ def story_places():
             return json.load(f).get("objects", [])
 
     walk(read("Gamplay.json"), (0.0, 0.0))
-    with open(os.path.join(GAMPLAY, "autopilot.json")) as f:
-        for level in json.load(f)["objects"][0]["children"]:
-            points = [(c["position"][0], c["position"][2]) for c in level["children"] if "position" in c]
-            for (ax, az), (bx, bz) in zip(points, points[1:]):
-                n = max(1, int(math.hypot(bx - ax, bz - az) // 4))
-                for k in range(n + 1):
-                    x, z = ax + (bx - ax) * k / n, az + (bz - az) * k / n
-                    places.append((x, x, z, z))
+    for (ax, az), (bx, bz) in autopilot_routes():
+        n = max(1, int(math.hypot(bx - ax, bz - az) // 4))
+        for k in range(n + 1):
+            x, z = ax + (bx - ax) * k / n, az + (bz - az) * k / n
+            places.append((x, x, z, z))
     return places
 
 
@@ -75,7 +75,10 @@ def box(name, centre, size, material, solid=True, surface="", shape="box", digit
     o = {"name": name, "position": [round(v, digits) for v in centre], "scale": [round(v, digits) for v in size],
          "components": [renderer]}
     if solid:
-        o["components"].append({"type": "BoxCollider"})
+        collider = {"type": "BoxCollider"}
+        if shape == "cylinder":  # a unit cylinder reaches one scale above and below its centre
+            collider["size"] = [1, 2, 1]
+        o["components"].append(collider)
     return o
 
 
@@ -83,6 +86,7 @@ def box(name, centre, size, material, solid=True, surface="", shape="box", digit
 # ---- what the decor keeps clear of ----
 
 ROUTE_MARGIN = 4.0       # metres from any autopilot route to a furniture or landmark part on the ground
+LANE_MARGIN = 4.0        # metres from any traffic lane's line to street furniture (it goes round cars there)
 PLACE_MARGIN = 4.0       # metres from any story place (object, volume, marker) to street furniture
 WALK_MARGIN = 1.2        # metres from a pedestrian's walking line to street furniture
 OVERHEAD = 2.6           # metres: a part whose bottom is this high (an awning, a lamp's arm) is walked under
@@ -90,13 +94,90 @@ CROSSING_CLEAR = 1.5     # metres around a route where it crosses a pavement: th
 
 
 def autopilot_routes():
-    """Segments ((ax, az), (bx, bz)) between the autopilot's consecutive points, level by level."""
+    """Segments ((ax, az), (bx, bz)) between consecutive markers of every route in the autopilot's file:
+    the children with a position of any object under its roots (the levels' routes, and any route a
+    driver of the story keeps there), in world metres."""
+    segments = []
+
+    def walk(objects, base):
+        points = []
+        for o in objects:
+            p = o.get("position", [0, 0, 0])
+            here = (base[0] + p[0], base[1] + p[2])
+            if "position" in o:
+                points.append(here)
+            walk(o.get("children", []), here)
+        segments.extend(zip(points, points[1:]))
+
+    with open(os.path.join(GAMPLAY, "autopilot.json")) as f:
+        for root in json.load(f)["objects"]:
+            p = root.get("position", [0, 0, 0])
+            walk(root.get("children", []), (p[0], p[2]))
+    return segments
+
+
+def route_starts():
+    """Segments from where the level set-up puts what each level's route first moves to the route's
+    first marker: the first drive or walk of a level runs along it."""
     segments = []
     with open(os.path.join(GAMPLAY, "autopilot.json")) as f:
-        for level in json.load(f)["objects"][0]["children"]:
-            points = [(c["position"][0], c["position"][2]) for c in level["children"] if "position" in c]
-            segments += list(zip(points, points[1:]))
+        for root in json.load(f)["objects"]:
+            for level in root.get("children", []):
+                start, first = route_start(level), level_start_point(level)
+                if start and first:
+                    segments.append((start, first))
     return segments
+
+
+# Where the level set-up puts what a level's route first moves (its first step's verb and target),
+# by the level's number: the route runs from there to its first marker.
+ROUTE_STARTS = {
+    ("walk", "Gangster1"): "Markers/GangsterpositioninLevels/Level{n}",
+    ("drive", "Car"): "Markers/Carposition/Level{n}",
+    ("drive", "quenzarcar"): "Markers/quenzarcarposrotlvl{n}",
+}
+
+
+def scene_positions():
+    """World (x, z) of every object of the "Gamplay" scene's files but the city, by its path."""
+    found = {}
+
+    def walk(objects, base, path):
+        for o in objects:
+            if "include" in o:
+                if not o["include"].endswith("city.json"):
+                    with open(os.path.join(ROOT, "scenes", o["include"])) as f:
+                        walk(json.load(f).get("objects", []), base, path)
+                continue
+            p = o.get("position", [0, 0, 0])
+            here = (base[0] + p[0], base[1] + p[2])
+            name = f"{path}/{o['name']}" if path else o["name"]
+            if "position" in o:
+                found[name] = here
+            walk(o.get("children", []), here, name)
+
+    with open(os.path.join(ROOT, "scenes", "Gamplay.json")) as f:
+        walk(json.load(f).get("objects", []), (0.0, 0.0), "")
+    return found
+
+
+def level_start_point(level):
+    """The level route's first marker, (x, z), or None."""
+    first = next((c for c in level.get("children", []) if "position" in c), None)
+    return (first["position"][0], first["position"][2]) if first else None
+
+
+def route_start(level):
+    """Where the level set-up puts what the route's first step moves, (x, z), or None when unknown."""
+    digits = "".join(ch for ch in level.get("name", "") if ch.isdigit())
+    first = next((c for c in level.get("children", []) if "position" in c), None)
+    if not digits or not first:
+        return None
+    words = first["name"].split()
+    if words and words[0].isdigit():
+        words = words[1:]
+    marker = ROUTE_STARTS.get(tuple(words[:2]))
+    return scene_positions().get(marker.format(n=digits)) if marker else None
 
 
 def pedestrian_lines():
@@ -161,6 +242,31 @@ def rect_segment_distance(rect, seg):
     return min(best, min(point_seg(px, pz) for px, pz in corners))
 
 
+def lane_distance(rect, seg):
+    """rect_segment_distance for the long, axis-aligned segments of the traffic lanes, without sampling
+    them: the distance across the lane when the rectangle lies beside it, else to its nearer end."""
+    x0, x1, z0, z1 = rect
+    (ax, az), (bx, bz) = seg
+    if az == bz:  # along x
+        lo, hi = min(ax, bx), max(ax, bx)
+        dx = max(lo - x1, 0, x0 - hi)
+        dz = max(z0 - az, 0, az - z1)
+    else:         # along z
+        lo, hi = min(az, bz), max(az, bz)
+        dz = max(lo - z1, 0, z0 - hi)
+        dx = max(x0 - ax, 0, ax - x1)
+    return math.hypot(dx, dz)
+
+
+def lane_segments(lanes):
+    """Segments ((ax, az), (bx, bz)) between the consecutive points of the generated traffic lanes."""
+    segments = []
+    for lane in lanes["children"]:
+        points = [(p["position"][0], p["position"][2]) for p in lane["children"]]
+        segments += list(zip(points, points[1:]))
+    return segments
+
+
 def rect_rect_distance(a, b):
     dx = max(b[0] - a[1], 0, a[0] - b[1])
     dz = max(b[2] - a[3], 0, a[2] - b[3])
@@ -178,18 +284,25 @@ def footprint(o):
 class Keeper:
     """Where decor may stand: clear of the routes, the pedestrians' lines and the story's places."""
 
-    def __init__(self, places):
-        self.routes = autopilot_routes()
+    def __init__(self, places, lanes):
+        self.routes = autopilot_routes() + route_starts()
+        self.lanes = lanes
         self.walks = pedestrian_lines()
         self.places = places
 
     def route_clash(self, rect):
         return next((s for s in self.routes if rect_segment_distance(rect, s) < ROUTE_MARGIN), None)
 
+    def lane_clash(self, rect):
+        return next((s for s in self.lanes if lane_distance(rect, s) < LANE_MARGIN), None)
+
     def furniture_clash(self, rect):
         clash = self.route_clash(rect)
         if clash:
             return f"the route {clash}"
+        lane = self.lane_clash(rect)
+        if lane:
+            return f"the traffic lane {lane}"
         walk = next((s for s in self.walks if rect_segment_distance(rect, s) < WALK_MARGIN), None)
         if walk:
             return f"the walking line {walk}"
@@ -376,7 +489,7 @@ def lamp(name, axis, u, kerb, side):
     arm = pole - side * 0.75
     head = pole - side * 1.45
     return [
-        box(f"{name}Pole", at(axis, u, pole, PAVEMENT_TOP + 3.0), [0.18, 3.0, 0.18], "city_lamp_pole", False,
+        box(f"{name}Pole", at(axis, u, pole, PAVEMENT_TOP + 3.0), [0.18, 3.0, 0.18], "city_lamp_pole", True,
             shape="cylinder"),
         box(f"{name}Arm", at(axis, u, arm, 6.0), size_at(axis, 0.1, 1.5, 0.1), "city_lamp_pole", False),
         box(f"{name}Head", at(axis, u, head, 5.9), size_at(axis, 0.35, 0.7, 0.18), "city_lamp", False, "lamp"),
@@ -389,7 +502,7 @@ def tree(name, axis, u, kerb, side, crown_material, rng):
     spread = rng.choice([2.8, 3.2, 3.6])
     return [
         box(f"{name}Trunk", at(axis, u, trunk, PAVEMENT_TOP + height / 2), [0.3, height / 2, 0.3], "city_trunk",
-            False, shape="cylinder"),
+            True, shape="cylinder"),
         box(f"{name}Crown", at(axis, u, trunk, PAVEMENT_TOP + height - 0.2 + spread * 0.45), [spread, spread * 0.9, spread],
             crown_material, False, "foliage", shape="sphere"),
     ]
@@ -399,10 +512,10 @@ def bench(name, axis, u, kerb, side):
     """A bench with its back to the road, facing the pavement."""
     mid = kerb + side * FURNITURE_LINE
     return [
-        box(f"{name}Base", at(axis, u, mid, PAVEMENT_TOP + 0.2), size_at(axis, 1.2, 0.3, 0.4), "city_bench_iron", False),
+        box(f"{name}Base", at(axis, u, mid, PAVEMENT_TOP + 0.2), size_at(axis, 1.2, 0.3, 0.4), "city_bench_iron", True),
         box(f"{name}Seat", at(axis, u, mid, PAVEMENT_TOP + 0.45), size_at(axis, 1.8, 0.5, 0.1), "city_bench_wood", False),
         box(f"{name}Back", at(axis, u, mid - side * 0.22, PAVEMENT_TOP + 0.75), size_at(axis, 1.8, 0.08, 0.5),
-            "city_bench_wood", False),
+            "city_bench_wood", True),
     ]
 
 
@@ -706,7 +819,6 @@ def main():
     rng = random.Random(20261222)
     decor_rng = random.Random(20261224)  # its own sequence, so the buildings' lots stay as they were
     places = story_places()
-    keeper = Keeper(places)
     half = EXTENT * SPACING
     facades = ["city_concrete", "city_brick", "city_glass", "city_sand"]
 
@@ -744,6 +856,7 @@ def main():
                                            "points": [f"City/Lanes/{name}/P{k}" for k in range(len(order))]})
                 lanes["children"].append(lane)
 
+    keeper = Keeper(places, lane_segments(lanes))
     buildings = {"name": "Buildings", "children": []}
     lots = []  # (name, cx, cz, side, height, street faces) for the facades' decor
     margin = ROAD_WIDTH / 2 + 4
@@ -773,7 +886,7 @@ def main():
     assert outer < span / 2, "the barrier stands on the ground"
 
     gives_way = story_ground_rects()
-    paving = pavements(gives_way, keeper.routes)
+    paving = pavements(gives_way, autopilot_routes())  # (a level's start may lie on a pavement)
     paint = markings()
     street, skipped = furniture(keeper, paving, decor_rng)
     fronts = facade_decor(lots, decor_rng)
