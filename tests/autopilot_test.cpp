@@ -26,6 +26,7 @@ TEST(AutopilotRoute, ReadsEachStepFormAndRefusesOthers) {
   const Case cases[] = {
       {"walk Gangster1", true, Step::Kind::Walk, "Gangster1"},
       {"02 drive Car", true, Step::Kind::Drive, "Car"},
+      {"03 race quenzarcar", true, Step::Kind::Race, "quenzarcar"},
       {"  press   CarEnterButton ", true, Step::Kind::Press, "CarEnterButton"},
       {"10 wait drivocavas", true, Step::Kind::Wait, "drivocavas"},
       {"wait Canvas/MainPanel/Play", true, Step::Kind::Wait, "Canvas/MainPanel/Play"},

@@ -59,8 +59,14 @@ def story_places():
     walk(read("Gamplay.json"), (0.0, 0.0))
     with open(os.path.join(GAMPLAY, "autopilot.json")) as f:
         for level in json.load(f)["objects"][0]["children"]:
-            points = [(c["position"][0], c["position"][2]) for c in level["children"] if "position" in c]
-            for (ax, az), (bx, bz) in zip(points, points[1:]):
+            markers = [c for c in level["children"] if "position" in c]
+            for a, b in zip(markers, markers[1:]):
+                (ax, az), (bx, bz) = (a["position"][0], a["position"][2]), (b["position"][0], b["position"][2])
+                # A race keeps to the middle line of one road, where no lot stands: it clears none.
+                if " race " in f" {b['name']} ":
+                    on_road = lambda u, v: u == v and abs(u - SPACING * round(u / SPACING)) < 1
+                    assert on_road(az, bz) or on_road(ax, bx), f"{level['name']}: {b['name']} leaves the road's middle"
+                    continue
                 n = max(1, int(math.hypot(bx - ax, bz - az) // 4))
                 for k in range(n + 1):
                     x, z = ax + (bx - ax) * k / n, az + (bz - az) * k / n
