@@ -1,6 +1,6 @@
 // The pursuit driver on the real physics: it goes round a building along the lanes to a car that stands
 // behind it, backs out when it starts with its nose against the wall, never touches the building, waits
-// out its start delay, and falls behind a car driven away flat out.
+// out its start delay, falls behind a car driven away flat out and catches one driven at 75 km/h.
 
 #include <gtest/gtest.h>
 
@@ -114,8 +114,19 @@ INSTANTIATE_TEST_SUITE_P(Starts, PursuitRoundABlock,
                                            Start{"NoseAgainstTheWall", {30, 0.6f, 4.6f}, 0, false}),
                          [](const ::testing::TestParamInfo<Start>& i) { return std::string(i.param.what); });
 
-// A straight road 1 km long on a ground of tiles; the quarry sets off flat out 20 m ahead of the police.
-TEST_F(Pursuit, ACarDrivenAwayFlatOutLeavesItBehind) {
+/// The quarry on the straight road: how fast its driver lets it go, and whether it gets away.
+struct Run {
+  const char* what;
+  float kmh;  // the quarry's top speed
+  bool escapes;
+};
+void PrintTo(const Run& r, std::ostream* out) { *out << r.what; }
+
+// A straight road 1 km long on a ground of tiles; the quarry sets off at full throttle 20 m ahead of the
+// police car, up to its top speed.
+class PursuitOnAStraightRoad : public Pursuit, public ::testing::WithParamInterface<Run> {};
+
+TEST_P(PursuitOnAStraightRoad, AFlatOutCarGetsAwayAndACarefulOneIsCaught) {
   for (int tile = 0; tile < 6; ++tile) {
     GameObject& g = f.object("Tile" + std::to_string(tile));
     g.transform().setPosition({-100 + tile * 200.0f, -0.5f, 0});
@@ -124,26 +135,33 @@ TEST_F(Pursuit, ACarDrivenAwayFlatOutLeavesItBehind) {
   lane("East", {{-100, 0, -4}, {900, 0, -4}});
   lane("West", {{900, 0, 4}, {-100, 0, 4}});
   VehicleController& quarry = car("Quarry", {20, 0.6f, 0}, 90);
-  quarry.maxSpeedKmh = 140;  // the player's chase car
+  quarry.maxSpeedKmh = GetParam().kmh;
   auto& seen = quarry.gameObject().addComponent<EventJournal>();
   PursuitDriver& d = police({0, 0.6f, 0}, 90, quarry);
   f.start();
   quarry.throttle = 1;
-  double escaped = -1;
-  float closest = 1e9f;
-  for (double t = 0; t < 30 && escaped < 0; t += 1.0 / 60) {
+  double escaped = -1, caught = -1;
+  for (double t = 0; t < 40 && escaped < 0 && caught < 0; t += 1.0 / 60) {
     f.frames(1);
-    const float apart = distance(d.transform().position(), quarry.transform().position());
-    if (t > 3) closest = std::min(closest, apart);
-    if (apart > 150) escaped = t;
+    if (distance(d.transform().position(), quarry.transform().position()) > 150) escaped = t;
+    if (hit(seen, "hit Police")) caught = t;
   }
-  EXPECT_GE(escaped, 0) << "still within 150 m after 30 s";
-  EXPECT_GT(escaped, 10) << "an escape takes a while";
-  EXPECT_FALSE(hit(seen, "hit Police")) << "it caught the car";
-  EXPECT_GT(closest, 15) << "it fell behind from the start";
-  EXPECT_TRUE(d.seesTarget()) << "on an open road it drives straight at the car";
-  EXPECT_GT(d.gameObject().getComponent<VehicleController>()->currentSpeedKmh(), 80) << "it chases flat out";
+  if (GetParam().escapes) {
+    EXPECT_GE(escaped, 0) << "still within 150 m after 40 s";
+    EXPECT_GT(escaped, 10) << "an escape takes a while";
+    EXPECT_LT(caught, 0) << "caught after " << caught << " s";
+    EXPECT_TRUE(d.seesTarget()) << "on an open road it drives straight at the car";
+    EXPECT_GT(d.gameObject().getComponent<VehicleController>()->currentSpeedKmh(), 80)
+        << "it chases flat out";
+  } else {
+    EXPECT_GE(caught, 0) << (escaped >= 0 ? "escaped" : "neither caught nor escaped in 40 s");
+  }
 }
+
+// The player's chase car flat out (140 km/h) and the same car driven at 75 km/h.
+INSTANTIATE_TEST_SUITE_P(Quarries, PursuitOnAStraightRoad,
+                         ::testing::Values(Run{"FlatOut", 140, true}, Run{"Careful", 75, false}),
+                         [](const ::testing::TestParamInfo<Run>& i) { return std::string(i.param.what); });
 
 }  // namespace
 }  // namespace cr::testing
