@@ -7,12 +7,16 @@
 // to the target along the graph, the last leg straight across open ground; the car heads for the
 // farthest point of its best way that it sees clear, so it keeps to the lanes where buildings stand and
 // cuts the corner wherever the ground is open. With nothing between them it drives straight at the
-// target, a little ahead of where the target is going.
+// target, a little ahead of where the target is going. Between plans it steers round the traffic car
+// nearest in its way; a way behind it it turns round on the side with room, or backs round; wedged, it
+// backs out (the physics rights it if it stays wedged or tips: engine/bullet_righting.cpp).
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <queue>
+#include <vector>
 
 #include "platform/packages.h"
 #include "platform/physics.h"
@@ -61,23 +65,23 @@ namespace {
 
 using State = detail::PursuitState;
 
-constexpr float kPlanSeconds = 0.25f;   // how often it plans its way again
-constexpr float kJoinMetres = 13;       // lane points this close are one crossing, joined both ways
-constexpr float kSightMetres = 160;     // it looks no farther for a point it can reach straight
-constexpr float kKerbHeight = 0.4f;     // metres: scenery lower than this is driven over (the ground)
-constexpr float kRoofHeight = 2.5f;     // metres: scenery higher than this from below is driven under
-constexpr float kBrakeMps2 = 6;         // the deceleration it plans its slowing with
-constexpr float kLeadSeconds = 1.2f;    // at most this far ahead of the target's motion it aims
-constexpr float kSteerRadians = 0.5f;   // a heading error this large turns the wheel fully
-constexpr float kWedgedKmh = 3;         // slower than this while pushing forward counts as wedged
-constexpr float kWedgedSeconds = 1.2f;  // wedged this long, it backs out
-constexpr float kReverseSeconds = 1.5f;
-constexpr int kPullHops = 6;
+constexpr float kPlanSeconds = 0.25f;       // how often it plans its way again
+constexpr float kJoinMetres = 13;           // lane points this close are one crossing, joined both ways
+constexpr float kSightMetres = 160;         // it looks no farther for a point it can reach straight
+constexpr float kKerbHeight = 0.4f;         // metres: scenery lower than this is driven over (the ground)
+constexpr float kRoofHeight = 2.5f;         // metres: scenery higher than this from below is driven under
+constexpr float kBrakeMps2 = 6;             // the deceleration it plans its slowing with
+constexpr float kLeadSeconds = 1.2f;        // at most this far ahead of the target's motion it aims
+constexpr float kSteerRadians = 0.5f;       // a heading error this large turns the wheel fully
+constexpr float kWedgedKmh = 3;             // slower than this while pushing forward counts as wedged
+constexpr float kWedgedSeconds = 1.2f;      // wedged this long, it backs out
+constexpr float kReverseSeconds = 1.5f;     // how long it backs out
+constexpr int kPullHops = 6;                // points of its way it looks along for the farthest it sees
+constexpr float kRightAngle = 1.5707964f;   // radians: a turn this sharp or sharper is taken at cornerKmh
 constexpr float kTurnRoundRadians = 1.75f;  // a way more than 100 degrees off its heading is behind it
 constexpr float kTurnRoundMetres = 12;      // room to the side a turn round at full lock takes
 constexpr float kPassLookMetres = 30;       // traffic this far ahead in its way is passed
-constexpr float kPassWidth = 3.2f;  // metres between the centres of a car passing and one passed // points of
-                                    // its way it looks along for the farthest it sees
+constexpr float kPassWidth = 3.2f;          // metres between the centres of a car passing and one passed
 
 float flatLength(Vec3 v) { return std::hypot(v.x, v.z); }
 
@@ -273,7 +277,7 @@ void PursuitDriver::onEnable() {
   state_->sinceOn = 0;
   state_->sincePlan = 1e9f;
   state_->seenTarget = false;
-  state_->wedgedFor = state_->reverseFor = 0;
+  state_->wedgedFor = state_->reverseFor = state_->turnSide = 0;
   state_->aim = transform().position();
 }
 
@@ -330,7 +334,7 @@ void PursuitDriver::update() {
     car->steering = st.reverseSteer;
     return;
   }
-  if (car->throttle > 0.1f && forwardKmh < kWedgedKmh)
+  if (car->throttle > 0 && forwardKmh < kWedgedKmh)
     st.wedgedFor += dt;
   else
     st.wedgedFor = 0;
@@ -363,10 +367,10 @@ void PursuitDriver::update() {
 
   // Speed: cruise, slower for a sharp heading error, and slow enough at the aim for the turn there.
   float wanted = cruiseKmh;
-  const float turnNow = std::min(std::fabs(heading), 1.5708f) / 1.5708f;
+  const float turnNow = std::min(std::fabs(heading), kRightAngle) / kRightAngle;
   wanted = std::min(wanted, cruiseKmh + (cornerKmh - cruiseKmh) * turnNow);
   if (!st.direct && st.hasAfter) {
-    const float turnThere = std::min(std::fabs(turnTo(to, st.after - st.aim)), 1.5708f) / 1.5708f;
+    const float turnThere = std::min(std::fabs(turnTo(to, st.after - st.aim)), kRightAngle) / kRightAngle;
     const float atAim = (cruiseKmh + (cornerKmh - cruiseKmh) * turnThere) / 3.6f;
     wanted = std::min(wanted, 3.6f * std::sqrt(atAim * atAim + 2 * kBrakeMps2 * left));
   }
