@@ -39,6 +39,7 @@ void registerEngineComponents(ComponentRegistry& r) {
   r.add<VehicleController>();
   r.add<CharacterController>();
   r.add<TrafficSystem>();
+  r.add<PursuitDriver>();
   r.add<RoadLane>();
   r.add<FollowCamera>();
   r.add<CameraPath>();

@@ -4,7 +4,8 @@
 // metres, speeds metres per second of scaled time unless a name says km/h.
 //
 // Index: VehicleController (a car's input and speed) · CharacterController (the hero on foot) ·
-// RoadLane, TrafficSystem (city traffic) · FollowCamera (the chase view) · PathFollower (routes)
+// RoadLane, TrafficSystem (city traffic) · PursuitDriver (a car that hunts another) · FollowCamera (the
+// chase view) · PathFollower (routes)
 
 #include <memory>
 #include <vector>
@@ -95,6 +96,41 @@ class TrafficSystem final : public Component {
 
  private:
   std::shared_ptr<detail::TrafficState> state_;
+};
+
+// --- PursuitDriver ---------------------------------------------------------------------------------
+
+namespace detail {
+struct PursuitState;
+}
+
+/// A car that hunts another through the city on its own VehicleController, with the physics every car
+/// has: each frame it picks where to head and sets its pedal, brake and steering for it. It drives
+/// straight at `target` when no solid scenery stands between them, else along the road lanes towards
+/// it, cutting across wherever the way is clear of scenery by `clearance`; it slows for the turns ahead
+/// and backs out when it stands wedged. Valid on an object with a VehicleController; it drives only
+/// while on, sets off `startDelay` seconds after it comes on, and does nothing while time stands still.
+class PursuitDriver final : public Component {
+  CR_COMPONENT(PursuitDriver)
+ public:
+  Ref<Transform> target;    // the car it hunts
+  float cruiseKmh = 110;    // km/h on a clear way (the car's own maxSpeedKmh still caps it)
+  float cornerKmh = 40;     // km/h through a right-angle turn
+  float startDelay = 1.5f;  // seconds of scaled time after it comes on before it moves
+  float clearance = 2.2f;   // metres kept from scenery, the car's half-width included
+  float maxThrottle = 1;    // 0..1: how hard it presses the pedal at most
+
+  /// The point it heads for now, world metres (its own position before it first drives).
+  Vec3 aim() const;
+  /// Whether it last saw `target` with nothing solid between them.
+  bool seesTarget() const;
+
+  void onEnable() override;
+  void update() override;
+  static void describe(Declaration<PursuitDriver>& d);
+
+ private:
+  std::shared_ptr<detail::PursuitState> state_;
 };
 
 // --- FollowCamera ----------------------------------------------------------------------------------

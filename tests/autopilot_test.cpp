@@ -6,10 +6,13 @@
 
 #include <sstream>
 
+#include "app/lib/autopilot_driver.h"
 #include "app/lib/cli.h"
 #include "app/lib/game_scripts.h"
 #include "engine/engine.h"
 #include "engine/scene_file.h"
+#include "platform/packages.h"
+#include "tests/support/fixture.h"
 
 namespace cr::testing {
 namespace {
@@ -26,6 +29,7 @@ TEST(AutopilotRoute, ReadsEachStepFormAndRefusesOthers) {
   const Case cases[] = {
       {"walk Gangster1", true, Step::Kind::Walk, "Gangster1"},
       {"02 drive Car", true, Step::Kind::Drive, "Car"},
+      {"03 race quenzarcar", true, Step::Kind::Race, "quenzarcar"},
       {"  press   CarEnterButton ", true, Step::Kind::Press, "CarEnterButton"},
       {"10 wait drivocavas", true, Step::Kind::Wait, "drivocavas"},
       {"wait Canvas/MainPanel/Play", true, Step::Kind::Wait, "Canvas/MainPanel/Play"},
@@ -167,6 +171,39 @@ TEST(AutopilotDriving, GivesWayToATrafficCarAboutToCrossItsPathAndToNoOther) {
                                      turn * c.otherVelocity),
               c.givesWay);
   }
+}
+
+TEST(AutopilotDriving, ARaceKeepsToItsLineFlatOutAndGivesWayToNobody) {
+  // The car 3 m to the right of the line from the origin to a marker 400 m along +z, heading along it at
+  // 8 m/s; a traffic car crossing from the left at 8 m/s about to meet it. Three decisions a frame
+  // apart: the driver sees both move, at a steady speed.
+  ScriptFixture f;
+  VehicleController& car = f.add<VehicleController>("Car");
+  GameObject& traffic = f.object("Traffic");
+  f.start();
+  const Vec3 marker{0, 0, 400}, lineFrom{0, 0, 0};
+  constexpr float kFrame = 1.0f / 60;
+  struct Decision {
+    autopilot::Driver::Controls controls;
+    bool gaveWay;
+  };
+  auto decide = [&](const Vec3* raceFrom) {
+    autopilot::Driver driver;
+    autopilot::Driver::Controls c;
+    for (int frame = 0; frame < 3; ++frame) {
+      car.transform().setPosition({3, 0, 8 * kFrame * frame});
+      traffic.transform().setPosition({-12 + 8 * kFrame * frame, 0, 12});
+      c = driver.decide(car, marker, kFrame, false, {&traffic}, raceFrom);
+    }
+    return Decision{c, driver.gaveWay()};
+  };
+  const Decision careful = decide(nullptr), race = decide(&lineFrom);
+  EXPECT_TRUE(careful.gaveWay);
+  EXPECT_LT(careful.controls.pedal, 0) << "it brakes for the crossing car";
+  EXPECT_FALSE(race.gaveWay);
+  EXPECT_EQ(race.controls.pedal, 1) << "flat out";
+  EXPECT_LT(race.controls.steering, -0.2f) << "back to its line, on the left";
+  EXPECT_GT(careful.controls.steering, race.controls.steering) << "a careful drive heads for the marker";
 }
 
 TEST(AutopilotPlay, ARunThatNeverReachesItsLevelFailsWithWhereItWaited) {

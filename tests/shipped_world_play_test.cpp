@@ -1,6 +1,8 @@
 // The shipped gameplay scene in play, through the real physics as the autopilot plays it: a car knocks a
-// walking pedestrian down, a combat move strikes a pub dancer, and the waiter's round makes the dancers
-// listen. Nothing here tags or builds objects of its own.
+// walking pedestrian down, a combat move strikes a pub dancer, the waiter's round makes the dancers
+// listen, and the level-10 police car, started by the instruction panel's button, catches a player who
+// stands still and hunts one across the city around the buildings. Nothing here tags or builds objects
+// of its own.
 
 #include <gtest/gtest.h>
 
@@ -18,8 +20,10 @@
 #include "platform/animator.h"
 #include "platform/packages.h"
 #include "platform/physics.h"
+#include "platform/ui.h"
 #include "props/EnableRagdolls.h"
 #include "shell/Level_Selection.h"
+#include "triggers/quenzarcarplayer.h"
 
 namespace cr::testing {
 namespace {
@@ -233,6 +237,69 @@ TEST(ShippedWorldInPlay, TheHandOverFiguresStandAtTheCarWhereverItIsAndTheDriveH
   w.run(0.5);
   ASSERT_TRUE(g.Gangster3->activeInHierarchy());
   EXPECT_LT(nearCar(g.Gangster3), 2.5f) << "the get-out figure stands at the car's door";
+}
+
+/// Level 10 through its opening to the instruction panel, and the panel's button pressed.
+void startTheChase(ShippedWorld& w) {
+  Gamplay& g = w.director();
+  ASSERT_TRUE(w.runUntil(70, [&] { return g.Instructionpanel->activeInHierarchy(); }));
+  ASSERT_FALSE(g.policecar->activeSelf()) << "the opening leaves the police car off";
+  g.startbtn->getComponent<Button>()->click();
+  EXPECT_FALSE(g.Instructionpanel->activeSelf());
+  EXPECT_TRUE(g.GameControl->activeSelf());
+  EXPECT_TRUE(g.policecar->activeInHierarchy()) << "the button starts the chase as the skip does";
+}
+
+TEST(ShippedWorldInPlay, ThePoliceCarStartedByTheInstructionPanelCatchesAPlayerWhoStandsStill) {
+  ShippedWorld w(10);
+  ASSERT_TRUE(w.loaded());
+  Gamplay& g = w.director();
+  startTheChase(w);
+  const Vec3 start = g.policecar->transform().position();
+  EXPECT_TRUE(w.runUntil(30, [&] { return g.Levelfail10->activeSelf(); })) << "not caught in 30 s";
+  EXPECT_GT(distance(g.policecar->transform().position(), start), 0) << "the police car drove";
+  EXPECT_FALSE(g.EndCutsceneLevel10->activeSelf());
+}
+
+TEST(ShippedWorldInPlay, ThePoliceCarHuntsThePlayerAcrossTheCityWithoutEnteringABuilding) {
+  ShippedWorld w(10);
+  ASSERT_TRUE(w.loaded());
+  Gamplay& g = w.director();
+  startTheChase(w);
+  g.quenzarcar->getComponent<quenzarcarplayer>()->maxdistance =
+      1e6f;  // no escape: the chase goes on however far apart
+  struct Box {
+    Vec3 lo, hi;
+  };
+  std::vector<Box> buildings;
+  for (Transform* b : w.at("City/Buildings").transform().children()) {
+    const auto* c = b->gameObject().getComponent<BoxCollider>();
+    ASSERT_NE(c, nullptr);
+    buildings.push_back({c->worldCenter() - c->worldHalfExtents(), c->worldCenter() + c->worldHalfExtents()});
+  }
+  ASSERT_GT(buildings.size(), 100u);
+  // The player's car waits at one place after another, each across blocks of buildings from the last;
+  // it moves on when the police car comes within 25 m of it.
+  const Vec3 places[] = {{-50, 0.6f, -20},   {104, 0.6f, 196},  {-196, 0.6f, 304},
+                         {-304, 0.6f, -104}, {196, 0.6f, -296}, {404, 0.6f, 104}};
+  auto& car = *g.quenzarcar->getComponent<RigidBody>();
+  const Transform& police = g.policecar->transform();
+  size_t reached = 0, inside = 0;
+  for (size_t i = 1; i < std::size(places) && !g.Levelfail10->activeSelf(); ++i) {
+    car.movePosition(places[i]);
+    car.velocity = {0, 0, 0};
+    const bool came = w.runUntil(60, [&] {
+      const Vec3 p = police.position();
+      for (const Box& b : buildings)
+        if (p.x > b.lo.x && p.x < b.hi.x && p.z > b.lo.z && p.z < b.hi.z) ++inside;
+      return g.Levelfail10->activeSelf() || distance(p, places[i]) < 25;
+    });
+    EXPECT_TRUE(came) << "the police car never came near " << places[i].x << ", " << places[i].z << " from "
+                      << police.position().x << ", " << police.position().z;
+    if (came) ++reached;
+  }
+  EXPECT_EQ(inside, 0u) << "frames the police car stood inside a building's box";
+  EXPECT_GE(reached, 3u);
 }
 
 TEST(ShippedWorldInPlay, WalkingPedestriansStayUprightOnTheGroundAndOnTheirRouteInEveryLevel) {

@@ -60,7 +60,8 @@ def story_places():
             return json.load(f).get("objects", [])
 
     walk(read("Gamplay.json"), (0.0, 0.0))
-    for (ax, az), (bx, bz) in autopilot_routes():
+    # A race keeps to the middle line of one road, where no lot stands: it clears none.
+    for (ax, az), (bx, bz) in autopilot_routes(races=False):
         n = max(1, int(math.hypot(bx - ax, bz - az) // 4))
         for k in range(n + 1):
             x, z = ax + (bx - ax) * k / n, az + (bz - az) * k / n
@@ -93,11 +94,20 @@ OVERHEAD = 2.6           # metres: a part whose bottom is this high (an awning, 
 CROSSING_CLEAR = 1.5     # metres around a route where it crosses a pavement: the pavement gives way
 
 
-def autopilot_routes():
+def is_race(name):
+    """A route step that races flat out along one road's middle line (the autopilot's `race` verb)."""
+    return " race " in f" {name} "
+
+
+def autopilot_routes(races=True):
     """Segments ((ax, az), (bx, bz)) between consecutive markers of every route in the autopilot's file:
     the children with a position of any object under its roots (the levels' routes, and any route a
-    driver of the story keeps there), in world metres."""
+    driver of the story keeps there), in world metres. Without `races`, the legs that end in a race
+    marker are left out; each of those must keep to one road's middle line."""
     segments = []
+
+    def on_middle(u, v):
+        return u == v and abs(u - SPACING * round(u / SPACING)) < 1
 
     def walk(objects, base):
         points = []
@@ -105,9 +115,14 @@ def autopilot_routes():
             p = o.get("position", [0, 0, 0])
             here = (base[0] + p[0], base[1] + p[2])
             if "position" in o:
-                points.append(here)
+                points.append((here, o.get("name", "")))
             walk(o.get("children", []), here)
-        segments.extend(zip(points, points[1:]))
+        for (a, _), (b, name) in zip(points, points[1:]):
+            if is_race(name):
+                assert on_middle(a[1], b[1]) or on_middle(a[0], b[0]), f"{name} leaves the road's middle"
+                if not races:
+                    continue
+            segments.append((a, b))
 
     with open(os.path.join(GAMPLAY, "autopilot.json")) as f:
         for root in json.load(f)["objects"]:

@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 
+#include "app/lib/autopilot_driver.h"
 #include "app/lib/declared.h"
 #include "engine/driving_input.h"
 #include "engine/engine.h"
@@ -109,112 +110,6 @@ class StoryWatch {
   };
   Scene* scene_ = nullptr;
   std::vector<Watched> watched_;
-};
-
-// How long a driver giving way waits after the other car last looked like coming its way, seconds.
-constexpr float kYieldHoldSeconds = 0.75f;
-// A traffic car that moved further than this in a frame was taken off the road and put back, metres.
-constexpr float kRespawnMetres = 5.0f;
-
-/// A traffic car where the driver last saw it.
-struct SeenCar {
-  Ref<GameObject> object;
-  Vec3 position{0, 0, 0};
-};
-
-/// Where a car should steer and how hard to press the pedal to reach a marker: the route's driving
-/// decision, the same whoever carries it out. Like a careful driver it gives way to a traffic car that
-/// is about to cross its path: traffic cars are kinematic, and one that runs into the side of a car
-/// turning at speed rolls it onto its roof, where no pedal moves it again.
-class Driver {
- public:
-  struct Controls {
-    float steering = 0, pedal = 0;
-  };
-  /// `backOff`: reverse away from whatever stopped the car, wheels turned the other way, unless it gives
-  /// way (backing into the traffic it waits for is what rolls it over). `traffic`: the traffic cars on
-  /// the road now.
-  Controls decide(const VehicleController& car, Vec3 target, float seconds, bool backOff,
-                  const std::vector<GameObject*>& traffic = {}) {
-    const Transform& t = car.transform();
-    Vec3 forward = t.forward();
-    forward.y = 0;
-    Vec3 to = target - t.position();
-    to.y = 0;
-    const float distanceLeft = glm::length(to);
-    float steering = 0;
-    if (glm::length(forward) > 1e-4f) forward = glm::normalize(forward);
-    if (distanceLeft > 1e-3f) {
-      to /= distanceLeft;
-      // Signed angle to the target, positive to the right (x right, z forward).
-      const float side = forward.z * to.x - forward.x * to.z;
-      const float angle = std::atan2(side, glm::dot(forward, to));
-      steering = std::clamp(angle / 0.6f, -1.0f, 1.0f);
-    }
-    // Slow down for the marker and for sharp turns; speeds in km/h.
-    float wanted = std::min(45.0f, 10.0f + distanceLeft * 1.2f);
-    if (std::abs(steering) > 0.5f) wanted = std::min(wanted, 10.0f);
-    // Signed speed along the car's heading, km/h, from its motion since the last frame (the
-    // controller's speed has no sign, and a car rolling backwards must not read as too fast).
-    float speed = 0;
-    const bool sameCar = lastCar_ == &car && seconds > 0;
-    if (sameCar) speed = glm::dot(t.position() - lastPosition_, forward) / seconds * 3.6f;
-    lastCar_ = &car;
-    lastPosition_ = t.position();
-    if (std::isnan(speed)) speed = 0;
-    // Once it gives way it waits a moment after the last sign of the other car coming: the pedal does
-    // not flick between brake and throttle while the two are at the edge of the clearance.
-    if (!sameCar)
-      seeTraffic(traffic);
-    else if (givesWay(t.position(), forward, speed / 3.6f, traffic, seconds))
-      yieldingFor_ = kYieldHoldSeconds;
-    gaveWay_ = yieldingFor_ > 0;
-    if (gaveWay_) {
-      wanted = 0;
-      yieldingFor_ -= seconds;
-    } else if (backOff) {
-      wanted = -8;
-      steering = -steering;
-    }
-    return {steering, std::clamp((wanted - speed) / 8.0f, -1.0f, 1.0f)};
-  }
-  /// Whether the last decision was to give way: waiting, not stuck.
-  bool gaveWay() const { return gaveWay_; }
-  /// Forgets the last car's place and the traffic it saw (the next decision has no speed to go on).
-  void reset() {
-    lastCar_ = nullptr;
-    seen_.clear();
-    yieldingFor_ = 0;
-    gaveWay_ = false;
-  }
-
- private:
-  /// Whether any of `traffic` makes the car give way this frame; remembers where each one is.
-  bool givesWay(Vec3 position, Vec3 forward, float speed, const std::vector<GameObject*>& traffic,
-                float seconds) {
-    bool yield = false;
-    for (GameObject* o : traffic) {
-      const Vec3 at = o->transform().position();
-      const auto it =
-          std::find_if(seen_.begin(), seen_.end(), [o](const SeenCar& c) { return c.object.get() == o; });
-      if (it == seen_.end() || seconds <= 0 || !o->activeInHierarchy()) continue;
-      // A car taken off the road comes back somewhere else: that is no motion.
-      if (flatDistance(at, it->position) > kRespawnMetres) continue;
-      yield = yield || mustGiveWay(position, forward, speed, at, (at - it->position) / seconds);
-    }
-    seeTraffic(traffic);
-    return yield;
-  }
-  void seeTraffic(const std::vector<GameObject*>& traffic) {
-    seen_.clear();
-    for (GameObject* o : traffic) seen_.push_back({Ref<GameObject>(o), o->transform().position()});
-  }
-
-  const VehicleController* lastCar_ = nullptr;  // the car lastPosition_ belongs to
-  Vec3 lastPosition_{0, 0, 0};
-  std::vector<SeenCar> seen_;  // the traffic where it was at the last decision
-  float yieldingFor_ = 0;      // seconds it goes on giving way
-  bool gaveWay_ = false;
 };
 
 /// The object a step names: a path in the scene when it holds a '/', else the field of that name of
@@ -364,7 +259,8 @@ bool parseStep(std::string_view name, Vec3 position, Step& step, std::string& wh
     words.erase(words.begin());
   if (words.size() != 2) {
     why = "\"" + std::string(name) +
-          "\" is not a step: write \"walk NAME\", \"drive NAME\", \"press NAME\" or \"wait NAME\"";
+          "\" is not a step: write \"walk NAME\", \"drive NAME\", \"race NAME\", \"press NAME\" or \"wait "
+          "NAME\"";
     return false;
   }
   const std::string& verb = words[0];
@@ -372,6 +268,8 @@ bool parseStep(std::string_view name, Vec3 position, Step& step, std::string& wh
     step.kind = Step::Kind::Walk;
   else if (verb == "drive")
     step.kind = Step::Kind::Drive;
+  else if (verb == "race")
+    step.kind = Step::Kind::Race;
   else if (verb == "press")
     step.kind = Step::Kind::Press;
   else if (verb == "wait")
@@ -594,6 +492,7 @@ class Run {
       }
       case Step::Kind::Walk:
       case Step::Kind::Drive:
+      case Step::Kind::Race:
         if (!move(scene, director, s, done)) return false;
         break;
     }
@@ -632,6 +531,12 @@ class Run {
       done = true;
       return true;
     }
+    // A race keeps to the line from the last marker it drove to, else from where it set off.
+    if (progressStep_ != next_) {
+      const Step* last = next_ > 0 ? &steps_[next_ - 1] : nullptr;
+      legFrom_ =
+          last && (last->kind == Step::Kind::Drive || last->kind == Step::Kind::Race) ? last->position : at;
+    }
     if (progressStep_ != next_ || left < bestDistance_ - kProgressMetres) {
       progressStep_ = next_;
       bestDistance_ = left;
@@ -652,7 +557,8 @@ class Run {
       const TrafficSystem* traffic =
           director ? dynamic_cast<TrafficSystem*>(declared::component(*fields_.traffic, *director)) : nullptr;
       const std::vector<GameObject*> others = traffic ? traffic->cars() : std::vector<GameObject*>{};
-      const Driver::Controls c = driver_.decide(*car, s.position, dt_, backOff, others);
+      const Driver::Controls c = driver_.decide(*car, s.position, dt_, backOff, others,
+                                                s.kind == Step::Kind::Race ? &legFrom_ : nullptr);
       hands_.drive(engine_, *car, c.steering, c.pedal, dt_);
       // Time spent giving way to traffic is no time without headway.
       if (driver_.gaveWay()) bestAt_ += o_.frameSeconds;
@@ -735,6 +641,7 @@ class Run {
   float bestDistance_ = 0;
   double bestAt_ = 0;
   size_t progressStep_ = kNoStep;
+  Vec3 legFrom_{0, 0, 0};  // where the current race's line starts
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 // Route markers are the children of "Autopilot/LevelN" in order; each one's name is a step:
 //   "walk NAME"   walk the character controller on NAME to the marker's position
 //   "drive NAME"  drive the vehicle controller on NAME to the marker's position
+//   "race NAME"   the same flat out, braking only to take the turn at the marker (an escape)
 //   "press NAME"  wait until the button on NAME can be pressed, then press it
 //   "wait NAME"   wait until NAME is shown
 // NAME is a field of the level director (`Gangster1`, `Car`, `CarEnterButton`), or a scene path when it
@@ -34,7 +35,7 @@ class VehicleController;
 namespace cr::autopilot {
 
 struct Step {
-  enum class Kind { Walk, Drive, Press, Wait };
+  enum class Kind { Walk, Drive, Race, Press, Wait };
   Kind kind = Kind::Wait;
   std::string target;      // a director field or a scene path
   Vec3 position{0, 0, 0};  // world position of the marker (walk and drive)

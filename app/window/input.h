@@ -83,9 +83,9 @@ class InputRouter {
   void poll(float pointerX, bool keyboard);
   /// The on-screen controls' holds of this frame.
   void setTouchHolds(const TouchHolds& holds) { touch_ = holds; }
-  /// Writes this frame's input into the driven car or the hero. `blocked` (an advert on screen)
-  /// releases every control. In the first frame of a new scene every held key, hold and stick is let go
-  /// first: a key held through the change acts again only once pressed again.
+  /// Writes this frame's input into the driven car or the hero. `blocked` (an advert or the level-10
+  /// instruction panel on screen) releases every control. In the first frame of a new scene every held key,
+  /// hold and stick is let go first: a key held through the change acts again only once pressed again.
   void apply(const FrameView& game, Runtime& runtime, const CameraView& camera, bool blocked);
 
   HeldInput& held() { return held_; }

@@ -177,7 +177,9 @@ WindowSession::WindowSession(Engine& engine, const WindowOptions& options)
     engine.setBeforePhysics([this] {
       if (!engine_.current()) return;
       refreshControl();
-      input_->apply(view_, engine_, view(), adverts_->showing());
+      // An advert on screen holds the controls, and so does level 10's instruction panel: the car
+      // moves once its button has set the police car off.
+      input_->apply(view_, engine_, view(), adverts_->showing() || view_.panel == Panel::Instructions);
     });
   else
     injected_ = Pointer{-1, -1, false};  // the interface sees no pointer

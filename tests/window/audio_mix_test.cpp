@@ -36,11 +36,12 @@ constexpr size_t kMinuteFrames = 60 * 60;
 double dbfs(double level) { return 20 * std::log10(std::max(level, 1e-9)); }
 
 /// The autopilot's hands, and after each frame of the gameplay scene the mixer fed and one frame of
-/// sound rendered, for at most a minute.
+/// sound rendered, for at most a minute: from the scene's start, or from the first frame the player has
+/// the controls.
 class ListeningHands : public autopilot::DirectActuator {
  public:
-  ListeningHands(Engine& engine, bool skipOpening)
-      : DirectActuator(engine), engine_(engine), skip_(skipOpening) {}
+  ListeningHands(Engine& engine, bool skipOpening, bool fromPlay)
+      : DirectActuator(engine), engine_(engine), skip_(skipOpening), fromPlay_(fromPlay) {}
 
   bool frame(double seconds, std::string& why) override {
     if (!DirectActuator::frame(seconds, why)) return false;
@@ -49,6 +50,7 @@ class ListeningHands : public autopilot::DirectActuator {
     // The player skips the opening cut-scene (the advert in front of it watched): play starts at once.
     if (skip_ && frames_.size() == 30 && Gamplay::instance) Gamplay::instance->skip();
     const FrameView& game = gathered_(*scene);
+    if (fromPlay_ && frames_.empty() && game.controlled.kind == Controlled::Kind::None) return true;
     const CameraView view = cameras_.pick(game, CameraFrame{seconds, 16.0f / 9.0f, {}, {}});
     const std::vector<Voice> voices =
         collector_.collect(game, engine_, Listener{view.position, view.rotation, true}, seconds);
@@ -85,7 +87,7 @@ class ListeningHands : public autopilot::DirectActuator {
 
  private:
   Engine& engine_;
-  bool skip_;
+  bool skip_, fromPlay_;
   VoiceCollector collector_;
   Mixer mixer_;
   CameraPicker cameras_;
@@ -151,6 +153,7 @@ struct Script {
   bool skipOpening;
   const char* what;
   bool siren = false, steps = false;  // the script holds the police car's siren, the hero's steps
+  bool fromPlay = false;              // the minute starts when the player has the controls
 };
 
 void PrintTo(const Script& s, std::ostream* os) { *os << s.what; }
@@ -167,7 +170,7 @@ TEST_P(MixOfAMinute, StaysUnderTheCeilingNeitherSilentNorCrushed) {
   eo.seed = 1;
   Engine engine(eo);
   useShippedScenes(engine);
-  ListeningHands hands(engine, script.skipOpening);
+  ListeningHands hands(engine, script.skipOpening, script.fromPlay);
   autopilot::Options options;
   options.level = script.level;
   std::ostringstream out;
@@ -203,12 +206,14 @@ TEST_P(MixOfAMinute, StaysUnderTheCeilingNeitherSilentNorCrushed) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, MixOfAMinute,
-                         ::testing::Values(Script{3, false, "level 3, driving with traffic"},
-                                           Script{8, false, "level 8, on foot, then at the wheel", false,
-                                                  true},
-                                           Script{10, true, "level 10, the chase with the siren", true}),
-                         [](const auto& test) { return "Level" + std::to_string(test.param.level); });
+// Level 10 plays its opening and is recorded from its instruction panel, whose button the autopilot's
+// route presses to start the chase (a skip starts it too, but shows no panel to press).
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, MixOfAMinute,
+    ::testing::Values(Script{3, false, "level 3, driving with traffic"},
+                      Script{8, false, "level 8, on foot, then at the wheel", false, true},
+                      Script{10, false, "level 10, the chase with the siren", true, false, true}),
+    [](const auto& test) { return "Level" + std::to_string(test.param.level); });
 
 // ---- the player's own sounds, in the shipped gameplay scene ----
 

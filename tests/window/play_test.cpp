@@ -180,7 +180,16 @@ TEST_F(WindowPlay, InEveryLevelOnceItsOpeningIsOverTheKeysMoveWhatTheStoryHandsT
     ASSERT_EQ(now.kind, c.kind);
     ASSERT_EQ(now.body->name(), c.body);
     play(0.5);
-    const Vec3 start = now.body->transform().position();
+    Vec3 start = now.body->transform().position();
+    if (GameObject* panel = director().Instructionpanel.get(); panel && panel->activeSelf()) {
+      // Level 10's instruction panel holds the car until its button sets the police car off.
+      hold(SDL_SCANCODE_UP, 1);
+      EXPECT_LT(distance(now.body->transform().position(), start), 0.2f) << "the car moved under the panel";
+      EXPECT_FALSE(director().policecar->activeSelf());
+      click(*director().startbtn);
+      EXPECT_TRUE(director().policecar->activeInHierarchy());
+      start = now.body->transform().position();
+    }
     hold(SDL_SCANCODE_UP, 1);
     Vec3 moved = now.body->transform().position() - start;
     moved.y = 0;
