@@ -83,6 +83,13 @@ constexpr float kPassReturn = 3.0f;     // metres
 constexpr float kMaxPassOffset = 6.0f;  // metres: farther aside than this is off the road
 constexpr float kOppositeLaneReach =
     12.0f;  // metres: a lane the other way this near is the road's other half
+// Crossing: a car driven faster than kCrossWatchSpeed across a traffic car's path is watched
+// kCrossLookSeconds ahead; the traffic car stands short of where it will pass, unless it is already too
+// near to stop short (it drives on out of the way then).
+constexpr float kCrossWatchSpeed = 5.0f;  // metres per second
+constexpr float kCrossLookSeconds = 2.5f;
+constexpr float kCrossLookStep = 0.25f;  // seconds between the places it is watched at
+constexpr float kCrossingCosine = 0.7f;  // paths nearer parallel than about 45 degrees do not cross
 // Knocking the hero aside: a car that touches him pushes him out past its side and stands kHeldSeconds.
 constexpr float kHeldSeconds = 2.0f;
 constexpr float kKnockClear = 0.05f;  // metres beyond what the traffic keeps clear of him, once knocked aside
@@ -153,6 +160,32 @@ float gapAhead(Vec3 from, Vec3 heading, const std::vector<Obstacle>& others, siz
     if (const float g = gapTo(from, heading, others[i]); g < best) {
       best = g;
       blocker = i;
+    }
+  }
+  return best;
+}
+
+/// A driven car (the player's, a pursuer) as it moves: where it is, its flat heading and its speed
+/// along it, metres per second (negative backwards).
+struct Mover {
+  Vec3 position;
+  Vec3 forward;
+  float speed;
+};
+
+/// The bumper gap from a traffic car at `from` heading along `heading` to the nearest place in its path
+/// where one of `movers` crossing it will be within kCrossLookSeconds; a large number when none will.
+float crossingGap(Vec3 from, Vec3 heading, const std::vector<Mover>& movers) {
+  float best = 1e9f;
+  for (const Mover& m : movers) {
+    if (std::fabs(glm::dot(m.forward, heading)) > kCrossingCosine) continue;
+    const Vec3 velocity = m.forward * m.speed;
+    // Each place stretched to meet the next, so the watched stretch has no gaps.
+    const float stretch = std::fabs(m.speed) * kCrossLookStep / 2;
+    for (float t = kCrossLookStep; t <= kCrossLookSeconds + 1e-4f; t += kCrossLookStep) {
+      const Obstacle there{m.position + velocity * t, m.forward, kCarLength / 2 + stretch, kCarHalfWidth,
+                           Obstacle::Kind::Car};
+      best = std::min(best, gapTo(from, heading, there));
     }
   }
   return best;
@@ -256,9 +289,15 @@ void TrafficSystem::update() {
     positions.push_back(carAt(*centre, Obstacle::Kind::PlayerCar));
     positions.back().speed = std::fabs(playerCar->currentSpeedKmh()) / 3.6f;
   }
-  for (VehicleController* other : scene.componentsOf<VehicleController>())
-    if (other != playerCar && other->gameObject().activeInHierarchy())
-      positions.push_back(carAt(other->transform(), Obstacle::Kind::Car));
+  std::vector<Mover> movers;
+  for (VehicleController* other : scene.componentsOf<VehicleController>()) {
+    if (!other->gameObject().activeInHierarchy()) continue;
+    if (other != playerCar) positions.push_back(carAt(other->transform(), Obstacle::Kind::Car));
+    const float speed = other->currentSpeedKmh() / 3.6f;
+    if (std::isfinite(speed) && std::fabs(speed) > kCrossWatchSpeed)
+      movers.push_back(
+          {other->transform().position(), carAt(other->transform(), Obstacle::Kind::Car).forward, speed});
+  }
   std::vector<CharacterController*> heroes;
   // His body stands on the road while his object is on, his controls on or not (a cut-scene's hand-over).
   for (CharacterController* hero : scene.componentsOf<CharacterController>())
@@ -372,14 +411,19 @@ void TrafficSystem::update() {
       }
     }
 
+    // A fast car about to cross its path: it stands short of it, or, already too near, drives on.
+    const float crossing = crossingGap(at, heading, movers);
+    const float roomAhead = crossing > kStopGap ? std::min(gap, crossing) : gap;
+
     // Speed along the lane: forwards as the gap allows, held after a knock, backwards to give way.
     const float cruise = c.passSide != 0 ? std::min(lane.speed, kPassSpeed) : lane.speed;
-    const float wanted = c.held > 0 || c.yielding
-                             ? 0
-                             : cruise * std::clamp((gap - kStopGap) / (kSlowGap - kStopGap), 0.0f, 1.0f);
+    const float wanted =
+        c.held > 0 || c.yielding
+            ? 0
+            : cruise * std::clamp((roomAhead - kStopGap) / (kSlowGap - kStopGap), 0.0f, 1.0f);
     c.speed = wanted < c.speed ? wanted : std::min(wanted, c.speed + kAcceleration * dt);
     float step = c.speed * dt;
-    if (gap < 1e9f) step = std::min(step, std::max(0.0f, gap - kStopGap));
+    if (roomAhead < 1e9f) step = std::min(step, std::max(0.0f, roomAhead - kStopGap));
     if (step > 0.01f) c.backed = 0;
     if (c.yielding && inTheirWay(i) && c.backed < kMaxBack) {
       size_t behind;

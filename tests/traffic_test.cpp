@@ -201,6 +201,50 @@ TEST_F(TrafficTest, ACarStopsForAnyPartOfThePlayersCarInItsPathAndForTheHeroOnTh
   EXPECT_GT(car->transform().position().x, before + 40) << "drives on past it";
 }
 
+TEST_F(TrafficTest, ACarStandsShortOfWhereAFastCarIsAboutToCrossItsPathAndNotForOneAlongside) {
+  lane(0, 1000, 0, 12);
+  makeTraffic(1, 400, 1);
+  auto& racer = player->addComponent<VehicleController>();
+  player->transform().setPosition({-100, 0, 0});
+  f.start();
+  for (int i = 0; i < 600 && traffic->cars().empty(); ++i) f.frames(1);
+  ASSERT_EQ(traffic->cars().size(), 1u);
+  GameObject* car = traffic->cars()[0];
+  f.advance(3);  // up to its cruising speed
+  const float crossAt = car->transform().position().x + 60;
+  // The player's car, flat out along +z, reaches the lane's line at `crossAt` just as the traffic car
+  // (12 m/s) would: it is moved there frame by frame, its speed on its controller.
+  constexpr float kRacerSpeed = 39;  // metres per second, about 140 km/h
+  const float arrives = 60 / 12.0f;
+  float z = -kRacerSpeed * arrives;
+  player->transform().setRotation(angleAxis(0, kUp));
+  racer.setCurrentSpeedKmh(kRacerSpeed * 3.6f);
+  float nearestAhead = 1e9f;  // the traffic car's nose to the racer's near side while it crosses
+  for (int i = 0; i < static_cast<int>((arrives + 1) * 60); ++i) {
+    z += kRacerSpeed / 60;
+    player->transform().setPosition({crossAt, 0, z});
+    f.frames(1);
+    if (std::fabs(z) < 2.1f + 0.9f)
+      nearestAhead = std::min(nearestAhead, crossAt - 0.9f - (car->transform().position().x + 2.1f));
+  }
+  EXPECT_GT(nearestAhead, 1.0f) << "the traffic car stood clear of the racer's path as it crossed";
+  // Once it has passed, the traffic car drives on over the crossing.
+  racer.setCurrentSpeedKmh(0);
+  player->transform().setPosition({crossAt, 0, 300});
+  f.advance(6);
+  EXPECT_GT(car->transform().position().x, crossAt + 10);
+
+  // Alongside in the next lane, as fast, the racer crosses nothing: the traffic car keeps its speed.
+  const float x0 = car->transform().position().x;
+  racer.setCurrentSpeedKmh(kRacerSpeed * 3.6f);
+  player->transform().setRotation(angleAxis(90, kUp));
+  for (int i = 0; i < 60; ++i) {
+    player->transform().setPosition({x0 + 5 + kRacerSpeed * i / 60.0f, 0, 8});
+    f.frames(1);
+  }
+  EXPECT_NEAR(car->transform().position().x - x0, 12, 1.0f);
+}
+
 TEST_F(TrafficTest, AtABusyCrossingNoTwoCarsWaitOnEachOtherForGood) {
   // Two roads crossing at the origin, a lane each way on each, busy: cars reach the crossing together
   // from every side, again and again. Every car that stands starts again well before it would go round.
