@@ -292,11 +292,11 @@ void TrafficSystem::update() {
   std::vector<Mover> movers;
   for (VehicleController* other : scene.componentsOf<VehicleController>()) {
     if (!other->gameObject().activeInHierarchy()) continue;
-    if (other != playerCar) positions.push_back(carAt(other->transform(), Obstacle::Kind::Car));
+    const Obstacle box = carAt(other->transform(), Obstacle::Kind::Car);
+    if (other != playerCar) positions.push_back(box);
     const float speed = other->currentSpeedKmh() / 3.6f;
     if (std::isfinite(speed) && std::fabs(speed) > kCrossWatchSpeed)
-      movers.push_back(
-          {other->transform().position(), carAt(other->transform(), Obstacle::Kind::Car).forward, speed});
+      movers.push_back({box.position, box.forward, speed});
   }
   std::vector<CharacterController*> heroes;
   // His body stands on the road while his object is on, his controls on or not (a cut-scene's hand-over).

@@ -294,15 +294,16 @@ bool parseArgs(const std::vector<std::string>& args, Options& o, std::string& er
         "--size and --fullscreen apply to a window: no --headless, --check, --frames or headless --autoplay";
     return false;
   }
-  if (!wr.drawWorld &&
-      (o.headless || check || o.frames || (o.autoplay && !o.window) || (!o.replay.empty() && !o.window))) {
+  // No window to draw in: what only a window's drawing takes is refused.
+  const bool windowless =
+      o.headless || check || o.frames || (o.autoplay && !o.window) || (!o.replay.empty() && !o.window);
+  if (!wr.drawWorld && windowless) {
     error =
         "--no-3d applies to a window: no --headless, --check, --frames, headless --autoplay or headless "
         "--replay";
     return false;
   }
-  if (wr.quality &&
-      (o.headless || check || o.frames || (o.autoplay && !o.window) || (!o.replay.empty() && !o.window))) {
+  if (wr.quality && windowless) {
     error =
         "--quality applies to a window: no --headless, --check, --frames, headless --autoplay or headless "
         "--replay";
